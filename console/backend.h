@@ -1,0 +1,35 @@
+// The platform seam: what presents the console's screen and feeds it keys.
+// A real terminal back end, a scripted one for tests and a null one for runs
+// without a terminal stand behind it.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// One key as the BIOS gives it: a character code, or a scan code with extended set.
+struct KeyCode {
+  uint8_t code = 0;
+  bool extended = false;
+};
+
+class ConsoleBackend {
+ public:
+  virtual ~ConsoleBackend() = default;
+  // Shows the 80 x 25 cells (character, attribute pairs) with the cursor at the 0-based screen position.
+  virtual void Present(const uint8_t* cells, int cursorColumn, int cursorRow) = 0;
+  // Waits for the next key. The console presents before it calls this.
+  virtual KeyCode WaitKey() = 0;
+  // Waits ms milliseconds (the console presents first).
+  virtual void Pause(unsigned ms) = 0;
+  // Speaker on at hz; 0 turns it off.
+  virtual void Tone(unsigned hz) = 0;
+  // The bell: character 7 written to the console.
+  virtual void Bell() = 0;
+  // Hands the terminal to program (name used as given, never searched along PATH), waits, takes it back.
+  virtual void RunProgram(const std::string& program, const std::vector<std::string>& args) = 0;
+  // True when a present is due during long drawing (the back end keeps the clock).
+  virtual bool PresentDue() = 0;
+  // Gives the terminal back for good (idempotent); nothing is shown afterwards.
+  virtual void Shutdown() = 0;
+};

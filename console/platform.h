@@ -1,0 +1,24 @@
+// What the programs need of the operating system besides the screen: starting
+// the console on the right back end, directories and the program's own file.
+#pragma once
+
+#include <string>
+
+// Chooses the back end: the terminal when standard input and output are terminals,
+// else the null back end. Installs it, the signal handlers and the out-of-memory stop,
+// and sets TextMode's start state. Returns true when a terminal is in use.
+bool StartConsole();
+// True when StartConsole found a terminal.
+bool ConsoleOnTerminal();
+
+// The current directory as an absolute path.
+std::string GetDir();
+// Changes the current directory the DOS way: "\" separates, "X:" names an invalid drive (error 15),
+// an empty path changes nothing; a failure ends with the run-time error.
+void ChDir(const std::string& path);
+// Opens the current directory so that ReturnToDir can come back to it whatever its length.
+int OpenCurrentDir();
+// Changes back to the directory of handle (from OpenCurrentDir) and closes it; failure is a run-time error.
+void ReturnToDir(int handle);
+// The running program's own executable (read once at start).
+std::string SelfExecutable();

@@ -1,0 +1,34 @@
+// Help source text files read line by line through a caller's buffer:
+// CR LF or a lone CR ends a line, a lone LF is an ordinary character,
+// byte 26 ends the text, only the first 80 characters of a line are kept.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+constexpr int HelpTextBufferSize = 18432;
+constexpr int MaxLineLength = 80;
+
+// An open text file and its read position in the caller's buffer.
+struct TextFile {
+  int fd = -1;
+  std::string name;
+  uint8_t* buffer = nullptr;
+  size_t bufferSize = 0;
+  size_t pos = 0;       // next unread byte in buffer
+  size_t end = 0;       // bytes held in buffer
+  bool endOfText = false;  // end of file or byte 26 seen, and nothing left to read
+};
+
+// Opens name for reading through buffer (bufferSize bytes); a failure ends with the run-time error.
+void OpenTextFile(TextFile& file, const std::string& name, uint8_t* buffer, size_t bufferSize);
+// True when no more characters can be read (end of file or byte 26).
+bool AtEndOfText(TextFile& file);
+// Reads the next line into line (its first 80 characters) and skips the rest of it;
+// false, with line empty, when the text had already ended.
+bool ReadTextLine(TextFile& file, std::string& line);
+// Skips up to n whole lines; stops early at the end of the text.
+void SkipTextLines(TextFile& file, long n);
+// Closes the file; nothing is written.
+void CloseTextFile(TextFile& file);

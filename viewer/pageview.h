@@ -1,0 +1,22 @@
+// The page view: one topic's page with a cursor, word lookup and nesting.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "console/pstring.h"
+#include "shared/topic.h"
+
+constexpr int MaxViewLevel = 8;
+
+// True for the 70 characters that continue a word: letters, digits and ( ) - [ ] _ { }.
+bool IsWordChar(uint8_t ch);
+// The word from position start (1-based) of line to the right over WordChars, padded to 30.
+std::string WordAtPosition(std::string_view line, int start);
+
+// Shows the topic at position base + offset - 1 at level, until Esc; gives the screen back as it was.
+void ShowTopicPage(const TopicTable& table, uint16_t count, uint16_t base, uint16_t offset,
+                   const std::string& helpStem, uint8_t* helpTextBuffer, uint8_t level);
+// Looks up the word at start of line and opens its page at level + 1, or sounds the bell.
+void LookUpWordAtCursor(const PString<80>& line, int start, const TopicTable& table, uint16_t count,
+                        const std::string& helpStem, uint8_t* helpTextBuffer, uint8_t level);
