@@ -19,6 +19,7 @@ struct TextFile {
   size_t pos = 0;       // next unread byte in buffer
   size_t end = 0;       // bytes held in buffer
   bool endOfText = false;  // end of file or byte 26 seen, and nothing left to read
+  bool drained = false;    // end of file or byte 26 reached: nothing more is read from fd
 };
 
 // Opens name for reading through buffer (bufferSize bytes); a failure ends with the run-time error.
