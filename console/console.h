@@ -13,6 +13,8 @@ class ConsoleBackend;
 constexpr int ScreenColumns = 80;
 constexpr int ScreenRows = 25;
 constexpr int ScreenBytes = ScreenColumns * ScreenRows * 2;  // 4000
+// The attribute in use when the program started: TextMode's attribute and the blank screen's.
+constexpr uint8_t StartTextAttr = 0x07;
 
 // Window corners: low byte column, high byte row, both 0-based screen positions.
 extern uint16_t WindMin;
@@ -81,5 +83,7 @@ void Exec(const std::string& program, const std::vector<std::string>& args, bool
 
 // Presents the screen now if the back end asks for it (at most ~60 times a second during long work).
 void PresentIfDue();
-// Presents the screen now.
+// Presents the screen now (nothing while an Exec with holdScreen holds it).
 void PresentScreen();
+// True from an Exec with holdScreen until the next TextMode.
+bool ScreenHeld();

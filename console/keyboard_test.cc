@@ -1,0 +1,198 @@
+#include "console/keyboard.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "console/console.h"
+#include "console/scripted_backend.h"
+#include "console/toolkit.h"
+
+namespace {
+
+using K = ScriptedBackend;
+const KeyCode Enter = K::Key(13);
+const KeyCode Tab = K::Key(9);
+const KeyCode Esc = K::Key(27);
+const KeyCode Backspace = K::Key(8);
+const KeyCode CtrlO = K::Key(15);
+const KeyCode ShiftTab = K::Ext(15);
+const KeyCode Home = K::Ext(71);
+const KeyCode End = K::Ext(79);
+const KeyCode Left = K::Ext(75);
+const KeyCode Right = K::Ext(77);
+const KeyCode Up = K::Ext(72);
+const KeyCode Down = K::Ext(80);
+const KeyCode F10 = K::Ext(68);
+
+std::vector<KeyCode> Typed(const std::string& text) {
+  std::vector<KeyCode> keys;
+  for (char c : text) keys.push_back(K::Key(uint8_t(c)));
+  return keys;
+}
+
+std::vector<KeyCode> Then(std::vector<KeyCode> a, const std::vector<KeyCode>& b) {
+  a.insert(a.end(), b.begin(), b.end());
+  return a;
+}
+
+TEST(KeyboardTest, CharClassTablesHoldTheirMembers) {
+  struct Case {
+    int cls;
+    int members;
+    std::string in, out;
+  } cases[] = {
+      {SignedInteger, 11, "-0123456789", "+.a "},
+      {SignedDecimal, 12, "-.09", "+,a/"},
+      {LetterText, 55, " ,.AZaz", "-09_@["},
+      {PlainText, 66, " ,-.09AZaz", "_/@!"},
+      {AnyChar, 256, std::string("\x00\x07\x1B \x7F\xFF", 6), ""},
+      {FileNameChars, 208, "!#$%&()-./09:@AZ\\^_az{}~\x80\xFF", " \"'*+,;<=>?[]`|\x7F\x1F"},
+      {DigitsWithSeparators, 13, "-./09", ",:a"},
+      {IdentifierChars, 63, "09AZ_az", "-. $"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.cls);
+    int count = 0;
+    for (int n = 0; n < 256; n++) count += InCharClass(c.cls, uint8_t(n));
+    EXPECT_EQ(count, c.members);
+    for (char ch : c.in) EXPECT_TRUE(InCharClass(c.cls, uint8_t(ch))) << int(uint8_t(ch));
+    for (char ch : c.out) EXPECT_FALSE(InCharClass(c.cls, uint8_t(ch))) << int(uint8_t(ch));
+  }
+  EXPECT_FALSE(InCharClass(0, 'a'));
+  EXPECT_FALSE(InCharClass(9, 'a'));
+}
+
+TEST(KeyboardTest, CharClassBitLayout) {
+  // SignedInteger: 45 is bit 5 of byte 5; 48-55 fill byte 6; 56, 57 are bits 0, 1 of byte 7.
+  const CharClass& c = CharClasses[SignedInteger];
+  EXPECT_EQ(c.bits[5], 0x20);
+  EXPECT_EQ(c.bits[6], 0xFF);
+  EXPECT_EQ(c.bits[7], 0x03);
+  for (int i : {0, 1, 2, 3, 4, 8, 31}) EXPECT_EQ(c.bits[i], 0) << i;
+  for (int i = 0; i < 32; i++) EXPECT_EQ(CharClasses[0].bits[i], 0);
+}
+
+TEST(KeyboardTest, ReadKeyExtended) {
+  ScriptedConsole con({K::Ext(59), Enter, CtrlO, ShiftTab});
+  bool extended = false;
+  EXPECT_EQ(ReadKeyExtended(extended), 59);
+  EXPECT_TRUE(extended);
+  EXPECT_EQ(ReadKeyExtended(extended), 13);
+  EXPECT_FALSE(extended);
+  EXPECT_EQ(ReadKeyExtended(extended), 15);
+  EXPECT_FALSE(extended);
+  EXPECT_EQ(ReadKeyExtended(extended), 15);
+  EXPECT_TRUE(extended);
+}
+
+// A field at column 10 of row 5, its text written once before the edit as the callers do.
+TEST(KeyboardTest, EditField) {
+  const std::string z1(1, '\0');
+  struct Case {
+    const char* name;
+    std::string initial;
+    int maxLen;
+    int cls;
+    std::vector<KeyCode> keys;
+    uint8_t result;
+    std::string text;
+    std::string storage;  // bytes 1 to maxLen afterwards; empty: not checked
+    int bells;
+    int cursorX;         // WhereX afterwards; 0: not checked
+    std::string screen;  // screen columns 10 to 9 + maxLen afterwards; empty: not checked
+  } cases[] = {
+      {"Enter at once keeps the text", "HELLO", 10, PlainText, {Enter}, 0, "HELLO",
+       std::string("HELLO") + std::string(5, '\0'), 0, 1, "HELLO     "},
+      {"End, Enter keeps the text", "HELLO", 10, PlainText, {End, Enter}, 0, "HELLO",
+       std::string("HELLO") + std::string(5, '\0'), 0, 1, ""},
+      {"the text ends at the cursor; the field is not redrawn", "HELLO", 10, PlainText, {Right, Right, Enter}, 0,
+       "HE", std::string("HE") + std::string(8, '\0'), 0, 1, "HELLO     "},
+      {"empty field, Enter", "", 10, PlainText, {Enter}, 0, "", std::string(10, '\0'), 0, 1, ""},
+      {"typing over replaces cell by cell", "HELLO", 10, PlainText, Then(Typed("J"), {End, Enter}), 0, "JELLO",
+       std::string("JELLO") + std::string(5, '\0'), 0, 1, "JELLO     "},
+      {"a sixth character ends a field of five", "", 5, PlainText, Typed("abcdef"), 0, "abcde", "abcde", 1, 15,
+       "abcde"},
+      {"Enter after the last cell: no bell", "", 5, PlainText, Then(Typed("abcde"), {Enter}), 0, "abcde", "abcde",
+       0, 15, ""},
+      {"Right at offset 5 ends a field of five", "", 5, PlainText, Then(Typed("abcde"), {Right}), 0, "abcde",
+       "abcde", 1, 0, ""},
+      {"Tab gives the entry text back", "AB", 5, PlainText, Then(Typed("XYZ"), {Tab}), 9, "AB", "", 0, 0, "XYZ  "},
+      {"Down keeps the entry length over what was typed", "AB", 5, PlainText, Then(Typed("XYZ"), {Down}), 80, "XY",
+       "XYZ" + std::string(2, '\0'), 0, 13, ""},
+      {"Up", "ABCDE", 10, PlainText, Then(Typed("XY"), {Up}), 72, "XYCDE", "", 0, 0, ""},
+      {"Esc gives the entry text back", "AB", 5, AnyChar, Then(Typed("X"), {Esc}), 27, "AB", "", 0, 0, ""},
+      {"Ctrl+O gives the entry text back", "AB", 5, AnyChar, Then(Typed("X"), {CtrlO}), 15, "AB", "", 0, 0, ""},
+      {"Shift+Tab keeps what was typed", "AB", 5, AnyChar, Then(Typed("X"), {ShiftTab}), 15, "XB", "", 0, 0, ""},
+      {"F10 returns its scan code", "AB", 5, PlainText, {F10}, 68, "AB", "", 0, 0, ""},
+      {"a single space empties the field", "", 6, PlainText, {K::Key(' '), Enter}, 0, "",
+       std::string(5, ' ') + z1, 0, 0, ""},
+      {"a space over a text also empties it", "HELLO", 6, PlainText, {K::Key(' '), Enter}, 0, "",
+       std::string(5, ' ') + z1, 0, 0, ""},
+      {"a character outside the class rings", "", 5, SignedInteger, Then(Typed("1a2"), {Enter}), 0, "12", "", 1, 0,
+       "12   "},
+      {"Backspace moves back, erases nothing", "AB", 5, AnyChar, {K::Key('X'), Backspace, K::Key('Y'), Enter}, 0,
+       "Y", std::string("Y") + std::string(4, '\0'), 0, 0, "YB   "},
+      {"Backspace and Left at the first cell ring", "AB", 5, PlainText, {Backspace, Left, End, Enter}, 0, "AB", "", 2,
+       0, ""},
+      {"Home goes back to the first cell", "HELLO", 10, PlainText, Then(Typed("XY"), {Home, K::Key('Z'), Enter}), 0,
+       "Z", std::string("Z") + std::string(9, '\0'), 0, 0, "ZYLLO     "},
+      {"Left moves back a cell", "HELLO", 10, PlainText, {Right, Right, Right, Left, Enter}, 0, "HE", "", 0, 0, ""},
+      {"a control character in an AnyChar field acts on the console", "", 5, AnyChar, {K::Key(7), Enter}, 0, "\x07",
+       "", 1, 0, "     "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScriptedConsole con(c.keys);
+    PString<20> s;
+    s.Set(c.initial);
+    WriteAt(s.Str(), 10, 5);
+    uint8_t result = EditField(s, uint8_t(c.maxLen), 10, 5, c.cls);
+    EXPECT_EQ(result, c.result);
+    EXPECT_EQ(s.Str(), c.text);
+    if (!c.storage.empty()) {
+      EXPECT_EQ(std::string(reinterpret_cast<char*>(s.b + 1), size_t(c.maxLen)), c.storage);
+    }
+    EXPECT_EQ(con.backend.Count("bell"), c.bells);
+    if (c.cursorX) {
+      EXPECT_EQ(WhereX(), c.cursorX);
+    }
+    if (!c.screen.empty()) {
+      EXPECT_EQ(CurrentScreen().Row(5).substr(9, size_t(c.maxLen)), c.screen);
+    }
+    EXPECT_TRUE(con.backend.Done());
+  }
+}
+
+TEST(KeyboardTest, EditFieldCursorFollowsTheOffset) {
+  ScriptedConsole con({K::Key('a'), Right, Right, Left, Home, End, Esc});
+  PString<10> s;
+  s.Set("abc");
+  EditField(s, 10, 20, 3, PlainText);
+  // The screen before each key: the cursor at column 20 + offset of row 3 (0-based 19 + offset, 2).
+  const int expected[] = {19, 20, 21, 22, 21, 19, 22};
+  ASSERT_EQ(con.backend.atKey.size(), 7u);
+  for (int i = 0; i < 7; i++) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(con.backend.atKey[i].cursorColumn, expected[i]);
+    EXPECT_EQ(con.backend.atKey[i].cursorRow, 2);
+  }
+}
+
+TEST(KeyboardTest, NextField) {
+  struct Case {
+    uint8_t key, field, expected;
+  } cases[] = {
+      {72, 1, 6}, {72, 4, 3}, {15, 1, 6}, {15, 4, 3}, {80, 6, 1}, {9, 6, 1},
+      {0, 3, 4},  {27, 3, 4}, {68, 2, 3}, {80, 1, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "key " << int(c.key) << " field " << int(c.field));
+    uint8_t field = c.field;
+    NextField(c.key, field, 6);
+    EXPECT_EQ(field, c.expected);
+  }
+}
+
+}  // namespace

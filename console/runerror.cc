@@ -1,0 +1,74 @@
+#include "console/runerror.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <new>
+#include <string>
+
+#include "console/backend.h"
+#include "console/console.h"
+
+namespace {
+
+// Set while the stop runs, so a failure while giving the terminal back cannot loop.
+bool stopping = false;
+
+void OutOfMemory() { RunError(203, "heap allocation"); }
+
+}  // namespace
+
+void ShutdownConsole() {
+  ConsoleBackend* backend = GetConsoleBackend();
+  if (!backend) return;
+  backend->Tone(0);
+  backend->Shutdown();
+}
+
+void RunError(int n, std::string_view where) {
+  if (!stopping) {
+    stopping = true;
+    ShutdownConsole();
+  }
+  std::fprintf(stderr, "Runtime error %d at %.*s.\n", n, int(where.size()), where.data());
+  std::fflush(stderr);
+  // _Exit, not exit: the heap blocks of open screen levels are still allocated, and a
+  // leak check run at exit would replace the error number as the exit code.
+  std::_Exit(n);
+}
+
+int DosErrorFromErrno(int err) {
+  switch (err) {
+    case ENOENT:
+      return 2;
+    case ENOTDIR:
+      return 3;
+    case EACCES:
+    case EPERM:
+    case EROFS:
+    case EISDIR:
+      return 5;
+    default:
+      return 101;
+  }
+}
+
+void RunErrorFromErrno(int err, std::string_view operation, std::string_view name) {
+  std::string where(operation);
+  where += ' ';
+  where += name;
+  RunError(DosErrorFromErrno(err), where);
+}
+
+void ExitWithLines(int code, std::initializer_list<std::string_view> lines, bool toStderr) {
+  ShutdownConsole();
+  std::FILE* out = toStderr ? stderr : stdout;
+  for (std::string_view line : lines) {
+    std::fwrite(line.data(), 1, line.size(), out);
+    std::fputc('\n', out);
+  }
+  std::fflush(out);
+  std::exit(code);
+}
+
+void InstallOutOfMemoryStop() { std::set_new_handler(OutOfMemory); }

@@ -61,7 +61,8 @@ class ScriptedBackend : public ConsoleBackend {
   // What the console did, in order: "bell", "sound 1200", "nosound", "delay 2000", "exec PROGRAM".
   std::vector<std::string> events;
   std::vector<ProgramStart> programs;
-  // The screen presented before key n was read (n from 0), and the last one presented.
+  // The screen presented before key n was read (n from 0; one more for the read past the
+  // script), and the last one presented.
   std::vector<ScreenShot> atKey;
   ScreenShot last;
   size_t keysRead = 0;

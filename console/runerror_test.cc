@@ -1,0 +1,68 @@
+#include "console/runerror.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <new>
+
+#include "console/scripted_backend.h"
+
+namespace {
+
+TEST(RunErrorDeathTest, WritesTheLineAndExitsWithTheNumber) {
+  ScriptedConsole con;
+  EXPECT_EXIT(RunError(101, "write Quendrix.QX"), testing::ExitedWithCode(101),
+              "^Runtime error 101 at write Quendrix\\.QX\\.\n$");
+}
+
+TEST(RunErrorDeathTest, FromErrnoNamesTheOperationAndFile) {
+  ScriptedConsole con;
+  EXPECT_EXIT(RunErrorFromErrno(ENOENT, "open", "Foo.Hdx"), testing::ExitedWithCode(2),
+              "^Runtime error 2 at open Foo\\.Hdx\\.\n$");
+  EXPECT_EXIT(RunErrorFromErrno(EACCES, "chdir", "/root"), testing::ExitedWithCode(5),
+              "^Runtime error 5 at chdir /root\\.\n$");
+}
+
+TEST(RunErrorDeathTest, OutOfMemoryStopsWith203) {
+  ScriptedConsole con;
+  // The handler itself is called: a real failed allocation is answered by a sanitizer first.
+  EXPECT_EXIT(
+      {
+        InstallOutOfMemoryStop();
+        std::new_handler h = std::get_new_handler();
+        if (h) h();
+      },
+      testing::ExitedWithCode(203), "^Runtime error 203 at heap allocation\\.\n$");
+}
+
+TEST(RunErrorDeathTest, ExitWithLinesPrintsEachLine) {
+  ScriptedConsole con;
+  EXPECT_EXIT(ExitWithLines(2, {"first line", "", "third"}, true), testing::ExitedWithCode(2),
+              "^first line\n\nthird\n$");
+}
+
+TEST(RunErrorTest, DosErrorFromErrno) {
+  struct Case {
+    int err, dos;
+  } cases[] = {
+      {ENOENT, 2}, {ENOTDIR, 3}, {EACCES, 5}, {EPERM, 5}, {EROFS, 5},
+      {EISDIR, 5}, {ENOSPC, 101}, {EIO, 101}, {EFBIG, 101}, {EINVAL, 101},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.err);
+    EXPECT_EQ(DosErrorFromErrno(c.err), c.dos);
+  }
+}
+
+TEST(RunErrorTest, ShutdownConsoleSilencesAndGivesTheTerminalBack) {
+  ScriptedConsole con;
+  Sound(440);
+  ShutdownConsole();
+  ShutdownConsole();
+  EXPECT_EQ(con.backend.events, (std::vector<std::string>{"sound 440", "nosound", "nosound"}));
+  EXPECT_EQ(con.backend.shutdowns, 2);
+  SetConsoleBackend(nullptr);
+  ShutdownConsole();
+}
+
+}  // namespace
