@@ -1,0 +1,135 @@
+#include "viewer/links.h"
+
+#include <gtest/gtest.h>
+
+#include <utility>
+#include <vector>
+
+#include "shared/topic.h"
+
+namespace {
+
+struct Item {
+  std::string word;
+  int kind;
+  bool operator==(const Item&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const Item& item) {
+  return out << "{\"" << item.word << "\", " << item.kind << "}";
+}
+
+const std::string Anim = "\x92";
+
+struct CollectCase {
+  const char* what;
+  std::vector<std::string> page;
+  std::vector<std::string> after;
+  std::vector<Item> items;
+};
+
+TEST(CollectLinks, TakesOutMarkersAndCollectsItems) {
+  const CollectCase cases[] = {
+      {"no markers", {"plain text"}, {"plain text"}, {}},
+      {"one topic link", {"see @Index@ here"}, {"see Index here"}, {{"Index", RelatedTopic}}},
+      {"unpaired marker stays", {"mail me @ home", "a ^ b"}, {"mail me @ home", "a ^ b"}, {}},
+      {"two pairs of one kind: only the first", {"@a@ and @b@"}, {"a and @b@"}, {{"a", RelatedTopic}}},
+      {"three markers of one kind", {"@a@b@"}, {"ab@"}, {{"a", RelatedTopic}}},
+      {"each kind in kind order whatever the columns",
+       {Anim + "anim" + Anim + " ~help~ ^pic^ @topic@"},
+       {"anim help pic topic"},
+       {{"topic", RelatedTopic}, {"pic", Picture}, {"help", ExternalHelp}, {"anim", Animation}}},
+      {"items in line order", {"^p^", "@t@"}, {"p", "t"}, {{"p", Picture}, {"t", RelatedTopic}}},
+      {"adjacent markers give an empty word", {"x@@y"}, {"xy"}, {{"", RelatedTopic}}},
+      {"35-character word shows whole, item keeps 30",
+       {"@" + std::string(35, 'w') + "@"},
+       {std::string(35, 'w')},
+       {{std::string(30, 'w'), RelatedTopic}}},
+      {"topic pair around a picture pair",
+       {"@see ^pic^ now@"},
+       {"see pic now"},
+       {{"see ^pic^ now", RelatedTopic}, {"pic", Picture}}},
+      {"lone @ before a link pairs with its opening marker",
+       {"a @ b @link@"},
+       {"a  b link@"},
+       {{" b ", RelatedTopic}}},
+      {"other help file and animation", {"~Other~ " + Anim + "Spin" + Anim}, {"Other Spin"},
+       {{"Other", ExternalHelp}, {"Spin", Animation}}},
+      {"12 pairs: 10 kept, every marker gone",
+       {"@t1@ ^p1^ ~h1~ " + Anim + "a1" + Anim, "@t2@ ^p2^ ~h2~ " + Anim + "a2" + Anim,
+        "@t3@ ^p3^ ~h3~ " + Anim + "a3" + Anim},
+       {"t1 p1 h1 a1", "t2 p2 h2 a2", "t3 p3 h3 a3"},
+       {{"t1", RelatedTopic}, {"p1", Picture}, {"h1", ExternalHelp}, {"a1", Animation},
+        {"t2", RelatedTopic}, {"p2", Picture}, {"h2", ExternalHelp}, {"a2", Animation},
+        {"t3", RelatedTopic}, {"p3", Picture}}},
+  };
+  for (const CollectCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    PageLines page;
+    for (const std::string& line : c.page) page.lines[++page.count].Set(line);
+    RelatedList list;
+    uint8_t n = CollectLinks(page, list);
+
+    std::vector<std::string> after;
+    for (int j = 1; j <= page.count; j++) after.push_back(page.lines[j].Str());
+    EXPECT_EQ(after, c.after);
+    EXPECT_EQ(n, c.items.size());
+    EXPECT_EQ(list.count, n);
+    std::vector<Item> items;
+    for (int i = 1; i <= list.count; i++) {
+      EXPECT_EQ(list.items[i].word.b[0], 30) << "item " << i;
+      items.push_back({list.items[i].word.Str(), list.items[i].kind});
+    }
+    std::vector<Item> want;
+    for (const Item& item : c.items) want.push_back({PadTopicName(item.word), item.kind});
+    EXPECT_EQ(items, want);
+  }
+}
+
+TEST(CollectLinks, LinesBeyondTheCountAreLeftAlone) {
+  PageLines page;
+  page.lines[1].Set("@a@");
+  page.lines[2].Set("@b@");
+  page.count = 1;
+  RelatedList list;
+  EXPECT_EQ(CollectLinks(page, list), 1);
+  EXPECT_EQ(page.lines[2].Str(), "@b@");
+}
+
+TEST(TakeLinkWord, DeletesTheClosingMarkerAndFillsTheItem) {
+  PString<80> line;
+  line.Set("ab^cd");  // the opening marker before "ab" is already gone
+  RelatedItem item;
+  TakeLinkWord(line, 1, 3, Picture, item);
+  EXPECT_EQ(line.Str(), "abcd");
+  EXPECT_EQ(item.word.Str(), PadTopicName("ab"));
+  EXPECT_EQ(item.kind, Picture);
+}
+
+TEST(ItemFileStem, TakesUpToEightCharactersBeforeTheFirstSpace) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"Sunset", "Sunset"},
+      {"Panoramaview", "Panorama"},
+      {"abcdefgh", "abcdefgh"},
+      {"abcdefghijk lm", "abcdefgh"},
+      {"ab cdefghij", "ab"},
+      {" lead", ""},
+      {"", ""},
+  };
+  for (const auto& [word, stem] : cases) {
+    SCOPED_TRACE(word);
+    RelatedItem item;
+    item.word.Set(PadTopicName(word));
+    item.kind = Picture;
+    EXPECT_EQ(ItemFileStem(item), stem);
+  }
+}
+
+TEST(LinkMarkers, AreTheFourMarkersByKind) {
+  EXPECT_EQ(LinkMarkers[RelatedTopic], '@');
+  EXPECT_EQ(LinkMarkers[Picture], '^');
+  EXPECT_EQ(LinkMarkers[ExternalHelp], '~');
+  EXPECT_EQ(LinkMarkers[Animation], 0x92);
+}
+
+}  // namespace

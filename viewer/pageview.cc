@@ -1,0 +1,129 @@
+#include "viewer/pageview.h"
+
+#include "console/console.h"
+#include "console/keyboard.h"
+#include "console/toolkit.h"
+#include "shared/textfile.h"
+#include "viewer/builtin_help.h"
+#include "viewer/links.h"
+#include "viewer/pagelines.h"
+#include "viewer/related.h"
+
+namespace {
+
+constexpr int FirstColumn = 4;
+constexpr int LastColumn = 78;
+constexpr int FirstRow = 3;
+constexpr int LastRow = 21;
+constexpr int TabWidth = 10;
+
+void Bell() { WriteChar(7); }
+
+}  // namespace
+
+bool IsWordChar(uint8_t ch) {
+  if ((ch >= 'A' && ch <= 'Z') || (ch >= 'a' && ch <= 'z') || (ch >= '0' && ch <= '9')) return true;
+  switch (ch) {
+    case '(': case ')': case '-': case '[': case ']': case '_': case '{': case '}':
+      return true;
+    default:
+      return false;
+  }
+}
+
+std::string WordAtPosition(std::string_view line, int start) {
+  int length = int(line.size());
+  int i = start;
+  // The character at start is taken whatever it is; the set only decides how far the word goes on.
+  if (start >= 1 && start <= length) {
+    do {
+      i++;
+    } while (i <= length && IsWordChar(uint8_t(line[size_t(i - 1)])));
+  }
+  std::string word;
+  if (i > start) word = std::string(line.substr(size_t(start - 1), size_t(i - start)));
+  return PadTopicName(word);
+}
+
+void LookUpWordAtCursor(const PString<80>& line, int start, const TopicTable& table, uint16_t count,
+                        const std::string& helpStem, uint8_t* helpTextBuffer, uint8_t level) {
+  std::string word = WordAtPosition(line.Str(), start);
+  uint16_t found = FindTopic(table, word, count);
+  if (found != 0 && level < MaxViewLevel) {
+    ShowTopicPage(table, count, found, 1, helpStem, helpTextBuffer, uint8_t(level + 1));
+  } else {
+    Bell();
+  }
+}
+
+void ShowTopicPage(const TopicTable& table, uint16_t count, uint16_t base, uint16_t offset,
+                   const std::string& helpStem, uint8_t* helpTextBuffer, uint8_t level) {
+  WindowState* saved = OpenScreenLevel();
+  TextColor(1);
+  TextBackground(3);
+
+  const TopicEntry& entry = *table.slot[base + offset - 1];
+  TextFile file;
+  PageLines page;
+  RelatedList related;
+  ReadTopicLines(helpStem, helpTextBuffer, entry, file, page);
+  CollectLinks(page, related);
+  DrawPageWindow(entry, page);
+
+  int column = FirstColumn;
+  int row = FirstRow;
+  bool done = false;
+  while (!done) {
+    GotoXY(column, row);
+    bool extended = false;
+    uint8_t key = ReadKeyExtended(extended);
+    if (extended) {
+      switch (key) {
+        case 75: if (column > FirstColumn) column--; break;  // Left
+        case 77: if (column < LastColumn) column++; break;   // Right
+        case 72: if (row > FirstRow) row--; break;           // Up
+        case 80: if (row < LastRow) row++; break;            // Down
+        case 71: column = FirstColumn; break;                // Home
+        case 79: column = LastColumn; break;                 // End
+        case 73: row = FirstRow; break;                      // PgUp
+        case 81: row = LastRow; break;                       // PgDn
+        case 15:                                             // Shift-Tab
+          column -= TabWidth;
+          if (column < FirstColumn) column = FirstColumn;
+          break;
+        case 59: ShowBuiltInHelp(); break;                   // F1
+        default: break;
+      }
+      continue;
+    }
+    switch (key) {
+      case 9:  // Tab
+        column += TabWidth;
+        if (column > LastColumn) column = LastColumn;
+        break;
+      case 32:  // Space
+        if (related.count > 0) {
+          ShowRelatedItems(table, count, related, helpStem, helpTextBuffer, level);
+        } else {
+          Bell();
+          WriteAt(" \xAE No Related Topic(s) Defined \xAF ", 0, 23);
+        }
+        break;
+      case 13:  // Enter
+        if (row - 2 <= page.count) {
+          LookUpWordAtCursor(page.lines[row - 2], column - 3, table, count, helpStem, helpTextBuffer, level);
+        } else {
+          Bell();
+        }
+        break;
+      case 27:  // Esc
+        done = true;
+        break;
+      default:
+        break;
+    }
+  }
+
+  CloseTextFile(file);
+  CloseScreenLevel(saved);
+}

@@ -1,0 +1,234 @@
+#include "viewer/pageview.h"
+
+#include <gtest/gtest.h>
+
+#include "console/console.h"
+#include "console/toolkit.h"
+#include "viewer/helpfile_testing.h"
+
+namespace {
+
+TEST(WordChars, AreLettersDigitsAndEightMarks) {
+  std::string members;
+  for (int ch = 0; ch < 256; ch++) {
+    if (IsWordChar(uint8_t(ch))) members += char(ch);
+  }
+  EXPECT_EQ(members, "()-0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ[]_abcdefghijklmnopqrstuvwxyz{}");
+}
+
+TEST(WordAtPosition, TakesTheCharacterAtTheCursorThenWordChars) {
+  struct Case {
+    const char* what;
+    std::string line;
+    int start;
+    std::string word;
+  };
+  const Case cases[] = {
+      {"on a word", "go Index now", 4, "Index"},
+      {"inside a word", "go Index now", 6, "dex"},
+      {"on the last character", "go Index now", 12, "w"},
+      {"blank before a word", "go Index now", 3, " Index"},
+      {"parenthesis is a word character", "see (notes) here", 5, "(notes)"},
+      {"punctuation ends the word", "Index, more", 1, "Index"},
+      {"punctuation at the cursor is taken", "a.b c", 2, ".b"},
+      {"bytes from 128 end the word", "ab\x92" "cd", 1, "ab"},
+      {"just past the end", "abc", 4, ""},
+      {"beyond the end", "abc", 40, ""},
+      {"empty line", "", 1, ""},
+      {"35 word characters keep 30", std::string(35, 'x'), 1, std::string(30, 'x')},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(WordAtPosition(c.line, c.start), PadTopicName(c.word));
+  }
+}
+
+// The screen under a page view: the patterned background with the cursor elsewhere.
+void DrawMenuBackground() {
+  TextColor(14);
+  TextBackground(1);
+  FillWindow(0xB1);
+  GotoXY(33, 12);
+}
+
+struct ConsoleState {
+  uint16_t windMin, windMax;
+  uint8_t attr;
+  int x, y;
+  bool operator==(const ConsoleState&) const = default;
+};
+
+ConsoleState CurrentState() { return {WindMin, WindMax, TextAttr, WhereX(), WhereY()}; }
+
+// The 1-based cursor position presented before key n.
+std::pair<int, int> CursorAt(const ScriptedBackend& backend, size_t n) {
+  return {backend.atKey[n].cursorColumn + 1, backend.atKey[n].cursorRow + 1};
+}
+
+TEST(ShowTopicPage, ShowsThePageWithoutMarkersAndGivesTheScreenBack) {
+  TempDirectory dir;
+  HelpFixture help("Demo", {"##Intro", "Read @Details@ first.", "Then ^Map^.", "!#", "##Details", "d", "!#"});
+  ScriptedConsole con({Key(27)});
+  DrawMenuBackground();
+  ScreenShot before = CurrentScreen();
+  ConsoleState state = CurrentState();
+
+  ShowTopicPage(help.table, help.count, help.Slot("Intro"), 1, help.stem, help.buffer.data(), 1);
+
+  const ScreenShot& page = con.backend.atKey[0];
+  EXPECT_EQ(RowText(page, 1, 24, 55), " " + PadTopicName("Intro") + " ");
+  EXPECT_EQ(RowText(page, 3, 1, 30), "\xBA  Read Details first.        ");
+  EXPECT_EQ(RowText(page, 4, 1, 15), "\xBA  Then Map.   ");
+  EXPECT_EQ(RowText(page, 5, 1, 10), "\xBA         ");
+  EXPECT_EQ(page.Attr(4, 3), 0x31);
+  EXPECT_EQ(CursorAt(con.backend, 0), std::make_pair(4, 3));
+  EXPECT_TRUE(SameScreen(CurrentScreen(), before));
+  EXPECT_EQ(CurrentState(), state);
+}
+
+TEST(ShowTopicPage, CursorKeysKeepToTheReachableArea) {
+  struct Case {
+    const char* what;
+    std::vector<KeyCode> keys;
+    std::pair<int, int> cursor;
+  };
+  std::vector<KeyCode> toColumn70(6, Key(9));
+  toColumn70.insert(toColumn70.end(), 6, Ext(77));
+  std::vector<KeyCode> tabFrom70 = toColumn70;
+  tabFrom70.push_back(Key(9));
+  const Case cases[] = {
+      {"start", {}, {4, 3}},
+      {"Left and Up at the top-left corner", {Ext(75), Ext(72)}, {4, 3}},
+      {"Right and Down", {Ext(77), Ext(80), Ext(80)}, {5, 5}},
+      {"End, then Right at column 78", {Ext(79), Ext(77)}, {78, 3}},
+      {"PgDn, then Down at row 21", {Ext(81), Ext(80)}, {4, 21}},
+      {"Home after End", {Ext(79), Ext(71)}, {4, 3}},
+      {"PgUp after PgDn", {Ext(81), Ext(73)}, {4, 3}},
+      {"Tab by 10", {Key(9), Key(9)}, {24, 3}},
+      {"Tab to column 70", toColumn70, {70, 3}},
+      {"Tab from column 70", tabFrom70, {78, 3}},
+      {"Shift-Tab from column 10", {Ext(77), Ext(77), Ext(77), Ext(77), Ext(77), Ext(77), Ext(15)}, {4, 3}},
+      {"Shift-Tab from column 78", {Ext(79), Ext(15)}, {68, 3}},
+      {"Ctrl-O is not Shift-Tab", {Key(9), Key(15)}, {14, 3}},
+      {"other keys do nothing", {Key('a'), Ext(60), Ext(83)}, {4, 3}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDirectory dir;
+    HelpFixture help("Demo", {"##Intro", "text", "!#"});
+    std::vector<KeyCode> keys = c.keys;
+    keys.push_back(Key(27));
+    ScriptedConsole con(keys);
+    ShowTopicPage(help.table, help.count, 1, 1, help.stem, help.buffer.data(), 1);
+    EXPECT_EQ(CursorAt(con.backend, c.keys.size()), c.cursor);
+    EXPECT_EQ(con.backend.Count("bell"), 0);
+  }
+}
+
+TEST(ShowTopicPage, NestsThroughWordsUpToLevelEight) {
+  // T1 names T2 on its first line, T2 names T3, ..., T8 names T9.
+  std::vector<std::string> lines;
+  for (int t = 1; t <= 9; t++) {
+    lines.push_back("##T" + std::to_string(t));
+    lines.push_back("T" + std::to_string(t + 1) + " follows");
+    lines.push_back("!#");
+  }
+  TempDirectory dir;
+  HelpFixture help("Chain", lines);
+  // Seven Enters open levels 2 to 8; the eighth, at level 8, only sounds the bell.
+  std::vector<KeyCode> keys(8, Key(13));
+  keys.insert(keys.end(), 8, Key(27));
+  ScriptedConsole con(keys);
+  DrawMenuBackground();
+  ScreenShot before = CurrentScreen();
+  ConsoleState state = CurrentState();
+
+  ShowTopicPage(help.table, help.count, help.Slot("T1"), 1, help.stem, help.buffer.data(), 1);
+
+  EXPECT_TRUE(con.backend.Done());
+  EXPECT_EQ(con.backend.Count("bell"), 1);
+  for (int level = 1; level <= 8; level++) {
+    SCOPED_TRACE("level " + std::to_string(level));
+    EXPECT_EQ(RowText(con.backend.atKey[size_t(level - 1)], 1, 25, 26), "T" + std::to_string(level));
+  }
+  EXPECT_TRUE(SameScreen(con.backend.atKey[8], con.backend.atKey[7])) << "the bell opens nothing";
+  // The Esc of level L + 1 gives back level L's screen cell for cell, cursor included.
+  for (int level = 7; level >= 1; level--) {
+    SCOPED_TRACE("back at level " + std::to_string(level));
+    EXPECT_TRUE(SameScreen(con.backend.atKey[size_t(16 - level)], con.backend.atKey[size_t(level - 1)]));
+  }
+  EXPECT_TRUE(SameScreen(CurrentScreen(), before));
+  EXPECT_EQ(CurrentState(), state);
+}
+
+TEST(ShowTopicPage, EnterLooksUpTheWordFromTheCursor) {
+  struct Case {
+    const char* what;
+    std::vector<KeyCode> moves;
+    const char* opened;  // title of the page opened, or null for the bell
+  };
+  const Case cases[] = {
+      {"first character of a marked word", {Ext(80), Key(9)}, "Target"},
+      {"inside a word", {Ext(80), Key(9), Ext(77)}, nullptr},
+      {"blank before a word", {Ext(80), Key(9), Ext(75)}, nullptr},
+      {"beyond the end of the line opens the nameless topic", {Ext(79)}, ""},
+      {"row below the last line", {Ext(81)}, nullptr},
+      {"word that is no topic", {}, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDirectory dir;
+    HelpFixture help("Look", {"##Start", "Begin here", "Go to     @Target@ now", "!#", "##Target", "t", "!#",
+                              "##", "nameless", "!#"});
+    std::vector<KeyCode> keys = c.moves;
+    keys.push_back(Key(13));
+    if (c.opened) keys.push_back(Key(27));
+    keys.push_back(Key(27));
+    ScriptedConsole con(keys);
+    ShowTopicPage(help.table, help.count, help.Slot("Start"), 1, help.stem, help.buffer.data(), 1);
+    EXPECT_TRUE(con.backend.Done());
+    if (c.opened) {
+      EXPECT_EQ(con.backend.Count("bell"), 0);
+      EXPECT_EQ(RowText(con.backend.atKey[c.moves.size() + 1], 1, 24, 55), " " + PadTopicName(c.opened) + " ");
+      EXPECT_TRUE(SameScreen(con.backend.atKey[c.moves.size() + 2], con.backend.atKey[c.moves.size()]));
+    } else {
+      EXPECT_EQ(con.backend.Count("bell"), 1);
+    }
+  }
+}
+
+TEST(ShowTopicPage, SpaceWithoutLinksShowsTheMessageUntilTheViewCloses) {
+  TempDirectory dir;
+  HelpFixture help("Plain", {"##Plain", "no links here", "!#"});
+  ScriptedConsole con({Key(32), Ext(80), Key(32), Key(27)});
+  DrawMenuBackground();
+  ScreenShot before = CurrentScreen();
+
+  ShowTopicPage(help.table, help.count, 1, 1, help.stem, help.buffer.data(), 1);
+
+  const std::string message = " \xAE No Related Topic(s) Defined \xAF ";
+  ASSERT_EQ(message.size(), 33u);
+  const std::string blueOnCyan = Repeat("31", 33);
+  EXPECT_EQ(con.backend.Count("bell"), 2);
+  EXPECT_EQ(RowText(con.backend.atKey[0], 23, 24, 56), std::string(33, '\xB1'));
+  for (size_t n : {1u, 2u, 3u}) {
+    SCOPED_TRACE("before key " + std::to_string(n));
+    const ScreenShot& shot = con.backend.atKey[n];
+    EXPECT_EQ(RowText(shot, 23, 23, 57), "\xB1" + message + "\xB1");
+    EXPECT_EQ(shot.Attrs(23).substr(46, 66), blueOnCyan);
+  }
+  EXPECT_EQ(CursorAt(con.backend, 3), std::make_pair(4, 4)) << "the cursor goes back to the page";
+  EXPECT_TRUE(SameScreen(CurrentScreen(), before));
+}
+
+TEST(ShowTopicPage, F1ShowsTheBuiltInHelpAndGivesThePageBack) {
+  TempDirectory dir;
+  HelpFixture help("Plain", {"##Plain", "text", "!#"});
+  ScriptedConsole con({Ext(59), Key(27), Key(27)});
+  ShowTopicPage(help.table, help.count, 1, 1, help.stem, help.buffer.data(), 1);
+  EXPECT_TRUE(con.backend.Done());
+  EXPECT_FALSE(SameScreen(con.backend.atKey[1], con.backend.atKey[0]));
+  EXPECT_TRUE(SameScreen(con.backend.atKey[2], con.backend.atKey[0]));
+}
+
+}  // namespace

@@ -1,0 +1,137 @@
+#include "viewer/related.h"
+
+#include "console/console.h"
+#include "console/keyboard.h"
+#include "console/platform.h"
+#include "console/toolkit.h"
+#include "viewer/pageview.h"
+#include "viewer/settings.h"
+
+namespace {
+
+constexpr size_t MaxCommandTail = 126;
+constexpr size_t MaxProgramName = 79;
+constexpr uint8_t MarkerLeftColumn = 21;
+constexpr uint8_t MarkerRightColumn = 58;
+
+void Bell() { WriteChar(7); }
+
+std::string ProgramName(const std::string& name) { return name.substr(0, MaxProgramName); }
+
+void DrawMarkers(int selection) {
+  WriteAt("-\xAF", MarkerLeftColumn, uint8_t(selection + 9));
+  WriteAt("\xAE-", MarkerRightColumn, uint8_t(selection + 9));
+}
+
+void EraseMarkers(int selection) {
+  WriteAt("  ", MarkerLeftColumn, uint8_t(selection + 9));
+  WriteAt("  ", MarkerRightColumn, uint8_t(selection + 9));
+}
+
+void OpenRelatedTopic(const TopicTable& table, uint16_t count, const RelatedItem& item,
+                      const std::string& helpStem, uint8_t* helpTextBuffer, uint8_t level) {
+  uint16_t found = FindTopic(table, item.word.Str(), count);
+  if (found != 0 && level < MaxViewLevel) {
+    ShowTopicPage(table, count, found, 1, helpStem, helpTextBuffer, uint8_t(level + 1));
+  } else {
+    Bell();
+  }
+}
+
+// Runs a picture or animation program in the picture directory and brings the viewer back.
+void RunInPictureDir(const std::string& program, const std::string& tail, bool waitForKey) {
+  WindowState* saved = OpenScreenLevel();
+  Settings.ReturnDir.Set(GetDir());
+  // The record keeps at most 80 characters of the path; the way back goes through a
+  // handle on the directory itself, so a longer path still returns where the viewer was.
+  int back = OpenCurrentDir();
+  ChDir(Settings.PictureDir.Str());
+  Exec(ProgramName(program), SplitCommandTail(tail), waitForKey);
+  ReturnToDir(back);
+  if (waitForKey) {
+    // The screen is held, so the picture stays in view until this key.
+    bool extended = false;
+    ReadKeyExtended(extended);
+  }
+  TextMode(3);
+  CloseScreenLevel(saved);
+}
+
+void ShowPicture(const RelatedItem& item) {
+  RunInPictureDir(Settings.GifViewer.Str(), ItemFileStem(item) + ".GIF " + Settings.GifParam.Str(), true);
+}
+
+void PlayAnimation(const RelatedItem& item) {
+  RunInPictureDir(Settings.AnimProgram.Str(),
+                  ItemFileStem(item) + Settings.AnimExtension.Str() + " " + Settings.AnimParam.Str(), false);
+}
+
+// A second copy of this very viewer, in the current directory, on the item's word.
+void OpenExternalHelp(const RelatedItem& item) {
+  WindowState* saved = OpenScreenLevel();
+  Exec(SelfExecutable(), SplitCommandTail(item.word.Str()), false);
+  CloseScreenLevel(saved);
+}
+
+}  // namespace
+
+std::vector<std::string> SplitCommandTail(const std::string& tail) {
+  std::string cut = tail.substr(0, MaxCommandTail);
+  std::vector<std::string> args;
+  size_t i = 0;
+  while (i < cut.size()) {
+    while (i < cut.size() && cut[i] == ' ') i++;
+    size_t start = i;
+    while (i < cut.size() && cut[i] != ' ') i++;
+    if (i > start) args.push_back(cut.substr(start, i - start));
+  }
+  return args;
+}
+
+void ShowRelatedItems(const TopicTable& table, uint16_t count, const RelatedList& list,
+                      const std::string& helpStem, uint8_t* helpTextBuffer, uint8_t level) {
+  WindowState* saved = OpenScreenLevel();
+  TextColor(15);
+  TextBackground(1);
+  DrawFrame(20, 9, 60, 20, true, true, false);
+  for (int i = 1; i <= list.count; i++) {
+    const RelatedItem& item = list.items[i];
+    uint8_t row = uint8_t(i + 9);
+    WriteAt(item.word.Str(), 0, row);
+    switch (item.kind) {
+      case Picture: WriteAt("-[Picture]", 45, row); break;
+      case ExternalHelp: WriteAt("-[Related]", 45, row); break;
+      case Animation: WriteAt("-[Animation]", 43, row); break;
+      default: break;
+    }
+  }
+
+  int selection = 1;
+  DrawMarkers(selection);
+  bool done = false;
+  while (!done) {
+    bool extended = false;
+    uint8_t key = ReadKeyExtended(extended);
+    EraseMarkers(selection);
+    if (extended && key == 72) {
+      selection--;
+    } else if (extended && key == 80) {
+      selection++;
+    } else if (!extended && key == 13) {
+      const RelatedItem& item = list.items[selection];
+      switch (item.kind) {
+        case RelatedTopic: OpenRelatedTopic(table, count, item, helpStem, helpTextBuffer, level); break;
+        case Picture: ShowPicture(item); break;
+        case ExternalHelp: OpenExternalHelp(item); break;
+        case Animation: PlayAnimation(item); break;
+        default: break;
+      }
+    } else if (!extended && key == 27) {
+      done = true;
+    }
+    if (selection > list.count) selection = 1;
+    if (selection == 0) selection = list.count;
+    DrawMarkers(selection);
+  }
+  CloseScreenLevel(saved);
+}

@@ -1,0 +1,306 @@
+#include "viewer/related.h"
+
+#include <gtest/gtest.h>
+
+#include "console/console.h"
+#include "console/platform.h"
+#include "console/toolkit.h"
+#include "viewer/helpfile_testing.h"
+#include "viewer/pageview.h"
+#include "viewer/settings.h"
+
+namespace {
+
+RelatedList MakeList(const std::vector<std::pair<std::string, uint8_t>>& items) {
+  RelatedList list;
+  for (const auto& [word, kind] : items) {
+    list.count++;
+    list.items[list.count].word.Set(PadTopicName(word));
+    list.items[list.count].kind = kind;
+  }
+  return list;
+}
+
+// Columns 20 to 60 of window row i + 9 as drawn for item (word, kind), markers when selected.
+std::string WindowRow(const std::string& word, uint8_t kind, bool selected) {
+  std::string row(41, ' ');
+  row.replace(5, 30, PadTopicName(word));
+  if (kind == Picture) row.replace(25, 10, "-[Picture]");
+  if (kind == ExternalHelp) row.replace(25, 10, "-[Related]");
+  if (kind == Animation) row.replace(23, 12, "-[Animation]");
+  if (selected) {
+    row.replace(1, 2, "-\xAF");
+    row.replace(38, 2, "\xAE-");
+  }
+  return row;
+}
+
+void DrawBackground() {
+  TextColor(1);
+  TextBackground(3);
+  FillWindow(0xB1);
+}
+
+void Reset(ViewerSettings& s) {
+  s = ViewerSettings{};
+  s.GifViewer.Set("VPIC.EXE");
+  s.GifParam.Set("/x");
+  s.AnimProgram.Set("GRASPRT.EXE");
+  s.AnimExtension.Set(".GL");
+  s.AnimParam.Set("-q");
+}
+
+TEST(SplitCommandTail, SplitsOnBlanksAfterCuttingTo126) {
+  EXPECT_EQ(SplitCommandTail("a.GIF /x"), (std::vector<std::string>{"a.GIF", "/x"}));
+  EXPECT_EQ(SplitCommandTail("  lead  two   "), (std::vector<std::string>{"lead", "two"}));
+  EXPECT_EQ(SplitCommandTail(std::string(30, ' ')), std::vector<std::string>{});
+  std::string longTail = std::string(120, 'a') + " bcdefghij";
+  EXPECT_EQ(SplitCommandTail(longTail), (std::vector<std::string>{std::string(120, 'a'), "bcdef"}));
+}
+
+TEST(ShowRelatedItems, DrawsTheWindowForOneThreeAndTenItems) {
+  const std::vector<std::vector<std::pair<std::string, uint8_t>>> lists = {
+      {{"Overview", RelatedTopic}},
+      {{"Sunset", Picture}, {"Other", ExternalHelp}, {"Spin", Animation}},
+      {{"One", RelatedTopic}, {"ABCDEFGHIJKLMNOPQRSTUVWXY", Picture}, {"Helpfile", ExternalHelp},
+       {"Anim", Animation}, {"Five", RelatedTopic}, {"Six", RelatedTopic}, {"Seven", Picture},
+       {"Eight", Animation}, {"Nine", ExternalHelp}, {"Ten", RelatedTopic}},
+  };
+  for (const auto& items : lists) {
+    SCOPED_TRACE(std::to_string(items.size()) + " items");
+    ScriptedConsole con({Key(27)});
+    DrawBackground();
+    ScreenShot before = CurrentScreen();
+    RelatedList list = MakeList(items);
+    TopicTable table;
+    ShowRelatedItems(table, 0, list, "None", nullptr, 1);
+
+    const ScreenShot& shot = con.backend.atKey[0];
+    for (int y = 9; y <= 20; y++) {
+      SCOPED_TRACE("row " + std::to_string(y));
+      int i = y - 9;
+      std::string expected = std::string(41, ' ');
+      if (i >= 1 && i <= int(items.size())) {
+        expected = WindowRow(items[size_t(i - 1)].first, items[size_t(i - 1)].second, i == 1);
+      }
+      EXPECT_EQ(RowText(shot, y, 20, 60), expected);
+      EXPECT_EQ(shot.Attrs(y).substr(38, 82), Repeat("1F", 41));
+      EXPECT_EQ(RowText(shot, y, 1, 19), RowText(before, y, 1, 19));
+    }
+    EXPECT_EQ(RowText(shot, 21, 22, 61), std::string(40, '\xB1'));
+    for (int y = 11; y <= 21; y++) EXPECT_EQ(shot.Char(61, y), 0xB1) << "row " << y;
+    for (int y = 11; y <= 21; y++) EXPECT_EQ(shot.Attr(61, y), 0x1F) << "row " << y;
+    EXPECT_EQ(shot.Attr(21, 21), before.Attr(21, 21));
+    EXPECT_EQ(shot.Attr(61, 10), before.Attr(61, 10));
+    EXPECT_TRUE(SameScreen(CurrentScreen(), before));
+  }
+}
+
+TEST(ShowRelatedItems, SelectionWrapsAtBothEnds) {
+  struct Case {
+    const char* what;
+    int items;
+    std::vector<KeyCode> keys;
+    std::vector<int> selected;  // the marked row's item before each key after the first
+  };
+  const Case cases[] = {
+      {"one item stays", 1, {Ext(72), Ext(80), Key('x')}, {1, 1, 1}},
+      {"Up on the first selects the last", 3, {Ext(72), Ext(80), Ext(80), Ext(80)}, {3, 1, 2, 3}},
+      {"Down on the last selects the first", 3, {Ext(80), Ext(80), Ext(80)}, {2, 3, 1}},
+      {"ten items", 10, {Ext(72), Ext(72), Ext(80)}, {10, 9, 10}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<std::pair<std::string, uint8_t>> items;
+    for (int i = 1; i <= c.items; i++) items.push_back({"Item" + std::to_string(i), RelatedTopic});
+    std::vector<KeyCode> keys = c.keys;
+    keys.push_back(Key(27));
+    ScriptedConsole con(keys);
+    RelatedList list = MakeList(items);
+    TopicTable table;
+    ShowRelatedItems(table, 0, list, "None", nullptr, 1);
+    for (size_t n = 0; n < c.selected.size(); n++) {
+      SCOPED_TRACE("before key " + std::to_string(n + 1));
+      for (int i = 1; i <= c.items; i++) {
+        EXPECT_EQ(RowText(con.backend.atKey[n + 1], i + 9, 20, 60),
+                  WindowRow("Item" + std::to_string(i), RelatedTopic, i == c.selected[n]))
+            << "item " << i;
+      }
+    }
+  }
+}
+
+TEST(ShowRelatedItems, EscAtOnceGivesThePageBack) {
+  TempDirectory dir;
+  HelpFixture help("Linked", {"##Linked", "See ^Sunset^ and @Other@.", "!#", "##Other", "o", "!#"});
+  ScriptedConsole con({Key(32), Key(27), Key(27)});
+  ShowTopicPage(help.table, help.count, help.Slot("Linked"), 1, help.stem, help.buffer.data(), 1);
+  EXPECT_TRUE(con.backend.Done());
+  EXPECT_EQ(RowText(con.backend.atKey[1], 10, 20, 60), WindowRow("Other", RelatedTopic, true));
+  EXPECT_EQ(RowText(con.backend.atKey[1], 11, 20, 60), WindowRow("Sunset", Picture, false));
+  EXPECT_TRUE(SameScreen(con.backend.atKey[2], con.backend.atKey[0]));
+  EXPECT_EQ(con.backend.Count("bell"), 0);
+}
+
+TEST(ShowRelatedItems, RelatedTopicOpensOneLevelDeeperBelowLevelEight) {
+  struct Case {
+    const char* what;
+    std::string word;
+    uint8_t level;
+    bool opens;
+  };
+  const Case cases[] = {
+      {"topic name at level 1", "Other", 1, true},
+      {"topic name at level 7", "Other", 7, true},
+      {"topic name at level 8", "Other", 8, false},
+      {"name with a blank, reached only this way", "Two words", 1, true},
+      {"no such topic", "Missing", 1, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDirectory dir;
+    HelpFixture help("Rel", {"##Other", "other page", "!#", "##Two words", "two", "!#"});
+    std::vector<KeyCode> keys = {Key(13)};
+    if (c.opens) keys.push_back(Key(27));
+    keys.push_back(Key(27));
+    ScriptedConsole con(keys);
+    DrawBackground();
+    RelatedList list = MakeList({{c.word, RelatedTopic}});
+    ShowRelatedItems(help.table, help.count, list, help.stem, help.buffer.data(), c.level);
+    EXPECT_TRUE(con.backend.Done());
+    EXPECT_EQ(con.backend.Count("bell"), c.opens ? 0 : 1);
+    if (c.opens) {
+      EXPECT_EQ(RowText(con.backend.atKey[1], 1, 24, 55), " " + PadTopicName(c.word) + " ");
+      EXPECT_TRUE(SameScreen(con.backend.atKey[2], con.backend.atKey[0]));
+    }
+  }
+}
+
+std::string Cwd() { return std::filesystem::current_path().string(); }
+
+// The presents counted when the scripted program ran.
+ScriptedBackend* runningOn = nullptr;
+int presentsAtRun = -1;
+void CountPresentsAtRun(const ProgramStart&) { presentsAtRun = runningOn->presents; }
+
+TEST(ShowRelatedItems, StartsTheExternalProgramsWithTheirCommandLines) {
+  struct Case {
+    const char* what;
+    std::string word;
+    uint8_t kind;
+    std::string gifParam;
+    std::string animParam;
+    std::string program;  // empty for the viewer's own executable
+    std::vector<std::string> args;
+  };
+  const Case cases[] = {
+      {"picture of 12 letters uses 8", "Panoramaview", Picture, "/x", "-q", "VPIC.EXE", {"Panorama.GIF", "/x"}},
+      {"picture word with a blank", "Sun set", Picture, "/x", "-q", "VPIC.EXE", {"Sun.GIF", "/x"}},
+      {"empty picture word", "", Picture, "/x", "-q", "VPIC.EXE", {".GIF", "/x"}},
+      {"empty picture parameter", "Sunset", Picture, "", "-q", "VPIC.EXE", {"Sunset.GIF"}},
+      {"animation", "Spinning", Animation, "/x", "-q", "GRASPRT.EXE", {"Spinning.GL", "-q"}},
+      {"empty animation parameter", "Spin", Animation, "/x", "", "GRASPRT.EXE", {"Spin.GL"}},
+      {"other help file", "Other", ExternalHelp, "/x", "-q", "", {"Other"}},
+      {"other help file word with a blank", "Two Files", ExternalHelp, "/x", "-q", "", {"Two", "Files"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDirectory dir;
+    std::filesystem::create_directory("pics");
+    const std::string home = Cwd();
+    const std::string pics = home + "/pics";
+    Reset(Settings);
+    Settings.PictureDir.Set(pics);
+    Settings.GifParam.Set(c.gifParam);
+    Settings.AnimParam.Set(c.animParam);
+    bool waits = c.kind == Picture;
+    std::vector<KeyCode> keys = {Key(13)};
+    if (waits) keys.push_back(Ext(59));  // read whole and thrown away
+    keys.push_back(Key(27));
+    ScriptedConsole con(keys);
+    runningOn = &con.backend;
+    con.backend.onRun = CountPresentsAtRun;
+    DrawBackground();
+    RelatedList list = MakeList({{c.word, c.kind}});
+    TopicTable table;
+    ShowRelatedItems(table, 0, list, "None", nullptr, 1);
+
+    EXPECT_TRUE(con.backend.Done());
+    ASSERT_EQ(con.backend.programs.size(), 1u);
+    const ProgramStart& start = con.backend.programs[0];
+    EXPECT_EQ(start.program, c.program.empty() ? SelfExecutable() : c.program);
+    EXPECT_EQ(start.args, c.args);
+    EXPECT_EQ(start.directory, c.kind == ExternalHelp ? home : pics);
+    EXPECT_EQ(Cwd(), home);
+    EXPECT_EQ(Settings.ReturnDir.Str(), c.kind == ExternalHelp ? "" : home);
+    EXPECT_TRUE(SameScreen(con.backend.atKey[keys.size() - 1], con.backend.atKey[0]))
+        << "the window comes back as it was";
+    EXPECT_EQ(con.backend.Count("bell"), 0);
+    // The picture stays in view: nothing is presented until the window reads its next key.
+    EXPECT_EQ(con.backend.presents, presentsAtRun + 1);
+  }
+}
+
+TEST(ShowRelatedItems, ComesBackToADirectoryLongerThanTheReturnDirectory) {
+  TempDirectory dir;
+  std::filesystem::create_directory("pics");
+  const std::string pics = Cwd() + "/pics";
+  std::filesystem::path deep = std::filesystem::current_path();
+  for (int i = 0; i < 6; i++) deep /= std::string(20, char('a' + i));
+  std::filesystem::create_directories(deep);
+  std::filesystem::current_path(deep);
+  const std::string home = Cwd();
+  ASSERT_GT(home.size(), 80u);
+
+  Reset(Settings);
+  Settings.PictureDir.Set(pics);
+  ScriptedConsole con({Key(13), Key(27)});
+  RelatedList list = MakeList({{"Spin", Animation}});
+  TopicTable table;
+  ShowRelatedItems(table, 0, list, "None", nullptr, 1);
+  ASSERT_EQ(con.backend.programs.size(), 1u);
+  EXPECT_EQ(con.backend.programs[0].directory, pics);
+  EXPECT_EQ(Cwd(), home);
+  EXPECT_EQ(Settings.ReturnDir.Str(), home.substr(0, 80));
+}
+
+TEST(ShowRelatedItems, EmptyPictureDirectoryStaysInTheViewersDirectory) {
+  TempDirectory dir;
+  const std::string home = Cwd();
+  Reset(Settings);
+  ScriptedConsole con({Key(13), Key('k'), Key(27)});
+  RelatedList list = MakeList({{"Sunset", Picture}});
+  TopicTable table;
+  ShowRelatedItems(table, 0, list, "None", nullptr, 1);
+  ASSERT_EQ(con.backend.programs.size(), 1u);
+  EXPECT_EQ(con.backend.programs[0].directory, home);
+  EXPECT_EQ(Cwd(), home);
+}
+
+TEST(ShowRelatedItemsDeathTest, PictureDirectoryThatDoesNotExistStopsTheViewer) {
+  struct Case {
+    const char* what;
+    std::string dir;
+    int error;
+  };
+  const Case cases[] = {
+      {"missing directory", "no/such/dir", 3},
+      {"drive letter", "D:\\PICS", 15},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDirectory dir;
+    Reset(Settings);
+    Settings.PictureDir.Set(c.dir);
+    RelatedList list = MakeList({{"Sunset", Picture}});
+    TopicTable table;
+    EXPECT_EXIT(
+        {
+          ScriptedConsole con({Key(13), Key('k'), Key(27)});
+          ShowRelatedItems(table, 0, list, "None", nullptr, 1);
+        },
+        testing::ExitedWithCode(c.error), "Runtime error " + std::to_string(c.error));
+  }
+}
+
+}  // namespace
