@@ -1,0 +1,179 @@
+#include "viewer/builtin_help.h"
+
+#include <array>
+#include <string_view>
+
+#include "console/keyboard.h"
+#include "console/toolkit.h"
+
+namespace {
+
+constexpr int PageCount = 3;
+constexpr int ImageRows = 25;
+constexpr uint8_t PlainAttr = 0x3F;      // white on cyan
+constexpr uint8_t HighlightAttr = 0x3E;  // yellow on cyan
+
+// The characters beyond ASCII that the pages use, with their code page 437 bytes.
+struct Glyph {
+  char32_t codePoint;
+  uint8_t byte;
+};
+constexpr Glyph PageGlyphs[] = {
+    {U'┌', 0xDA}, {U'┐', 0xBF}, {U'└', 0xC0}, {U'┘', 0xD9}, {U'─', 0xC4}, {U'│', 0xB3},
+    {U'├', 0xC3}, {U'┤', 0xB4}, {U'┴', 0xC1}, {U'╞', 0xC6}, {U'╡', 0xB5}, {U'═', 0xCD},
+    {U'╤', 0xD1}, {U'╪', 0xD8}, {U'■', 0xFE}, {U'↑', 0x18}, {U'↓', 0x19}, {U'Æ', 0x92},
+};
+
+// The rows are written below as UTF-8 text, one string of exactly 80 cells a row.
+constexpr const char* TopRow =
+    "┌──────────────────────────────────────────────────────────────────────────────┐";
+constexpr const char* TitleRow =
+    "│  ■ Quendrix V3.3 ■■■■ Built-in help - any key turns the page, Esc leaves. ■  │";
+constexpr const char* FooterRow =
+    "│     Alt-S in the topic menu opens the set-up screen; F10 there saves it.     │";
+constexpr const char* BottomRow =
+    "└──────────────────────────────────────────────────────────────────────────────┘";
+
+// Yellow cells: the blocks, the title and the notice of row 2; the footer of row 24.
+struct Span {
+  int row, first, last;
+};
+constexpr Span HighlightSpans[] = {
+    {2, 4, 4}, {2, 6, 18}, {2, 20, 23}, {2, 25, 75}, {2, 77, 77}, {24, 5, 76},
+};
+
+// Rows 3 to 23 of each page.
+constexpr const char* PageBodies[PageCount][21] = {
+    {
+        "╞═════════════════════════╤════════════════════════════════════════════════════╡",
+        "│  Usage of QUENBILD.EXE  │  The Usage of QUENDRIX.EXE (COMMANDS AND TOKENS)   │",
+        "╞═════════════════════════╪════════════════════════════════════════════════════╡",
+        "│  When ever a change is  │  Quendrix is an interactive hyper-text based help  │",
+        "│  made to the text file  │  utility.  It enables developers to quickly and    │",
+        "│  that is to be indexed, │  efficiently build a hyper-text environment for    │",
+        "│  you must run QUENBILD  │  almost any application.                           │",
+        "│  to rebuild the index   │                                                    │",
+        "│  table for that file.   │  Usage: Quendrix <HelpFile> (without extension)    │",
+        "│                         │                                                    │",
+        "│  The file that is to be │  From the main selection of topics (where colors   │",
+        "│  indexed must have an   │  are changing rapidly), you may set-up Quendrix    │",
+        "│  extension of .HLP and  │  to access a picture and an animation viewer.      │",
+        "│  the index file will    │                                                    │",
+        "│  then contain a .HDX    │  To get to the Set-Up Utility, press ALT-S.        │",
+        "│  extension.             │                                                    │",
+        "│                         │  NOTE:  Your animation viewer must be in the same  │",
+        "│  Special Characters     │         directory as your GIF viewer.              │",
+        "│  ## - Start of a Topic  │                                                    │",
+        "│  !# - End of a Topic    │                                                    │",
+        "├─────────────────────────┴────────────────────────────────────────────────────┤",
+    },
+    {
+        "╞══════════════════════════════════════════════════════════════════════════════╡",
+        "│          The Usage of QUENDRIX.EXE (COMMANDS AND TOKENS, continued)          │",
+        "╞════════════════════════════════════╤═════════════════════════════════════════╡",
+        "│  SET-UP HELP, continued.           │      GIF Viewer Param:                  │",
+        "│                                    │                                         │",
+        "│  Picture / Program Directory:      │        Any special parameter that       │",
+        "│                                    │        needs to be sent to the          │",
+        "│     The full path name of the      │        viewing program.                 │",
+        "│     directory that contains        │                                         │",
+        "│     your GIF pictures, the         │      Animation Program:                 │",
+        "│     picture viewer, and the        │                                         │",
+        "│     animation viewer with          │        The name of the animation        │",
+        "│     its pictures.                  │        viewer (with its extension).     │",
+        "│                                    │                                         │",
+        "│  GIF Viewer:                       │      Animation Data Extension:          │",
+        "│                                    │                                         │",
+        "│     The program name of the        │        The Extension of the data file,  │",
+        "│     picture viewer (with its       │        (.GL, .FLI)                      │",
+        "│     extension).                    │                                         │",
+        "│                                    │      Animation Param: SEE GIF PARAM.    │",
+        "├────────────────────────────────────┴─────────────────────────────────────────┤",
+    },
+    {
+        "╞══════════════════════════════════════════════════════════════════════════════╡",
+        "│          The Usage of QUENDRIX.EXE (COMMANDS AND TOKENS, continued)          │",
+        "╞══════════════════════════╤═════════════════════════════╤═════════════════════╡",
+        "│  MAIN TOPIC SELECTION    │  VIEW HELP COMMANDS         │ Special Characters  │",
+        "│  ↑     - Previous Line   │                             │   in the Help File  │",
+        "│  ↓     - Next Line       │  After a screen of text     │                     │",
+        "│  PgUp  - Up 1 Page       │  has been displayed, you    │ @ - related word in │",
+        "│  PgDn  - Down 1 Page     │  may move the cursor        │     current file.   │",
+        "│  Space - Next Line       │  using the arrow keys to    │ ^ - related picture │",
+        "│  Home  - Top of Page     │  position it on the first   │ ~ - related word in │",
+        "│  End   - Bottom of Page  │  character in a word, then  │     external file.  │",
+        "│  Ctrl-Home - 1st Topic   │  press return.  If the      │ Æ - related         │",
+        "│  Ctrl-End  - Last Topic  │  word had an index, its     │     animation file. │",
+        "├──────────────────────────┤  help will be displayed.    ├─────────────────────┤",
+        "│  RETURN    - VIEW HELP   │                             │ Set-Up: press ALT-S │",
+        "│  ESCAPE    - LAST VIEW   │  Instead of moving the      │ in the topic menu.  │",
+        "├──────────────────────────┤  cursor, you may also       │ A marker each side  │",
+        "│  RELATED TOPIC SELECTION │  press the space bar for    │ of a word links it, │",
+        "│  ↑     - Previous Line   │  a list of available        │ as in @Word@; Space │",
+        "│  ↓     - Next Line       │  related topics.            │ lists the links.    │",
+        "├──────────────────────────┴─────────────────────────────┴─────────────────────┤",
+    },
+};
+
+// The code page 437 byte of one glyph; a glyph missing from the table stops the build.
+constexpr uint8_t GlyphByte(char32_t codePoint) {
+  if (codePoint < 0x80) return uint8_t(codePoint);
+  for (const Glyph& g : PageGlyphs)
+    if (g.codePoint == codePoint) return g.byte;
+  throw "a help page uses a character outside its glyph table";
+}
+
+// Lays one UTF-8 row into the cells of screen row `row`; a row of other than 80 cells stops the build.
+constexpr void LayRow(std::array<uint8_t, ScreenBytes>& image, int row, std::string_view text) {
+  int cell = 0;
+  for (size_t i = 0; i < text.size();) {
+    uint8_t lead = uint8_t(text[i]);
+    int extra = lead < 0x80 ? 0 : lead < 0xE0 ? 1 : lead < 0xF0 ? 2 : 3;
+    char32_t codePoint = extra == 0 ? lead : extra == 1 ? (lead & 0x1F) : extra == 2 ? (lead & 0x0F) : (lead & 0x07);
+    for (int k = 1; k <= extra; k++) codePoint = (codePoint << 6) | (uint8_t(text[i + k]) & 0x3F);
+    i += extra + 1;
+    if (cell == ScreenColumns) throw "a help page row is longer than 80 cells";
+    int at = ((row - 1) * ScreenColumns + cell) * 2;
+    image[at] = GlyphByte(codePoint);
+    image[at + 1] = PlainAttr;
+    cell++;
+  }
+  if (cell != ScreenColumns) throw "a help page row is shorter than 80 cells";
+}
+
+constexpr std::array<uint8_t, ScreenBytes> BuildPage(int page) {
+  std::array<uint8_t, ScreenBytes> image{};
+  LayRow(image, 1, TopRow);
+  LayRow(image, 2, TitleRow);
+  for (int row = 3; row <= 23; row++) LayRow(image, row, PageBodies[page - 1][row - 3]);
+  LayRow(image, 24, FooterRow);
+  LayRow(image, ImageRows, BottomRow);
+  for (const Span& s : HighlightSpans)
+    for (int col = s.first; col <= s.last; col++)
+      image[((s.row - 1) * ScreenColumns + (col - 1)) * 2 + 1] = HighlightAttr;
+  return image;
+}
+
+constexpr std::array<std::array<uint8_t, ScreenBytes>, PageCount> PageImages = {
+    BuildPage(1), BuildPage(2), BuildPage(3)};
+
+}  // namespace
+
+const uint8_t* HelpPageImage(int n) { return PageImages[n - 1].data(); }
+
+void ShowBuiltInHelp() {
+  WindowState* level = OpenScreenLevel();
+  GotoXY(1, 1);
+  bool extended = false;
+  RestoreScreenArea(HelpPageImage(1));
+  uint8_t key = ReadKeyExtended(extended);
+  if (key != 27) {
+    RestoreScreenArea(HelpPageImage(2));
+    key = ReadKeyExtended(extended);
+  }
+  if (key != 27) {
+    RestoreScreenArea(HelpPageImage(3));
+    ReadKeyExtended(extended);
+  }
+  CloseScreenLevel(level);
+}
