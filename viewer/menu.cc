@@ -1,0 +1,183 @@
+#include "viewer/menu.h"
+
+#include "console/console.h"
+#include "console/keyboard.h"
+#include "console/toolkit.h"
+#include "viewer/builtin_help.h"
+#include "viewer/pageview.h"
+#include "viewer/settings.h"
+#include "viewer/setup.h"
+#include "viewer/title.h"
+
+namespace {
+
+constexpr uint16_t MaxShown = 12;
+constexpr uint8_t FirstListRow = 10;  // list row k stands on screen row 10 + k
+constexpr uint8_t LeftMarkerColumn = 21;
+constexpr uint8_t RightMarkerColumn = 58;
+
+constexpr char EmptyIndexNotice[] = "This help file has no topics.";
+
+const char* const HeaderLines[6] = {
+    "\xAE GENERAL HELP \xAF",
+    "         Press [F1] for HELP          ",
+    "Use The Arrow Keys To Select The",
+    "Topic Of Your Choice.  Press    ",
+    "[RETURN] To View Selected Help. ",
+    "[ESC] EXITS ALL",
+};
+const uint8_t HeaderColumns[6] = {0, 22, 0, 0, 0, 0};
+
+constexpr uint8_t KeyTab = 9;
+constexpr uint8_t KeyEnter = 13;
+constexpr uint8_t KeyEsc = 27;
+constexpr uint8_t KeySpace = 32;
+constexpr uint8_t ScanShiftTab = 15;
+constexpr uint8_t ScanAltS = 31;
+constexpr uint8_t ScanF1 = 59;
+constexpr uint8_t ScanF10 = 68;
+constexpr uint8_t ScanHome = 71;
+constexpr uint8_t ScanUp = 72;
+constexpr uint8_t ScanPgUp = 73;
+constexpr uint8_t ScanEnd = 79;
+constexpr uint8_t ScanDown = 80;
+constexpr uint8_t ScanPgDn = 81;
+constexpr uint8_t ScanCtrlEnd = 117;
+constexpr uint8_t ScanCtrlHome = 119;
+
+// The list rows; an empty index shows its notice in the one row it has.
+void DrawListRows(const TopicTable& table, uint16_t count, uint16_t top, uint16_t shown) {
+  if (count == 0) {
+    WriteAt(EmptyIndexNotice, 0, FirstListRow + 1);
+    return;
+  }
+  DrawTopicRows(table, top, shown);
+}
+
+void WriteMarkers(uint16_t row) {
+  WriteAt("-\xAF", LeftMarkerColumn, uint8_t(FirstListRow + row));
+  WriteAt("\xAE-", RightMarkerColumn, uint8_t(FirstListRow + row));
+}
+
+void BlankMarkers(uint16_t row) {
+  WriteAt("  ", LeftMarkerColumn, uint8_t(FirstListRow + row));
+  WriteAt("  ", RightMarkerColumn, uint8_t(FirstListRow + row));
+}
+
+}  // namespace
+
+void DrawTopicRows(const TopicTable& table, uint16_t first, uint16_t rows) {
+  for (uint16_t k = 1; k <= rows && first + k - 1 <= MaxTopics; k++) {
+    const TopicEntry* entry = table.slot[first + k - 1];
+    if (entry != nullptr) WriteAt(entry->Name.Str(), 0, uint8_t(FirstListRow + k));
+  }
+}
+
+void RunTopicMenu(const TopicTable& table, uint16_t count, const std::string& helpStem, uint8_t* helpTextBuffer) {
+  // An empty index is run as a list of one row that holds the notice instead of a topic.
+  const uint16_t listCount = count == 0 ? 1 : count;
+  const uint16_t shown = listCount < MaxShown ? listCount : MaxShown;
+  uint16_t top = 1;
+  uint16_t row = 1;
+
+  FullScreenWindow();
+  TextColor(7);
+  TextBackground(1);
+  FillWindow(0xB1);
+  TextBackground(3);
+  TextColor(1);
+  ShowStatusLine(ViewerTitle());
+  DrawFrame(20, 2, 60, 8, true, true, false);
+  for (int i = 0; i < 6; i++) WriteAt(HeaderLines[i], HeaderColumns[i], uint8_t(2 + i));
+  TextBackground(1);
+  TextColor(15);
+  DrawFrame(20, 11, 60, uint8_t(FirstListRow + shown), true, true, false);
+  DrawListRows(table, count, top, shown);
+  WriteMarkers(row);
+
+  bool leave = false;
+  while (!leave) {
+    bool extended = false;
+    uint8_t key = ReadKeyExtended(extended);
+    BlankMarkers(row);
+    if (extended) {
+      switch (key) {
+        case ScanUp:
+        case ScanShiftTab:
+          row--;
+          break;
+        case ScanDown:
+          row++;
+          break;
+        case ScanHome:
+          row = 1;
+          break;
+        case ScanEnd:
+          row = shown;
+          break;
+        case ScanPgUp:
+          top = top > shown ? uint16_t(top - shown) : uint16_t(1);
+          DrawListRows(table, count, top, shown);
+          break;
+        case ScanPgDn: {
+          uint16_t last = uint16_t(listCount - shown + 1);
+          top = top + shown < last ? uint16_t(top + shown) : last;
+          DrawListRows(table, count, top, shown);
+          break;
+        }
+        case ScanCtrlHome:
+          top = 1;
+          row = 1;
+          DrawListRows(table, count, top, shown);
+          break;
+        case ScanCtrlEnd:
+          top = uint16_t(listCount - shown + 1);
+          row = shown;
+          DrawListRows(table, count, top, shown);
+          break;
+        case ScanF1:
+          ShowBuiltInHelp();
+          break;
+        case ScanAltS:
+          SetupScreen(Settings);
+          break;
+        case ScanF10:
+          leave = true;
+          break;
+        default:
+          break;
+      }
+    } else {
+      switch (key) {
+        case KeyTab:
+        case KeySpace:
+          row++;
+          break;
+        case KeyEnter:
+          if (count == 0)
+            WriteChar(7);
+          else
+            ShowTopicPage(table, count, top, row, helpStem, helpTextBuffer, 1);
+          break;
+        case KeyEsc:
+          leave = true;
+          break;
+        default:
+          break;
+      }
+    }
+    if (row == 0 && top > 1) {
+      row = 1;
+      top--;
+      DrawListRows(table, count, top, shown);
+    }
+    if (row == 0) row = 1;
+    if (row > shown && shown < listCount) {
+      row = shown;
+      if (top + shown - 1 < listCount) top++;
+      DrawListRows(table, count, top, shown);
+    }
+    if (row > shown) row = shown;
+    WriteMarkers(row);
+  }
+}

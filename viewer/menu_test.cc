@@ -1,0 +1,265 @@
+#include "viewer/menu.h"
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "console/console.h"
+#include "console/scripted_backend.h"
+#include "shared/textfile.h"
+#include "shared/topic.h"
+#include "viewer/settings.h"
+#include "viewer/test_dir.h"
+#include "viewer/test_screen.h"
+#include "viewer/title.h"
+
+namespace {
+
+using K = ScriptedBackend;
+
+const KeyCode Up = K::Ext(72), Down = K::Ext(80), ShiftTab = K::Ext(15), Tab = K::Key(9), Space = K::Key(32),
+              Home = K::Ext(71), End = K::Ext(79), PgUp = K::Ext(73), PgDn = K::Ext(81), CtrlHome = K::Ext(119),
+              CtrlEnd = K::Ext(117), Enter = K::Key(13), Esc = K::Key(27), F1 = K::Ext(59), F10 = K::Ext(68),
+              AltS = K::Ext(31);
+
+std::string TopicName(int n) {
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "Topic %03d", n);
+  return PadTopicName(buf);
+}
+
+// A table of count topics named "Topic 001" and on, released with the fixture.
+struct Topics {
+  explicit Topics(uint16_t n) : count(n) {
+    for (uint16_t i = 1; i <= n; i++) {
+      table.slot[i] = new TopicEntry;
+      table.slot[i]->Name.Set(TopicName(i));
+      table.slot[i]->LineNo = 1;
+    }
+  }
+  ~Topics() { FreeTopicTable(table, count); }
+  TopicTable table;
+  uint16_t count;
+};
+
+uint8_t buffer[HelpTextBufferSize];
+
+void RunMenu(const Topics& t) { RunTopicMenu(t.table, t.count, "demo", buffer); }
+
+// The rows that carry both selection markers on shot.
+std::vector<int> MarkerRows(const ScreenShot& shot) {
+  std::vector<int> rows;
+  for (int y = 1; y <= 25; y++) {
+    std::string r = shot.Row(y);
+    if (r.substr(20, 2) == "-\xAF" && r.substr(57, 2) == "\xAE-") rows.push_back(y);
+  }
+  return rows;
+}
+
+// The menu screen of the layout table for a list of shown rows starting at slot top, row selected.
+ExpectedScreen MenuScreen(uint16_t shown, uint16_t top, uint16_t row) {
+  ExpectedScreen e;
+  e.Fill(1, 1, 80, 24, 0xB1, 0x17);
+  e.Fill(1, 25, 80, 25, ' ', 0x31);
+  e.PutCentred(25, ViewerTitle(), 0x31);
+  e.Box(20, 2, 60, 8, 0x31);
+  e.Put(32, 2, "\xAE GENERAL HELP \xAF", 0x31);
+  e.Put(22, 3, "         Press [F1] for HELP          ", 0x31);
+  e.Put(24, 4, "Use The Arrow Keys To Select The", 0x31);
+  e.Put(24, 5, "Topic Of Your Choice.  Press    ", 0x31);
+  e.Put(24, 6, "[RETURN] To View Selected Help. ", 0x31);
+  e.Put(33, 7, "[ESC] EXITS ALL", 0x31);
+  e.Box(20, 11, 60, 10 + shown, 0x1F);
+  for (int k = 1; k <= shown; k++) e.Put(25, 10 + k, TopicName(top + k - 1), 0x1F);
+  e.Put(21, 10 + row, "-\xAF", 0x1F);
+  e.Put(58, 10 + row, "\xAE-", 0x1F);
+  return e;
+}
+
+TEST(TopicMenuTest, ScreenAsLaidOut) {
+  for (uint16_t count : {1, 5, 12, 30}) {
+    SCOPED_TRACE("count " + std::to_string(count));
+    Topics t(count);
+    ScriptedConsole con({Esc});
+    RunMenu(t);
+    ASSERT_EQ(con.backend.atKey.size(), 1u);
+    uint16_t shown = count < 12 ? count : 12;
+    ExpectScreen(con.backend.atKey[0], MenuScreen(shown, 1, 1));
+    ExpectScreen(CurrentScreen(), MenuScreen(shown, 1, 1));
+    EXPECT_EQ(WindMin, 0);
+    EXPECT_EQ(WindMax, 0x184F);
+  }
+}
+
+TEST(TopicMenuTest, Navigation) {
+  struct Case {
+    uint16_t count;
+    std::vector<KeyCode> keys;
+    uint16_t top, row;
+  };
+  const std::vector<KeyCode> Down11(11, Down), Down12(12, Down), Up12(12, Up);
+  auto seq = [](std::initializer_list<std::vector<KeyCode>> parts) {
+    std::vector<KeyCode> all;
+    for (const auto& p : parts) all.insert(all.end(), p.begin(), p.end());
+    return all;
+  };
+  const Case cases[] = {
+      // One topic: nothing moves.
+      {1, {}, 1, 1},
+      {1, {Down, Tab, Space}, 1, 1},
+      {1, {Up, ShiftTab}, 1, 1},
+      {1, {End, Home, PgDn, PgUp}, 1, 1},
+      {1, {CtrlEnd, CtrlHome}, 1, 1},
+      // Twelve topics: the list never scrolls.
+      {12, {End}, 1, 12},
+      {12, {End, Down}, 1, 12},
+      {12, seq({Down11, {Tab}}), 1, 12},
+      {12, {PgDn}, 1, 1},
+      {12, {End, PgUp}, 1, 12},
+      {12, {CtrlEnd}, 1, 12},
+      {12, {Down, Down, Space, Tab, Up}, 1, 4},
+      {12, {Down, Down, ShiftTab}, 1, 2},
+      // Ctrl-O is character 15, not Shift-Tab; a letter does nothing.
+      {12, {Down, K::Key(15)}, 1, 2},
+      {12, {Down, K::Key('a'), K::Key(0x7F)}, 1, 2},
+      // Thirteen topics.
+      {13, seq({Down11, {Down}}), 2, 12},
+      {13, {End, Down}, 2, 12},
+      {13, {End, Down, Down}, 2, 12},
+      {13, {PgDn}, 2, 1},
+      {13, {CtrlEnd}, 2, 12},
+      {13, seq({{CtrlEnd}, Up12}), 1, 1},
+      {13, {CtrlEnd, CtrlHome}, 1, 1},
+      // Thirty topics.
+      {30, {PgDn}, 13, 1},
+      {30, {PgDn, PgDn}, 19, 1},
+      {30, {PgDn, PgDn, PgDn}, 19, 1},
+      {30, {PgDn, PgDn, PgUp}, 7, 1},
+      {30, {PgDn, PgDn, PgUp, PgUp}, 1, 1},
+      {30, {PgUp}, 1, 1},
+      {30, {Down, Down, Down, Down, PgDn}, 13, 5},
+      {30, {Up}, 1, 1},
+      {30, {CtrlEnd, Down}, 19, 12},
+      {30, {PgDn, Home, Up}, 12, 1},
+      {30, {PgDn, End}, 13, 12},
+      {30, seq({Down12, Down12}), 14, 12},
+      // 512 topics.
+      {512, {CtrlEnd}, 501, 12},
+      {512, {CtrlEnd, Down}, 501, 12},
+      {512, {CtrlEnd, PgUp}, 489, 12},
+      {512, {CtrlEnd, Home, Up}, 500, 1},
+      {512, {CtrlEnd, CtrlHome}, 1, 1},
+      {512, {PgDn, PgDn, PgDn}, 37, 1},
+  };
+  for (const Case& c : cases) {
+    std::string trace = "count " + std::to_string(c.count) + ", keys:";
+    for (const KeyCode& k : c.keys) trace += (k.extended ? " x" : " ") + std::to_string(k.code);
+    SCOPED_TRACE(trace);
+    Topics t(c.count);
+    std::vector<KeyCode> keys = c.keys;
+    keys.push_back(Esc);
+    ScriptedConsole con(keys);
+    RunMenu(t);
+    EXPECT_TRUE(con.backend.Done());
+
+    uint16_t shown = c.count < 12 ? c.count : 12;
+    ExpectScreen(CurrentScreen(), MenuScreen(shown, c.top, c.row));
+    // One pair of markers at every key: they are blanked before each key acts and written after.
+    for (size_t n = 0; n < con.backend.atKey.size(); n++) {
+      EXPECT_EQ(MarkerRows(con.backend.atKey[n]).size(), 1u) << "at key " << n;
+    }
+  }
+}
+
+TEST(TopicMenuTest, F10LeavesLikeEsc) {
+  Topics t(30);
+  ScriptedConsole con({Down, Down, F10});
+  RunMenu(t);
+  EXPECT_TRUE(con.backend.Done());
+  ExpectScreen(CurrentScreen(), MenuScreen(12, 1, 3));
+}
+
+TEST(TopicMenuTest, EmptyIndexShowsANoticeAndOpensNothing) {
+  Topics t(0);
+  ScriptedConsole con({Enter, Down, PgDn, CtrlEnd, Up, End, Enter, Esc});
+  RunMenu(t);
+  EXPECT_TRUE(con.backend.Done());
+  EXPECT_EQ(con.backend.Count("bell"), 2);
+  EXPECT_TRUE(con.backend.programs.empty());
+
+  ExpectedScreen e = MenuScreen(1, 1, 1);
+  e.Fill(25, 11, 54, 11, ' ', 0x1F);
+  e.PutCentred(11, "This help file has no topics.", 0x1F);
+  for (size_t n = 0; n < con.backend.atKey.size(); n++) {
+    SCOPED_TRACE("at key " + std::to_string(n));
+    ExpectScreen(con.backend.atKey[n], e);
+  }
+  ExpectScreen(CurrentScreen(), e);
+}
+
+TEST(TopicMenuTest, DrawTopicRowsWritesCentredNamesWithoutClearing) {
+  Topics t(20);
+  ScriptedConsole con;
+  TextAttr = 0x1F;
+  DrawTopicRows(t.table, 5, 3);
+  ScreenShot s = CurrentScreen();
+  EXPECT_EQ(s.Row(10), std::string(80, ' '));
+  for (int k = 1; k <= 3; k++) EXPECT_EQ(s.Row(10 + k), std::string(24, ' ') + TopicName(4 + k) + std::string(26, ' '));
+  EXPECT_EQ(s.Row(14), std::string(80, ' '));
+  DrawTopicRows(t.table, 1, 0);
+  EXPECT_EQ(CurrentScreen().cells, s.cells) << "no rows, nothing written";
+}
+
+// Enter, F1 and Alt-S open their screens over the menu and the markers come back afterwards.
+class TopicMenuScreensTest : public TempDirTest {};
+
+TEST_F(TopicMenuScreensTest, EnterOpensTheSelectedTopicAndTheMenuComesBack) {
+  // A help source whose topic n starts on line 3n - 2; each body names its topic.
+  std::string text;
+  Topics t(15);
+  for (int n = 1; n <= 15; n++) {
+    text += "##" + TopicName(n) + "\r\nBody of topic number " + std::to_string(n) + " here.\r\n!#\r\n";
+    t.table.slot[n]->LineNo = 3 * n - 2;
+  }
+  WriteBytes("demo.Hlp", std::vector<uint8_t>(text.begin(), text.end()));
+  ScriptedConsole con({PgDn, Down, Enter, Esc, Esc});
+  RunMenu(t);
+  EXPECT_TRUE(con.backend.Done());
+  ASSERT_EQ(con.backend.atKey.size(), 5u);
+  // Top 4, row 2: topic 5.
+  const ScreenShot& page = con.backend.atKey[3];
+  bool found = false;
+  for (int y = 1; y <= 25; y++) found = found || page.Row(y).find("Body of topic number 5 here.") != std::string::npos;
+  EXPECT_TRUE(found) << "the page of topic 5 is shown";
+  ExpectScreen(con.backend.atKey[4], MenuScreen(12, 4, 2));
+  ExpectScreen(CurrentScreen(), MenuScreen(12, 4, 2));
+}
+
+TEST_F(TopicMenuScreensTest, F1AndAltSGiveTheMenuBack) {
+  struct Case {
+    const char* what;
+    std::vector<KeyCode> keys;  // after Down, Down; the keys that open and close the screen
+  };
+  const Case cases[] = {
+      {"built-in help", {F1, Esc}},
+      {"set-up screen", {AltS, F10}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Topics t(30);
+    std::vector<KeyCode> keys = {Down, Down};
+    keys.insert(keys.end(), c.keys.begin(), c.keys.end());
+    keys.push_back(Esc);
+    ScriptedConsole con(keys);
+    RunMenu(t);
+    EXPECT_TRUE(con.backend.Done());
+    ASSERT_EQ(con.backend.atKey.size(), keys.size());
+    EXPECT_EQ(MarkerRows(con.backend.atKey[3]).size(), 0u) << "another screen stands over the menu";
+    ExpectScreen(con.backend.atKey[keys.size() - 1], MenuScreen(12, 1, 3));
+  }
+  EXPECT_EQ(ReadBytes(SettingsFileName).size(), size_t(SettingsBytes)) << "leaving the set-up screen saves";
+}
+
+}  // namespace

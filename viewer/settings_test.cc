@@ -1,0 +1,252 @@
+#include "viewer/settings.h"
+
+#include <signal.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "viewer/test_dir.h"
+
+namespace {
+
+using SettingsTest = TempDirTest;
+
+std::string CurrentDir() {
+  char buf[4096];
+  return getcwd(buf, sizeof buf) ? buf : "";
+}
+
+void PutField(std::vector<uint8_t>& rec, int offset, const std::string& text) {
+  rec[offset] = uint8_t(text.size());
+  for (size_t i = 0; i < text.size(); i++) rec[offset + 1 + i] = uint8_t(text[i]);
+}
+
+// The default record as laid out by hand, except the notice, which is left zero.
+std::vector<uint8_t> ExpectedDefaults(const std::string& returnDir) {
+  std::vector<uint8_t> rec(SettingsBytes, 0);
+  PutField(rec, 0, std::string("QUENDRIX (C) FILE SWAPPING DATA") + std::string("\x1A\x00\x1B\x5B\x37\x6D", 6));
+  PutField(rec, 151, "\\");
+  PutField(rec, 232, "VPIC.EXE");
+  PutField(rec, 245, "/R");
+  PutField(rec, 256, "GRASPRT.EXE");
+  PutField(rec, 269, ".GL");
+  PutField(rec, 275, "/");
+  PutField(rec, 286, returnDir.substr(0, 80));
+  return rec;
+}
+
+// Checks the notice field holds a one-line text and blanks it out for comparison.
+void CheckAndClearNotice(std::vector<uint8_t>& rec) {
+  ASSERT_EQ(rec.size(), size_t(SettingsBytes));
+  int len = rec[369];
+  EXPECT_GT(len, 0);
+  for (int i = 0; i < len; i++) {
+    EXPECT_GE(rec[370 + i], 0x20) << "notice byte " << i;
+    EXPECT_LT(rec[370 + i], 0x7F) << "notice byte " << i;
+  }
+  std::fill(rec.begin() + 369, rec.end(), 0);
+}
+
+// Files may grow to at most bytes; a write past that fails with EFBIG instead of a signal.
+void LimitFileSize(rlim_t bytes) {
+  signal(SIGXFSZ, SIG_IGN);
+  struct rlimit limit;
+  limit.rlim_cur = bytes;
+  limit.rlim_max = bytes;
+  setrlimit(RLIMIT_FSIZE, &limit);
+}
+
+// 625 bytes of a varied pattern whose length bytes all lie within their fields.
+std::vector<uint8_t> PatternRecord() {
+  std::vector<uint8_t> rec(SettingsBytes);
+  for (int i = 0; i < SettingsBytes; i++) rec[i] = uint8_t(i * 7 + 3);
+  const int lengthBytes[][2] = {{0, 80}, {151, 80}, {232, 12}, {245, 10}, {256, 12},
+                                {269, 5}, {275, 10}, {286, 80}, {369, 255}};
+  for (const auto& f : lengthBytes) rec[f[0]] = uint8_t(rec[f[0]] % (f[1] + 1));
+  return rec;
+}
+
+TEST_F(SettingsTest, NewFileHoldsTheDefaultRecordByteForByte) {
+  ViewerSettings s;
+  LoadSettings(s);
+  std::vector<uint8_t> file = ReadBytes(SettingsFileName);
+  ASSERT_EQ(file.size(), size_t(SettingsBytes));
+  uint8_t encoded[SettingsBytes];
+  EncodeSettings(s, encoded);
+  EXPECT_EQ(std::vector<uint8_t>(encoded, encoded + SettingsBytes), file) << "the record in memory is the file's";
+  CheckAndClearNotice(file);
+  EXPECT_EQ(file, ExpectedDefaults(CurrentDir()));
+  EXPECT_EQ(s.ReturnDir.Str(), CurrentDir());
+  EXPECT_EQ(s.ReturnDir.Str()[0], '/');
+}
+
+TEST_F(SettingsTest, ReturnDirectoryOfANewFileIsCutTo80) {
+  std::string deep = "a-directory-name-of-forty-characters-xx/another-directory-name-of-forty-chars-xx";
+  std::filesystem::create_directories(deep);
+  std::filesystem::current_path(deep);
+  std::string full = CurrentDir();
+  ASSERT_GT(full.size(), 80u);
+  ViewerSettings s = DefaultSettings();
+  EXPECT_EQ(s.ReturnDir.Length(), 80);
+  EXPECT_EQ(s.ReturnDir.Str(), full.substr(0, 80));
+}
+
+TEST_F(SettingsTest, ExistingFileIsReadAndLeftAlone) {
+  struct Case {
+    const char* what;
+    size_t extra;  // bytes after the record
+  };
+  const Case cases[] = {{"exactly 625 bytes", 0}, {"700 bytes", 75}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<uint8_t> file = PatternRecord();
+    for (size_t i = 0; i < c.extra; i++) file.push_back(uint8_t(0xE0 + i));
+    WriteBytes(SettingsFileName, file);
+    ViewerSettings s;
+    LoadSettings(s);
+    uint8_t encoded[SettingsBytes];
+    EncodeSettings(s, encoded);
+    EXPECT_EQ(std::vector<uint8_t>(encoded, encoded + SettingsBytes),
+              std::vector<uint8_t>(file.begin(), file.begin() + SettingsBytes));
+    EXPECT_EQ(ReadBytes(SettingsFileName), file) << "loading writes nothing";
+
+    SaveSettings(s);
+    EXPECT_EQ(ReadBytes(SettingsFileName), std::vector<uint8_t>(file.begin(), file.begin() + SettingsBytes))
+        << "a save makes the file one record long";
+  }
+}
+
+TEST_F(SettingsTest, ShortFileIsReadErrorAndStaysUnchanged) {
+  const std::vector<uint8_t> file = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10};
+  WriteBytes(SettingsFileName, file);
+  EXPECT_EXIT(
+      {
+        ViewerSettings s;
+        LoadSettings(s);
+      },
+      ::testing::ExitedWithCode(100), "Runtime error 100 at .*Quendrix\\.QX\\.");
+  EXPECT_EQ(ReadBytes(SettingsFileName), file);
+}
+
+TEST_F(SettingsTest, SettingsNameThatCannotBeCreatedIsRunTimeError) {
+  std::filesystem::create_directory(SettingsFileName);
+  EXPECT_EXIT(
+      {
+        ViewerSettings s;
+        LoadSettings(s);
+      },
+      ::testing::ExitedWithCode(5), "Runtime error 5 at ");
+  EXPECT_TRUE(std::filesystem::is_directory(SettingsFileName));
+}
+
+TEST_F(SettingsTest, ReservedBytesAreCarriedThroughASave) {
+  std::vector<uint8_t> file = ExpectedDefaults("/somewhere/else");
+  for (int i = 81; i < 151; i++) file[i] = uint8_t(0x80 + i);
+  file[367] = 0xA5;
+  file[368] = 0x5A;
+  WriteBytes(SettingsFileName, file);
+  ViewerSettings s;
+  LoadSettings(s);
+  s.GifViewer.Set("SHOW.EXE");
+  s.PictureDir.Set("pictures");
+  SaveSettings(s);
+  std::vector<uint8_t> saved = ReadBytes(SettingsFileName);
+  ASSERT_EQ(saved.size(), size_t(SettingsBytes));
+  EXPECT_EQ(std::vector<uint8_t>(saved.begin() + 81, saved.begin() + 151),
+            std::vector<uint8_t>(file.begin() + 81, file.begin() + 151));
+  EXPECT_EQ(saved[367], 0xA5);
+  EXPECT_EQ(saved[368], 0x5A);
+  EXPECT_EQ(saved[232], 8);
+  EXPECT_EQ(std::string(saved.begin() + 233, saved.begin() + 241), "SHOW.EXE");
+  EXPECT_EQ(std::string(saved.begin() + 287, saved.begin() + 287 + saved[286]), "/somewhere/else")
+      << "the return directory read from the file is saved back as it is";
+  EXPECT_EQ(DirectoryEntries(), std::vector<std::string>{SettingsFileName}) << "no temporary file is left";
+}
+
+TEST_F(SettingsTest, LengthByteAboveCapacityIsTakenAsTheCapacity) {
+  struct Field {
+    const char* name;
+    int offset;
+    int capacity;
+    int (*length)(const ViewerSettings&);
+    std::string (*text)(const ViewerSettings&);
+  };
+  const Field fields[] = {
+      {"signature", 0, 80, [](const ViewerSettings& s) { return s.Signature.Length(); },
+       [](const ViewerSettings& s) { return s.Signature.Str(); }},
+      {"picture directory", 151, 80, [](const ViewerSettings& s) { return s.PictureDir.Length(); },
+       [](const ViewerSettings& s) { return s.PictureDir.Str(); }},
+      {"GIF viewer", 232, 12, [](const ViewerSettings& s) { return s.GifViewer.Length(); },
+       [](const ViewerSettings& s) { return s.GifViewer.Str(); }},
+      {"GIF parameter", 245, 10, [](const ViewerSettings& s) { return s.GifParam.Length(); },
+       [](const ViewerSettings& s) { return s.GifParam.Str(); }},
+      {"animation program", 256, 12, [](const ViewerSettings& s) { return s.AnimProgram.Length(); },
+       [](const ViewerSettings& s) { return s.AnimProgram.Str(); }},
+      {"animation extension", 269, 5, [](const ViewerSettings& s) { return s.AnimExtension.Length(); },
+       [](const ViewerSettings& s) { return s.AnimExtension.Str(); }},
+      {"animation parameter", 275, 10, [](const ViewerSettings& s) { return s.AnimParam.Length(); },
+       [](const ViewerSettings& s) { return s.AnimParam.Str(); }},
+      {"return directory", 286, 80, [](const ViewerSettings& s) { return s.ReturnDir.Length(); },
+       [](const ViewerSettings& s) { return s.ReturnDir.Str(); }},
+  };
+  for (const Field& f : fields) {
+    SCOPED_TRACE(f.name);
+    std::vector<uint8_t> rec(SettingsBytes, 'x');
+    for (const Field& g : fields) rec[g.offset] = 0;
+    rec[f.offset] = 0xFF;
+    ViewerSettings s = DecodeSettings(rec.data());
+    EXPECT_EQ(f.length(s), f.capacity);
+    EXPECT_EQ(f.text(s), std::string(f.capacity, 'x'));
+    uint8_t encoded[SettingsBytes];
+    EncodeSettings(s, encoded);
+    EXPECT_EQ(encoded[f.offset], f.capacity) << "the record written back holds a valid length";
+    for (const Field& g : fields) {
+      if (&g != &f) {
+        EXPECT_EQ(g.length(s), 0) << g.name << " is read from its own offset";
+      }
+    }
+  }
+}
+
+TEST_F(SettingsTest, FailedWriteStopsAndLeavesTheOldFileWhole) {
+  ViewerSettings s;
+  LoadSettings(s);
+  const std::vector<uint8_t> before = ReadBytes(SettingsFileName);
+  ASSERT_EQ(before.size(), size_t(SettingsBytes));
+  s.GifViewer.Set("OTHER.EXE");
+  EXPECT_EXIT(
+      {
+        LimitFileSize(100);
+        SaveSettings(s);
+      },
+      ::testing::ExitedWithCode(101), "Runtime error 101 at .*Quendrix\\.QX\\.");
+  EXPECT_EQ(ReadBytes(SettingsFileName), before);
+  EXPECT_EQ(DirectoryEntries(), std::vector<std::string>{SettingsFileName}) << "the temporary file is removed";
+}
+
+TEST_F(SettingsTest, SaveKeepsTheFileMode) {
+  ViewerSettings s;
+  LoadSettings(s);
+  std::filesystem::permissions(SettingsFileName, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+  SaveSettings(s);
+  EXPECT_EQ(std::filesystem::status(SettingsFileName).permissions(),
+            std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+}
+
+TEST_F(SettingsTest, FailedCreationStopsAndLeavesNoShortFile) {
+  EXPECT_EXIT(
+      {
+        LimitFileSize(100);
+        ViewerSettings s;
+        LoadSettings(s);
+      },
+      ::testing::ExitedWithCode(101), "Runtime error 101 at .*Quendrix\\.QX\\.");
+  EXPECT_TRUE(DirectoryEntries().empty());
+}
+
+}  // namespace

@@ -2,6 +2,9 @@
 // checks, the topic menu, closing effect.
 #pragma once
 
+#include <string>
+#include <vector>
+
 #include "console/toolkit.h"
 
 // Saves the DOS screen into state, plays the growing-window effect, paints the background and title.
@@ -10,3 +13,5 @@ void PlayOpeningEffect(WindowState& state);
 void PlayClosingEffect(WindowState& state);
 // Runs the viewer with its command line; returns the exit code.
 int ViewerMain(int argc, char** argv);
+// The three lines an early exit (code 1 or 2) leaves on the screen; none for other codes.
+std::vector<std::string> ViewerExitLines(int code);
