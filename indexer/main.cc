@@ -1,1 +1,7 @@
-int main() { return 1; }
+#include "console/platform.h"
+#include "indexer/builder.h"
+
+int main(int argc, char** argv) {
+  StartConsole();
+  return BuilderMain(argc, argv);
+}

@@ -31,5 +31,8 @@ bool AtEndOfText(TextFile& file);
 bool ReadTextLine(TextFile& file, std::string& line);
 // Skips up to n whole lines; stops early at the end of the text.
 void SkipTextLines(TextFile& file, long n);
+// From the start of a line: skips whole lines up to the next one that begins with first,
+// at most limit of them, and returns how many were skipped (0 when this line begins with it).
+long SkipLinesNotStartingWith(TextFile& file, uint8_t first, long limit);
 // Closes the file; nothing is written.
 void CloseTextFile(TextFile& file);

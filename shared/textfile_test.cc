@@ -1,0 +1,228 @@
+#include "shared/textfile.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct TempDir {
+  std::string path;
+  TempDir() {
+    char tmpl[] = "/tmp/textfile_test.XXXXXX";
+    path = mkdtemp(tmpl);
+  }
+  ~TempDir() { std::system(("rm -rf '" + path + "'").c_str()); }
+  std::string Write(const std::string& name, const std::string& bytes) const {
+    std::string full = path + "/" + name;
+    FILE* f = std::fopen(full.c_str(), "wb");
+    std::fwrite(bytes.data(), 1, bytes.size(), f);
+    std::fclose(f);
+    return full;
+  }
+};
+
+std::vector<std::string> ReadAll(const std::string& name, size_t bufferSize, long skip = 0) {
+  std::vector<uint8_t> buffer(bufferSize);
+  TextFile file;
+  OpenTextFile(file, name, buffer.data(), buffer.size());
+  SkipTextLines(file, skip);
+  std::vector<std::string> lines;
+  std::string line;
+  while (!AtEndOfText(file)) {
+    EXPECT_TRUE(ReadTextLine(file, line));
+    lines.push_back(line);
+  }
+  EXPECT_FALSE(ReadTextLine(file, line));
+  EXPECT_EQ(line, "");
+  CloseTextFile(file);
+  return lines;
+}
+
+// The reading rules applied byte by byte: the reference the buffered reader must agree with.
+std::vector<std::string> ModelLines(const std::string& bytes) {
+  std::string text = bytes.substr(0, bytes.find('\x1a'));
+  std::vector<std::string> lines;
+  size_t i = 0;
+  while (i < text.size()) {
+    std::string line;
+    while (i < text.size() && text[i] != '\r') {
+      if (line.size() < 80) line += text[i];
+      i++;
+    }
+    if (i < text.size()) {
+      i++;
+      if (i < text.size() && text[i] == '\n') i++;
+    }
+    lines.push_back(line);
+  }
+  return lines;
+}
+
+std::vector<std::string> Tail(const std::vector<std::string>& v, size_t from) {
+  if (from >= v.size()) return {};
+  return std::vector<std::string>(v.begin() + long(from), v.end());
+}
+
+TEST(TextFile, LineRules) {
+  const std::string x80(80, 'x');
+  const std::string boundaryFill(HelpTextBufferSize - 1, 'b');
+  struct Case {
+    const char* what;
+    std::string bytes;
+    std::vector<std::string> lines;
+  };
+  const std::vector<Case> cases = {
+      {"empty file", "", {}},
+      {"CR LF", "one\r\ntwo\r\n", {"one", "two"}},
+      {"lone CR", "one\rtwo\r", {"one", "two"}},
+      {"CR CR LF is an empty line between", "one\r\r\ntwo", {"one", "", "two"}},
+      {"lone LF inside a line", "one\ntwo\r\nthree", {"one\ntwo", "three"}},
+      {"LF before CR LF", "one\n\r\ntwo", {"one\n", "two"}},
+      {"only a line end", "\r\n", {""}},
+      {"empty lines", "\r\n\r\n\r\n", {"", "", ""}},
+      {"no final line end", "one\r\ntwo", {"one", "two"}},
+      {"Ctrl-Z mid-file", "one\r\ntw\x1ao\r\nthree\r\n", {"one", "tw"}},
+      {"Ctrl-Z at a line start", "one\r\n\x1a\r\ntwo", {"one"}},
+      {"Ctrl-Z first", "\x1aone\r\n", {}},
+      {"Ctrl-Z between CR and LF", "one\r\x1a\ntwo", {"one"}},
+      {"80 characters", x80 + "\r\nnext", {x80, "next"}},
+      {"81 characters", x80 + "y\r\nnext\r\n", {x80, "next"}},
+      {"100 000 characters", std::string(100000, 'z') + "\r\nnext\r\n", {std::string(80, 'z'), "next"}},
+      {"100 000 characters without a line end", std::string(100000, 'z'), {std::string(80, 'z')}},
+      {"CR LF split over the buffer boundary", boundaryFill + "\r\nnext\r\n", {boundaryFill.substr(0, 80), "next"}},
+      {"line end right at the boundary", std::string(HelpTextBufferSize - 2, 'b') + "\r\nnext",
+       {std::string(80, 'b'), "next"}},
+      {"short line across the boundary", std::string(HelpTextBufferSize - 4, '\r') + "abcdefgh\r\nlast",
+       [] {
+         std::vector<std::string> v(HelpTextBufferSize - 4, "");
+         v.push_back("abcdefgh");
+         v.push_back("last");
+         return v;
+       }()},
+      {"final lone CR after the boundary", boundaryFill + "c\r", {boundaryFill.substr(0, 80)}},
+      {"Ctrl-Z right after the boundary", std::string(HelpTextBufferSize, 'b') + "\x1a" + "more\r\n",
+       {std::string(80, 'b')}},
+  };
+  TempDir dir;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_EQ(ModelLines(c.bytes), c.lines) << "the model disagrees with the case";
+    std::string name = dir.Write("t.Hlp", c.bytes);
+    for (size_t bufferSize : {size_t(HelpTextBufferSize), size_t(1), size_t(2), size_t(7)}) {
+      SCOPED_TRACE("buffer " + std::to_string(bufferSize));
+      EXPECT_EQ(ReadAll(name, bufferSize), c.lines);
+      if (c.lines.size() > 100) continue;
+      for (size_t skip = 0; skip <= c.lines.size() + 1; skip++) {
+        SCOPED_TRACE("skip " + std::to_string(skip));
+        EXPECT_EQ(ReadAll(name, bufferSize, long(skip)), Tail(c.lines, skip));
+      }
+    }
+  }
+}
+
+// Alternates SkipLinesNotStartingWith (with a random limit) and ReadTextLine over the
+// whole file: the skips must count exactly the lines the model has before the next "#" line.
+void ExpectSkipsToHeaders(const std::string& name, size_t bufferSize, const std::vector<std::string>& model,
+                          std::mt19937& rng) {
+  std::vector<uint8_t> buffer(bufferSize);
+  TextFile file;
+  OpenTextFile(file, name, buffer.data(), buffer.size());
+  size_t at = 0;
+  std::string line;
+  for (;;) {
+    long limit = rng() % 3 == 0 ? long(rng() % 4) : 1000000;
+    size_t plain = 0;
+    while (at + plain < model.size() && plain < size_t(limit) && model[at + plain].rfind('#', 0) != 0) plain++;
+    ASSERT_EQ(SkipLinesNotStartingWith(file, '#', limit), long(plain)) << "at line " << at + 1;
+    at += plain;
+    if (at == model.size()) break;
+    ASSERT_TRUE(ReadTextLine(file, line));
+    ASSERT_EQ(line, model[at]) << "line " << at + 1;
+    at++;
+  }
+  EXPECT_TRUE(AtEndOfText(file));
+  EXPECT_EQ(SkipLinesNotStartingWith(file, '#', 10), 0);
+  CloseTextFile(file);
+}
+
+// Random files with dense CR, LF, long lines and the odd Ctrl-Z, read and skipped
+// through buffers of several sizes, against the byte-by-byte model.
+TEST(TextFile, RandomFilesAgreeWithTheModel) {
+  TempDir dir;
+  std::mt19937 rng(4711);
+  for (int round = 0; round < 40; round++) {
+    size_t size = rng() % 60000;
+    std::string bytes;
+    bytes.reserve(size);
+    const char alphabet[] = {'\r', '\n', '#', 'a', 'b', ' '};
+    int longRun = rng() % 3;
+    while (bytes.size() < size) {
+      if (longRun && rng() % 200 == 0) bytes += std::string(rng() % 300, 'L');
+      bytes += alphabet[rng() % (round % 2 ? 6 : 3)];
+    }
+    if (round % 5 == 4 && !bytes.empty()) bytes[rng() % bytes.size()] = '\x1a';
+    std::vector<std::string> expected = ModelLines(bytes);
+    std::string name = dir.Write("r.Hlp", bytes);
+    for (size_t bufferSize : {size_t(HelpTextBufferSize), size_t(5000), size_t(17)}) {
+      SCOPED_TRACE("round " + std::to_string(round) + " buffer " + std::to_string(bufferSize));
+      ASSERT_EQ(ReadAll(name, bufferSize), expected);
+      for (int k = 0; k < 6; k++) {
+        size_t skip = rng() % (expected.size() + 3);
+        ASSERT_EQ(ReadAll(name, bufferSize, long(skip)), Tail(expected, skip)) << "skip " << skip;
+      }
+      ExpectSkipsToHeaders(name, bufferSize, expected, rng);
+    }
+  }
+}
+
+TEST(TextFile, SkipThenReadContinuesAfterSkippedLines) {
+  TempDir dir;
+  std::string name = dir.Write("s.Hlp", "1\r\n2\r\n3\r\n4\r\n5\r\n");
+  uint8_t buffer[HelpTextBufferSize];
+  TextFile file;
+  OpenTextFile(file, name, buffer, sizeof buffer);
+  std::string line;
+  SkipTextLines(file, 1);
+  ASSERT_TRUE(ReadTextLine(file, line));
+  EXPECT_EQ(line, "2");
+  SkipTextLines(file, 0);
+  SkipTextLines(file, 2);
+  ASSERT_TRUE(ReadTextLine(file, line));
+  EXPECT_EQ(line, "5");
+  EXPECT_TRUE(AtEndOfText(file));
+  SkipTextLines(file, 3);
+  EXPECT_TRUE(AtEndOfText(file));
+  CloseTextFile(file);
+}
+
+TEST(TextFileDeathTest, OpenFailureIsARunTimeError) {
+  uint8_t buffer[64];
+  TextFile file;
+  TempDir dir;
+  std::string plain = dir.Write("plain", "x");
+  EXPECT_EXIT(OpenTextFile(file, plain + "/x.Hlp", buffer, sizeof buffer), testing::ExitedWithCode(3),
+              "Runtime error 3 at ");
+  EXPECT_EXIT(OpenTextFile(file, dir.path + "/missing.Hlp", buffer, sizeof buffer), testing::ExitedWithCode(2),
+              "Runtime error 2 at ");
+}
+
+TEST(TextFileDeathTest, ReadErrorIsARunTimeError) {
+  TempDir dir;
+  uint8_t buffer[64];
+  // A directory opens for reading, and its first read fails.
+  EXPECT_EXIT(
+      {
+        TextFile file;
+        OpenTextFile(file, dir.path, buffer, sizeof buffer);
+        AtEndOfText(file);
+      },
+      testing::ExitedWithCode(5), "Runtime error 5 at ");
+}
+
+}  // namespace
