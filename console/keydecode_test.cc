@@ -1,0 +1,187 @@
+#include "console/keydecode.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+// Keys as text: "c13" for a character code, "x72" for an extended key.
+std::string Show(const std::vector<KeyCode>& keys) {
+  std::string s;
+  for (const KeyCode& k : keys) {
+    if (!s.empty()) s += ' ';
+    s += (k.extended ? "x" : "c") + std::to_string(k.code);
+  }
+  return s;
+}
+
+// Decodes bytes in one read and lets the escape wait run out afterwards.
+std::string Decode(const std::string& bytes) {
+  KeyDecoder d;
+  std::vector<KeyCode> keys;
+  DecodeKeyBytes(d, reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), 1000, keys);
+  ExpireKeyBytes(d, 1000 + EscapeWaitMs, keys);
+  return Show(keys);
+}
+
+struct Case {
+  const char* bytes;
+  const char* keys;
+};
+
+void CheckTable(const std::vector<Case>& cases) {
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(std::string(c.bytes)));
+    EXPECT_EQ(Decode(c.bytes), c.keys);
+  }
+}
+
+TEST(KeyDecode, XtermNormalAndApplicationCursor) {
+  CheckTable({
+      {"\x1b[A", "x72"},      {"\x1b[B", "x80"},      {"\x1b[D", "x75"},      {"\x1b[C", "x77"},
+      {"\x1bOA", "x72"},      {"\x1bOB", "x80"},      {"\x1bOD", "x75"},      {"\x1bOC", "x77"},
+      {"\x1b[H", "x71"},      {"\x1b[F", "x79"},      {"\x1bOH", "x71"},      {"\x1bOF", "x79"},
+      {"\x1b[5~", "x73"},     {"\x1b[6~", "x81"},     {"\x1b[1;5H", "x119"},  {"\x1b[1;5F", "x117"},
+      {"\x1b[Z", "x15"},      {"\x1bOP", "x59"},      {"\x1bOQ", "x60"},      {"\x1bOR", "x61"},
+      {"\x1bOS", "x62"},      {"\x1b[15~", "x63"},    {"\x1b[17~", "x64"},    {"\x1b[18~", "x65"},
+      {"\x1b[19~", "x66"},    {"\x1b[20~", "x67"},    {"\x1b[21~", "x68"},    {"\x1bs", "x31"},
+      {"\xc3\xb3", "x31"},    {"\r", "c13"},          {"\x1b", "c27"},        {"\t", "c9"},
+      {"\x7f", "c8"},         {"\x08", "c8"},         {"\x0f", "c15"},        {"\x03", "c3"},
+      {"\x1b[2~", "x82"},     {"\x1b[3~", "x83"},     {"\x1b[23~", "x133"},   {"\x1b[24~", "x134"},
+  });
+}
+
+TEST(KeyDecode, TmuxAndLinuxConsole) {
+  CheckTable({
+      // tmux
+      {"\x1b[1~", "x71"}, {"\x1b[4~", "x79"}, {"\x1b[1;5H", "x119"}, {"\x1b[Z", "x15"},
+      // Linux console
+      {"\x1b[[A", "x59"}, {"\x1b[[B", "x60"}, {"\x1b[[C", "x61"}, {"\x1b[[D", "x62"}, {"\x1b[[E", "x63"},
+      {"\x1b\t", "x15"},  {"\x1b[17~", "x64"}, {"\x1b[21~", "x68"},
+  });
+}
+
+TEST(KeyDecode, RxvtPuttyAndModifierForms) {
+  CheckTable({
+      {"\x1b[7~", "x71"},    {"\x1b[8~", "x79"},    {"\x1b[11~", "x59"},   {"\x1b[12~", "x60"},
+      {"\x1b[13~", "x61"},   {"\x1b[14~", "x62"},   {"\x1b[7^", "x119"},   {"\x1b[8^", "x117"},
+      {"\x1b[5$", "x73"},    {"\x1b[a", "x72"},     {"\x1bOd", "x115"},
+      // CSI 1;m X with m - 1 = Shift 1, Alt 2, Ctrl 4
+      {"\x1b[1;2A", "x72"},  {"\x1b[1;3A", "x152"}, {"\x1b[1;5D", "x115"}, {"\x1b[1;5C", "x116"},
+      {"\x1b[1;7H", "x151"}, {"\x1b[1;2P", "x84"},  {"\x1b[1;5S", "x97"},  {"\x1b[1;3R", "x106"},
+      // CSI n;m ~
+      {"\x1b[5;5~", "x132"}, {"\x1b[6;5~", "x118"}, {"\x1b[15;2~", "x88"}, {"\x1b[21;3~", "x113"},
+      {"\x1b[3;5~", "x147"}, {"\x1b[24;5~", "x138"},
+  });
+}
+
+TEST(KeyDecode, AltLettersGiveTheirScanCodes) {
+  CheckTable({
+      {"\x1bq", "x16"},  {"\x1bp", "x25"}, {"\x1b" "a", "x30"}, {"\x1bl", "x38"},
+      {"\x1bz", "x44"},  {"\x1bm", "x50"}, {"\x1bS", "x31"},    {"\x1bx", "x45"},
+      {"\x1b" "1", "x120"}, {"\x1b" "0", "x129"}, {"\x1bO", "x24"}, {"\x1b\x7f", "x14"},
+  });
+}
+
+TEST(KeyDecode, TextAndCharactersOutsideAscii) {
+  CheckTable({
+      {"abc", "c97 c98 c99"},
+      {"\xc3\xa9", "c130"},            // e acute is 82h
+      {"\xe2\x96\x91", "c176"},        // light shade is B0h
+      {"\xe2\x82\xac", ""},            // the euro sign has no byte
+      {"\xff" "a", "c97"},             // a byte that starts nothing is dropped
+      {"\xc3" "a", "c97"},             // a cut-off sequence is dropped, the next byte kept
+      {"\x1b\x1b", "c27 c27"},
+      {"\x1b\r", "c27 c13"},
+  });
+}
+
+TEST(KeyDecode, UnknownSequencesAreSwallowedToTheirFinalByte) {
+  CheckTable({
+      {"\x1b[99~x", "c120"},
+      {"\x1b[?1;2cx", "c120"},
+      {"\x1b[1;5;7;9;1Xy", "c121"},
+      {"\x1b[200~", ""},
+      {"\x1bO5Zy", "c121"},
+      {"\x1b[[Zq", "c113"},
+      {"\x1b" "]", ""},
+      {"\x1b[12\x1b[A", "x72"},       // a sequence cut by ESC is dropped, the next one decoded
+      {"\x1b[", ""},                  // cut off at the end of input: dropped after the wait
+  });
+}
+
+TEST(KeyDecode, AnOverlongSequenceIsSwallowedWhole) {
+  std::string s = "\x1b[";
+  for (int i = 0; i < 200; i++) s += "1;";
+  s += "Hk";
+  EXPECT_EQ(Decode(s), "c107");
+  // The same sent in pieces.
+  KeyDecoder d;
+  std::vector<KeyCode> keys;
+  for (size_t i = 0; i < s.size(); i += 7) {
+    std::string part = s.substr(i, 7);
+    DecodeKeyBytes(d, reinterpret_cast<const uint8_t*>(part.data()), part.size(), 1000 + i, keys);
+  }
+  EXPECT_EQ(Show(keys), "c107");
+}
+
+TEST(KeyDecode, SplitReadsJoinUp) {
+  const std::vector<std::string> sequences = {"\x1b[1;5H", "\x1b[21~", "\x1bOP", "\x1b[[E", "\xe2\x96\x91", "\x1bs"};
+  const std::vector<std::string> expected = {"x119", "x68", "x59", "x63", "c176", "x31"};
+  for (size_t k = 0; k < sequences.size(); k++) {
+    const std::string& s = sequences[k];
+    for (size_t cut = 1; cut < s.size(); cut++) {
+      SCOPED_TRACE(testing::PrintToString(s) + " cut at " + std::to_string(cut));
+      KeyDecoder d;
+      std::vector<KeyCode> keys;
+      DecodeKeyBytes(d, reinterpret_cast<const uint8_t*>(s.data()), cut, 100, keys);
+      EXPECT_EQ(Show(keys), "");
+      EXPECT_GT(KeyWaitRemaining(d, 110), 0);
+      ExpireKeyBytes(d, 110, keys);  // not yet due
+      DecodeKeyBytes(d, reinterpret_cast<const uint8_t*>(s.data()) + cut, s.size() - cut, 120, keys);
+      EXPECT_EQ(Show(keys), expected[k]);
+      EXPECT_EQ(KeyWaitRemaining(d, 120), -1);
+    }
+  }
+}
+
+TEST(KeyDecode, LoneEscWaitsThenIsTheEscKey) {
+  KeyDecoder d;
+  std::vector<KeyCode> keys;
+  const uint8_t esc = 0x1B;
+  DecodeKeyBytes(d, &esc, 1, 5000, keys);
+  EXPECT_EQ(Show(keys), "");
+  EXPECT_EQ(KeyWaitRemaining(d, 5000), int(EscapeWaitMs));
+  EXPECT_EQ(KeyWaitRemaining(d, 5000 + EscapeWaitMs - 1), 1);
+  ExpireKeyBytes(d, 5000 + EscapeWaitMs - 1, keys);
+  EXPECT_EQ(Show(keys), "");
+  ExpireKeyBytes(d, 5000 + EscapeWaitMs, keys);
+  EXPECT_EQ(Show(keys), "c27");
+  EXPECT_EQ(KeyWaitRemaining(d, 6000), -1);
+
+  // Esc, then after the wait an "s": two keys, not Alt-S, even when the wait was not ended on time.
+  keys.clear();
+  const uint8_t s = 's';
+  DecodeKeyBytes(d, &esc, 1, 7000, keys);
+  DecodeKeyBytes(d, &s, 1, 7000 + EscapeWaitMs + 5, keys);
+  EXPECT_EQ(Show(keys), "c27 c115");
+
+  // Within the wait it is Alt-S.
+  keys.clear();
+  DecodeKeyBytes(d, &esc, 1, 8000, keys);
+  DecodeKeyBytes(d, &s, 1, 8000 + EscapeWaitMs / 2, keys);
+  EXPECT_EQ(Show(keys), "x31");
+}
+
+TEST(KeyDecode, ResetForgetsAWaitingSequence) {
+  KeyDecoder d;
+  std::vector<KeyCode> keys;
+  DecodeKeyBytes(d, reinterpret_cast<const uint8_t*>("\x1b["), 2, 0, keys);
+  ResetKeyDecoder(d);
+  DecodeKeyBytes(d, reinterpret_cast<const uint8_t*>("A"), 1, 1, keys);
+  EXPECT_EQ(Show(keys), "c65");
+}
+
+}  // namespace

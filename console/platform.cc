@@ -1,0 +1,126 @@
+#include "console/platform.h"
+
+#include <errno.h>
+#include <fcntl.h>
+#include <limits.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <string>
+#include <vector>
+
+#include "console/backend.h"
+#include "console/console.h"
+#include "console/runerror.h"
+#include "console/terminal_backend.h"
+
+namespace {
+
+// Without a terminal: nothing is shown, no time is spent waiting, and a key
+// wait ends the program, since no key can ever come.
+class NullBackend final : public ConsoleBackend {
+ public:
+  void Present(const uint8_t*, int, int) override {}
+  KeyCode WaitKey() override {
+    std::string message = std::string(program_invocation_short_name) +
+                          ": this screen needs a terminal: standard input and output are not a terminal";
+    ExitWithLines(4, {message}, true);
+  }
+  void Pause(unsigned) override {}
+  void Tone(unsigned) override {}
+  void Bell() override {}
+  void RunProgram(const std::string& program, const std::vector<std::string>& args) override {
+    RunChildProgram(program, args);
+  }
+  bool PresentDue() override { return false; }
+  void Shutdown() override {}
+};
+
+NullBackend gNullBackend;
+bool gOnTerminal = false;
+bool gSelfRead = false;
+std::string gSelf;
+
+void ReadSelfExecutable() {
+  std::vector<char> buf(PATH_MAX);
+  for (;;) {
+    ssize_t n = readlink("/proc/self/exe", buf.data(), buf.size());
+    if (n < 0) {
+      gSelf.clear();
+      break;
+    }
+    if (size_t(n) < buf.size()) {
+      gSelf.assign(buf.data(), size_t(n));
+      break;
+    }
+    buf.resize(buf.size() * 2);
+  }
+  gSelfRead = true;
+}
+
+}  // namespace
+
+bool StartConsole() {
+  InstallOutOfMemoryStop();
+  ReadSelfExecutable();
+  ResetConsole();
+  ConsoleBackend* backend = nullptr;
+  if (isatty(0) && isatty(1)) {
+    int fd = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (fd >= 0) {
+      backend = StartTerminalBackend(fd);
+      if (!backend) close(fd);
+    }
+  }
+  gOnTerminal = backend != nullptr;
+  SetConsoleBackend(gOnTerminal ? backend : &gNullBackend);
+  return gOnTerminal;
+}
+
+bool ConsoleOnTerminal() { return gOnTerminal; }
+
+std::string GetDir() {
+  std::vector<char> buf(PATH_MAX);
+  for (;;) {
+    if (getcwd(buf.data(), buf.size())) return std::string(buf.data());
+    if (errno != ERANGE) RunErrorFromErrno(errno, "GetDir", ".");
+    buf.resize(buf.size() * 2);
+  }
+}
+
+void ChDir(const std::string& path) {
+  if (path.empty()) return;
+  if (path.size() >= 2 && path[1] == ':' && std::isalpha(static_cast<unsigned char>(path[0]))) {
+    RunError(15, "ChDir " + path);
+  }
+  std::string posix = path;
+  for (char& c : posix) {
+    if (c == '\\') c = '/';
+  }
+  if (chdir(posix.c_str()) != 0) {
+    int err = errno;
+    // A directory that is not there is "path not found" for a directory change.
+    int n = (err == ENOENT || err == ENOTDIR) ? 3 : DosErrorFromErrno(err);
+    RunError(n, "ChDir " + path);
+  }
+}
+
+int OpenCurrentDir() {
+  int fd = open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) RunErrorFromErrno(errno, "OpenCurrentDir", ".");
+  return fd;
+}
+
+void ReturnToDir(int handle) {
+  if (fchdir(handle) != 0) {
+    int err = errno;
+    close(handle);
+    RunErrorFromErrno(err, "ReturnToDir", std::to_string(handle));
+  }
+  close(handle);
+}
+
+std::string SelfExecutable() {
+  if (!gSelfRead) ReadSelfExecutable();
+  return gSelf;
+}

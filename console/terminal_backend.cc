@@ -1,0 +1,424 @@
+#include "console/terminal_backend.h"
+
+#include <errno.h>
+#include <fcntl.h>
+#include <linux/kd.h>
+#include <poll.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <string.h>
+#include <sys/ioctl.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <deque>
+
+#include "console/console.h"
+#include "console/keydecode.h"
+#include "console/render.h"
+
+extern char** environ;
+
+namespace {
+
+constexpr int64_t FrameIntervalNs = 1000000000 / 60;
+constexpr int64_t PresentDueNs = 16000000;
+constexpr unsigned SpeakerClockHz = 1193180;
+
+// What the signal handlers need, kept where they can reach it without locks or allocation.
+int gFd = -1;
+termios gSaved;
+termios gRaw;
+char gEnter[64];
+size_t gEnterLength = 0;
+char gExit[64];
+size_t gExitLength = 0;
+volatile sig_atomic_t gRawMode = 0;     // the terminal is in our raw mode
+volatile sig_atomic_t gAltScreen = 0;   // the enter string is in effect
+volatile sig_atomic_t gToneOn = 0;
+volatile sig_atomic_t gStoppedRaw = 0;  // what SIGTSTP gave back, for SIGCONT to take again
+volatile sig_atomic_t gStoppedAlt = 0;
+volatile sig_atomic_t gResized = 0;
+volatile sig_atomic_t gContinued = 0;
+
+constexpr int FatalSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL};
+
+void WriteRaw(const char* p, size_t n) {
+  while (n > 0) {
+    ssize_t w = write(gFd, p, n);
+    if (w < 0 && errno == EINTR) continue;
+    if (w < 0 && errno == EAGAIN) {
+      pollfd out{gFd, POLLOUT, 0};
+      poll(&out, 1, 100);
+      continue;
+    }
+    // The terminal is gone: nothing more can be shown.
+    if (w <= 0) return;
+    p += w;
+    n -= size_t(w);
+  }
+}
+
+// Async-signal-safe: ioctl, write and tcsetattr only.
+void GiveBackInHandler() {
+  if (gToneOn) ioctl(gFd, KIOCSOUND, 0);
+  if (gAltScreen) WriteRaw(gExit, gExitLength);
+  if (gRawMode) tcsetattr(gFd, TCSAFLUSH, &gSaved);
+}
+
+void OnFatalSignal(int sig) {
+  GiveBackInHandler();
+  gToneOn = 0;
+  gAltScreen = 0;
+  gRawMode = 0;
+  // Installed with SA_RESETHAND and SA_NODEFER: the default action is back and not blocked.
+  raise(sig);
+}
+
+void OnStopSignal(int) {
+  int savedErrno = errno;
+  gStoppedRaw = gRawMode;
+  gStoppedAlt = gAltScreen;
+  GiveBackInHandler();
+  gToneOn = 0;
+  struct sigaction dfl {};
+  dfl.sa_handler = SIG_DFL;
+  struct sigaction mine {};
+  sigaction(SIGTSTP, &dfl, &mine);
+  sigset_t set;
+  sigemptyset(&set);
+  sigaddset(&set, SIGTSTP);
+  sigprocmask(SIG_UNBLOCK, &set, nullptr);
+  raise(SIGTSTP);
+  // Continued: OnContinueSignal has taken the terminal again.
+  sigaction(SIGTSTP, &mine, nullptr);
+  errno = savedErrno;
+}
+
+void OnContinueSignal(int) {
+  int savedErrno = errno;
+  bool raw = gStoppedRaw || gRawMode;
+  bool alt = gStoppedAlt || gAltScreen;
+  gStoppedRaw = 0;
+  gStoppedAlt = 0;
+  if (raw) tcsetattr(gFd, TCSAFLUSH, &gRaw);
+  if (alt) {
+    WriteRaw(gEnter, gEnterLength);
+    gContinued = 1;
+  }
+  errno = savedErrno;
+}
+
+void OnResizeSignal(int) { gResized = 1; }
+
+int64_t NowNs() {
+  timespec ts;
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  return int64_t(ts.tv_sec) * 1000000000 + ts.tv_nsec;
+}
+
+uint64_t NowMs() { return uint64_t(NowNs() / 1000000); }
+
+void SleepNs(int64_t ns) {
+  int64_t until = NowNs() + ns;
+  for (;;) {
+    int64_t left = until - NowNs();
+    if (left <= 0) return;
+    timespec ts{time_t(left / 1000000000), long(left % 1000000000)};
+    nanosleep(&ts, nullptr);
+  }
+}
+
+void CopyString(const std::string& s, char* buf, size_t& length) {
+  length = s.size();
+  std::memcpy(buf, s.data(), length);
+}
+
+class TerminalBackend final : public ConsoleBackend {
+ public:
+  void Start(int fd);
+  void Present(const uint8_t* cells, int cursorColumn, int cursorRow) override;
+  KeyCode WaitKey() override;
+  void Pause(unsigned ms) override;
+  void Tone(unsigned hz) override;
+  void Bell() override;
+  void RunProgram(const std::string& program, const std::vector<std::string>& args) override;
+  bool PresentDue() override;
+  void Shutdown() override;
+
+ private:
+  void ReadSize();
+  [[noreturn]] void HungUp();
+
+  bool active_ = false;
+  bool onConsole_ = false;
+  TerminalScreen screen_;
+  KeyDecoder decoder_;
+  std::deque<KeyCode> keys_;
+  std::string frame_;
+  uint8_t lastCells_[ScreenBytes] = {};
+  int lastColumn_ = 0;
+  int lastRow_ = 0;
+  bool havePresented_ = false;
+  int64_t lastWriteNs_ = 0;
+  int64_t lastPresentNs_ = 0;
+};
+
+TerminalBackend gBackend;
+
+void ExitRestore() { gBackend.Shutdown(); }
+
+void TerminalBackend::Start(int fd) {
+  gFd = fd;
+  active_ = true;
+  havePresented_ = false;
+  keys_.clear();
+  ResetKeyDecoder(decoder_);
+  lastWriteNs_ = lastPresentNs_ = 0;
+  screen_ = TerminalScreen{};
+  screen_.mode = ColorModeFor(getenv("TERM"), getenv("COLORTERM"));
+  ReadSize();
+  char keyboardType = 0;
+  onConsole_ = ioctl(fd, KDGKBTYPE, &keyboardType) == 0;
+
+  const char* term = getenv("TERM");
+  bool xterm = term && std::strncmp(term, "xterm", 5) == 0;
+  CopyString(TerminalEnterString(xterm), gEnter, gEnterLength);
+  CopyString(TerminalExitString(xterm), gExit, gExitLength);
+
+  gRaw = gSaved;
+  cfmakeraw(&gRaw);
+  gRaw.c_cc[VMIN] = 1;
+  gRaw.c_cc[VTIME] = 0;
+
+  for (int sig : FatalSignals) {
+    struct sigaction old {};
+    sigaction(sig, nullptr, &old);
+    // A signal ignored when the program started (nohup, a background job) stays ignored.
+    if (old.sa_handler == SIG_IGN) continue;
+    struct sigaction sa {};
+    sa.sa_handler = OnFatalSignal;
+    sa.sa_flags = SA_RESETHAND | SA_NODEFER;
+    sigemptyset(&sa.sa_mask);
+    sigaction(sig, &sa, nullptr);
+  }
+  struct sigaction sa {};
+  sigemptyset(&sa.sa_mask);
+  sa.sa_flags = SA_RESTART;
+  sa.sa_handler = OnStopSignal;
+  sigaction(SIGTSTP, &sa, nullptr);
+  sa.sa_handler = OnContinueSignal;
+  sigaction(SIGCONT, &sa, nullptr);
+  sa.sa_handler = OnResizeSignal;
+  sigaction(SIGWINCH, &sa, nullptr);
+  static bool atExitSet = false;
+  if (!atExitSet) {
+    atexit(ExitRestore);
+    atExitSet = true;
+  }
+
+  gRawMode = 1;
+  tcsetattr(fd, TCSAFLUSH, &gRaw);
+}
+
+void TerminalBackend::ReadSize() {
+  winsize ws{};
+  if (ioctl(gFd, TIOCGWINSZ, &ws) == 0 && ws.ws_col > 0 && ws.ws_row > 0) {
+    screen_.columns = ws.ws_col;
+    screen_.rows = ws.ws_row;
+  } else {
+    screen_.columns = ScreenColumns;
+    screen_.rows = ScreenRows;
+  }
+}
+
+void TerminalBackend::Present(const uint8_t* cells, int cursorColumn, int cursorRow) {
+  if (!active_) return;
+  std::memcpy(lastCells_, cells, ScreenBytes);
+  lastColumn_ = cursorColumn;
+  lastRow_ = cursorRow;
+  havePresented_ = true;
+  frame_.clear();
+  if (gResized) {
+    gResized = 0;
+    ReadSize();
+    InvalidateScreen(screen_);
+  }
+  if (gContinued) {
+    gContinued = 0;
+    InvalidateScreen(screen_);
+  }
+  if (!gAltScreen) {
+    // The first frame, or the first after another program had the terminal.
+    frame_.append(gEnter, gEnterLength);
+    InvalidateScreen(screen_);
+  }
+  RenderFrame(screen_, cells, cursorColumn, cursorRow, frame_);
+  if (frame_.empty()) {
+    lastPresentNs_ = NowNs();
+    return;
+  }
+  // Frames at most ~60 times a second, so that each step of a quick sequence is seen.
+  int64_t sinceLast = NowNs() - lastWriteNs_;
+  if (lastWriteNs_ != 0 && sinceLast < FrameIntervalNs) SleepNs(FrameIntervalNs - sinceLast);
+  lastWriteNs_ = NowNs();
+  // Set before the write: a signal in the middle must still send the exit string.
+  gAltScreen = 1;
+  WriteRaw(frame_.data(), frame_.size());
+  // Taken after the pacing sleep and the write, or long drawing would find the next
+  // present due at once and pace again on every write.
+  lastPresentNs_ = NowNs();
+}
+
+bool TerminalBackend::PresentDue() { return NowNs() - lastPresentNs_ >= PresentDueNs; }
+
+KeyCode TerminalBackend::WaitKey() {
+  for (;;) {
+    if (!keys_.empty()) {
+      KeyCode k = keys_.front();
+      keys_.pop_front();
+      return k;
+    }
+    if (!active_) HungUp();
+    if ((gResized || gContinued) && gAltScreen && havePresented_) {
+      uint8_t cells[ScreenBytes];
+      std::memcpy(cells, lastCells_, ScreenBytes);
+      gContinued = 0;
+      InvalidateScreen(screen_);
+      Present(cells, lastColumn_, lastRow_);
+    }
+    pollfd in{gFd, POLLIN, 0};
+    int r = poll(&in, 1, KeyWaitRemaining(decoder_, NowMs()));
+    if (r < 0) {
+      if (errno == EINTR || errno == EAGAIN) continue;
+      HungUp();
+    }
+    std::vector<KeyCode> got;
+    if (r == 0) {
+      ExpireKeyBytes(decoder_, NowMs(), got);
+    } else {
+      uint8_t buf[512];
+      ssize_t n = read(gFd, buf, sizeof buf);
+      if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
+      if (n <= 0) HungUp();
+      DecodeKeyBytes(decoder_, buf, size_t(n), NowMs(), got);
+    }
+    keys_.insert(keys_.end(), got.begin(), got.end());
+  }
+}
+
+void TerminalBackend::HungUp() {
+  // No key can come any more: end as a hang-up would.
+  Shutdown();
+  signal(SIGHUP, SIG_DFL);
+  raise(SIGHUP);
+  _exit(128 + SIGHUP);
+}
+
+void TerminalBackend::Pause(unsigned ms) { SleepNs(int64_t(ms) * 1000000); }
+
+void TerminalBackend::Tone(unsigned hz) {
+  if (!active_ || !onConsole_) return;
+  unsigned divisor = hz == 0 ? 0 : SpeakerClockHz / hz;
+  ioctl(gFd, KIOCSOUND, divisor);
+  gToneOn = divisor != 0;
+}
+
+void TerminalBackend::Bell() {
+  if (active_) WriteRaw("\a", 1);
+}
+
+void TerminalBackend::RunProgram(const std::string& program, const std::vector<std::string>& args) {
+  if (!active_) {
+    RunChildProgram(program, args);
+    return;
+  }
+  if (gAltScreen) {
+    WriteRaw(gExit, gExitLength);
+    gAltScreen = 0;
+  }
+  tcsetattr(gFd, TCSADRAIN, &gSaved);
+  gRawMode = 0;
+  RunChildProgram(program, args);
+  gRawMode = 1;
+  tcsetattr(gFd, TCSADRAIN, &gRaw);
+  // Keys typed for the other program are not ours.
+  tcflush(gFd, TCIFLUSH);
+  ResetKeyDecoder(decoder_);
+  keys_.clear();
+  // The program's output stays on the normal screen until the next present re-enters.
+  InvalidateScreen(screen_);
+}
+
+void TerminalBackend::Shutdown() {
+  if (!active_) return;
+  active_ = false;
+  if (gToneOn) {
+    ioctl(gFd, KIOCSOUND, 0);
+    gToneOn = 0;
+  }
+  if (gAltScreen) {
+    WriteRaw(gExit, gExitLength);
+    gAltScreen = 0;
+  }
+  if (gRawMode) {
+    tcsetattr(gFd, TCSAFLUSH, &gSaved);
+    gRawMode = 0;
+  }
+  close(gFd);
+  gFd = -1;
+}
+
+}  // namespace
+
+std::string TerminalEnterString(bool xterm) {
+  std::string s = "\x1b[?1049h\x1b[?25l\x1b[?7l";
+  if (xterm) s += "\x1b[?1036s\x1b[?1036h";
+  return s;
+}
+
+std::string TerminalExitString(bool xterm) {
+  std::string s = "\x1b[0m\x1b[?7h\x1b[?25h\x1b[?1049l";
+  if (xterm) s += "\x1b[?1036r";
+  return s;
+}
+
+ConsoleBackend* StartTerminalBackend(int fd) {
+  if (tcgetattr(fd, &gSaved) != 0) return nullptr;
+  gBackend.Start(fd);
+  return &gBackend;
+}
+
+void RunChildProgram(const std::string& program, const std::vector<std::string>& args) {
+  std::vector<char*> argv;
+  argv.push_back(const_cast<char*>(program.c_str()));
+  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+
+  struct sigaction ignore {};
+  ignore.sa_handler = SIG_IGN;
+  sigemptyset(&ignore.sa_mask);
+  struct sigaction oldInt {}, oldQuit {};
+  sigaction(SIGINT, &ignore, &oldInt);
+  sigaction(SIGQUIT, &ignore, &oldQuit);
+  pid_t pid = fork();
+  if (pid == 0) {
+    sigaction(SIGINT, &oldInt, nullptr);
+    sigaction(SIGQUIT, &oldQuit, nullptr);
+    sigset_t none;
+    sigemptyset(&none);
+    sigprocmask(SIG_SETMASK, &none, nullptr);
+    execve(program.c_str(), argv.data(), environ);
+    _exit(127);
+  }
+  if (pid > 0) {
+    int status;
+    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+  }
+  sigaction(SIGINT, &oldInt, nullptr);
+  sigaction(SIGQUIT, &oldQuit, nullptr);
+}

@@ -1,0 +1,400 @@
+#include "console/terminal_backend.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "console/console.h"
+
+namespace {
+
+const std::string Enter = TerminalEnterString(true);
+const std::string Exit = TerminalExitString(true);
+
+int64_t NowMs() {
+  timespec ts;
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  return int64_t(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
+}
+
+bool SameTermios(const termios& a, const termios& b) {
+  return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag && a.c_lflag == b.c_lflag &&
+         std::memcmp(a.c_cc, b.c_cc, sizeof a.c_cc) == 0 && cfgetispeed(&a) == cfgetispeed(&b) &&
+         cfgetospeed(&a) == cfgetospeed(&b);
+}
+
+bool IsRaw(const termios& t) {
+  return !(t.c_lflag & (ICANON | ECHO | ISIG | IEXTEN)) && !(t.c_iflag & (IXON | ICRNL)) && !(t.c_oflag & OPOST);
+}
+
+// A pseudo-terminal with a child process running the terminal back end on its slave side.
+struct PtyChild {
+  int master = -1;
+  int slave = -1;
+  termios before{};
+  pid_t pid = -1;
+  std::string out;  // everything the child wrote to the terminal so far
+
+  PtyChild() {
+    winsize ws{};
+    ws.ws_row = 25;
+    ws.ws_col = 80;
+    if (openpty(&master, &slave, nullptr, nullptr, &ws) != 0) ADD_FAILURE() << "openpty failed";
+    tcgetattr(slave, &before);
+  }
+  ~PtyChild() {
+    if (pid > 0) {
+      kill(pid, SIGKILL);
+      waitpid(pid, nullptr, 0);
+    }
+    close(master);
+    close(slave);
+  }
+  PtyChild(const PtyChild&) = delete;
+  PtyChild& operator=(const PtyChild&) = delete;
+
+  // Runs body in a child on the slave side (also its standard input and output).
+  void Start(const std::function<void(ConsoleBackend&)>& body) {
+    pid = fork();
+    if (pid == 0) {
+      close(master);
+      dup2(slave, 0);
+      dup2(slave, 1);
+      setenv("TERM", "xterm-256color", 1);
+      unsetenv("COLORTERM");
+      rlimit noCore{0, 0};
+      setrlimit(RLIMIT_CORE, &noCore);
+      ConsoleBackend* backend = StartTerminalBackend(dup(slave));
+      if (!backend) _exit(99);
+      body(*backend);
+      _exit(0);
+    }
+  }
+
+  // Reads the terminal's output until it holds needle after position from; false on timeout.
+  bool ReadUntil(const std::string& needle, size_t from = 0, int timeoutMs = 3000) {
+    int64_t end = NowMs() + timeoutMs;
+    while (out.find(needle, from) == std::string::npos) {
+      int left = int(end - NowMs());
+      if (left <= 0) return false;
+      pollfd p{master, POLLIN, 0};
+      if (poll(&p, 1, left) <= 0) continue;
+      char buf[4096];
+      ssize_t n = read(master, buf, sizeof buf);
+      if (n <= 0) return false;
+      out.append(buf, size_t(n));
+    }
+    return true;
+  }
+  // Reads what arrives until the terminal has been quiet for quietMs.
+  void Drain(int quietMs = 150) {
+    for (;;) {
+      pollfd p{master, POLLIN, 0};
+      if (poll(&p, 1, quietMs) <= 0) return;
+      char buf[4096];
+      ssize_t n = read(master, buf, sizeof buf);
+      if (n <= 0) return;
+      out.append(buf, size_t(n));
+    }
+  }
+  termios Now() const {
+    termios t{};
+    tcgetattr(slave, &t);
+    return t;
+  }
+  int Wait(int options = 0) {
+    int status = 0;
+    waitpid(pid, &status, options);
+    if (!(options & WUNTRACED) || !WIFSTOPPED(status)) pid = -1;
+    return status;
+  }
+};
+
+std::vector<uint8_t> Cells(uint8_t ch) {
+  std::vector<uint8_t> cells(ScreenBytes);
+  for (int i = 0; i < ScreenBytes; i += 2) {
+    cells[i] = ch;
+    cells[i + 1] = 0x1F;
+  }
+  return cells;
+}
+
+// Presents a screen of Q, then waits for keys for ever.
+void PresentAndWait(ConsoleBackend& b) {
+  std::vector<uint8_t> cells = Cells('Q');
+  b.Present(cells.data(), 3, 4);
+  for (;;) b.WaitKey();
+}
+
+TEST(TerminalBackend, SignalsGiveTheTerminalBack) {
+  for (int sig : {SIGTERM, SIGINT, SIGHUP, SIGQUIT, SIGSEGV, SIGABRT, SIGBUS}) {
+    SCOPED_TRACE(strsignal(sig));
+    PtyChild t;
+    t.Start(PresentAndWait);
+    ASSERT_TRUE(t.ReadUntil("\x1b[?25h"));
+    EXPECT_EQ(t.out.find(Enter), 0u);
+    EXPECT_NE(t.out.find("QQQQ"), std::string::npos);
+    EXPECT_TRUE(IsRaw(t.Now()));
+    size_t mark = t.out.size();
+    kill(t.pid, sig);
+    int status = t.Wait();
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == sig) << status;
+    t.Drain();
+    EXPECT_EQ(t.out.substr(mark), Exit);
+    EXPECT_TRUE(SameTermios(t.Now(), t.before));
+  }
+}
+
+TEST(TerminalBackend, ExitAndShutdownGiveTheTerminalBack) {
+  for (bool viaShutdown : {false, true}) {
+    SCOPED_TRACE(viaShutdown ? "Shutdown" : "exit");
+    PtyChild t;
+    t.Start([viaShutdown](ConsoleBackend& b) {
+      std::vector<uint8_t> cells = Cells('Q');
+      b.Present(cells.data(), 0, 0);
+      if (viaShutdown) {
+        b.Shutdown();
+        b.Shutdown();
+        _exit(7);
+      }
+      exit(7);
+    });
+    int status = t.Wait();
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 7);
+    t.Drain();
+    ASSERT_GE(t.out.size(), Exit.size());
+    EXPECT_EQ(t.out.substr(t.out.size() - Exit.size()), Exit);
+    EXPECT_EQ(t.out.find(Exit), t.out.size() - Exit.size());  // once only
+    EXPECT_TRUE(SameTermios(t.Now(), t.before));
+  }
+}
+
+TEST(TerminalBackend, StopRestoresAndContinueRedraws) {
+  PtyChild t;
+  t.Start(PresentAndWait);
+  ASSERT_TRUE(t.ReadUntil("\x1b[?25h"));
+  size_t mark = t.out.size();
+  kill(t.pid, SIGTSTP);
+  int status = t.Wait(WUNTRACED);
+  ASSERT_TRUE(WIFSTOPPED(status));
+  t.Drain();
+  EXPECT_EQ(t.out.substr(mark), Exit);
+  EXPECT_TRUE(SameTermios(t.Now(), t.before));
+
+  mark = t.out.size();
+  kill(t.pid, SIGCONT);
+  ASSERT_TRUE(t.ReadUntil("\x1b[?25h", mark));
+  std::string back = t.out.substr(mark);
+  EXPECT_EQ(back.find(Enter), 0u);
+  EXPECT_NE(back.find("\x1b[2J"), std::string::npos);
+  EXPECT_NE(back.find(std::string(80, 'Q')), std::string::npos);
+  EXPECT_TRUE(IsRaw(t.Now()));
+
+  kill(t.pid, SIGTERM);
+  t.Wait();
+  EXPECT_TRUE(SameTermios(t.Now(), t.before));
+}
+
+TEST(TerminalBackend, ResizeRedrawsTheLastScreen) {
+  PtyChild t;
+  t.Start(PresentAndWait);
+  ASSERT_TRUE(t.ReadUntil("\x1b[?25h"));
+  size_t mark = t.out.size();
+  winsize ws{};
+  ws.ws_row = 24;
+  ws.ws_col = 60;
+  ioctl(t.master, TIOCSWINSZ, &ws);
+  kill(t.pid, SIGWINCH);
+  ASSERT_TRUE(t.ReadUntil("\x1b[?25h", mark));
+  std::string redraw = t.out.substr(mark);
+  EXPECT_NE(redraw.find("\x1b[2J"), std::string::npos);
+  // Only what fits: 60 columns a row, 24 rows.
+  EXPECT_NE(redraw.find(std::string(60, 'Q')), std::string::npos);
+  EXPECT_EQ(redraw.find(std::string(61, 'Q')), std::string::npos);
+  EXPECT_EQ(redraw.find("\x1b[25"), std::string::npos);
+}
+
+TEST(TerminalBackend, KeysComeDecodedAndCtrlCIsAKey) {
+  int report[2];
+  ASSERT_EQ(pipe(report), 0);
+  PtyChild t;
+  t.Start([&](ConsoleBackend& b) {
+    close(report[0]);
+    std::vector<uint8_t> cells = Cells(' ');
+    b.Present(cells.data(), 0, 0);
+    for (;;) {
+      KeyCode k = b.WaitKey();
+      uint8_t msg[2] = {k.code, uint8_t(k.extended)};
+      if (write(report[1], msg, 2) != 2) _exit(3);
+    }
+  });
+  close(report[1]);
+  ASSERT_TRUE(t.ReadUntil("\x1b[?25h"));
+  auto next = [&]() -> std::string {
+    pollfd p{report[0], POLLIN, 0};
+    if (poll(&p, 1, 3000) <= 0) return "timeout";
+    uint8_t msg[2];
+    if (read(report[0], msg, 2) != 2) return "eof";
+    return (msg[1] ? "x" : "c") + std::to_string(msg[0]);
+  };
+  auto type = [&](const char* s) { ASSERT_EQ(write(t.master, s, strlen(s)), ssize_t(strlen(s))); };
+  type("\x1b[Ax\x1b[1;5H");
+  EXPECT_EQ(next(), "x72");
+  EXPECT_EQ(next(), "c120");
+  EXPECT_EQ(next(), "x119");
+  // A lone Esc comes after the short wait, not later.
+  int64_t start = NowMs();
+  type("\x1b");
+  EXPECT_EQ(next(), "c27");
+  EXPECT_LT(NowMs() - start, 1000);
+  type("\x03\x1as\x7f");
+  EXPECT_EQ(next(), "c3");
+  EXPECT_EQ(next(), "c26");
+  EXPECT_EQ(next(), "c115");
+  EXPECT_EQ(next(), "c8");
+  int status = 0;
+  EXPECT_EQ(waitpid(t.pid, &status, WNOHANG), 0) << "Ctrl-C or Ctrl-Z ended the program";
+  close(report[0]);
+}
+
+TEST(TerminalBackend, PresentsArePacedButPresentDueIsCheap) {
+  int report[2];
+  ASSERT_EQ(pipe(report), 0);
+  PtyChild t;
+  t.Start([&](ConsoleBackend& b) {
+    close(report[0]);
+    int64_t start = NowMs();
+    for (int step = 0; step < 12; step++) {
+      std::vector<uint8_t> cells = Cells(uint8_t('A' + step));
+      b.Present(cells.data(), 0, 0);
+    }
+    int64_t twelve = NowMs() - start;
+    // Unchanged presents are not held back.
+    std::vector<uint8_t> cells = Cells('A' + 11);
+    int64_t before = NowMs();
+    for (int i = 0; i < 100; i++) b.Present(cells.data(), 0, 0);
+    int64_t unchanged = NowMs() - before;
+    bool dueAtOnce = b.PresentDue();
+    usleep(20000);
+    bool dueLater = b.PresentDue();
+    int64_t msg[4] = {twelve, unchanged, dueAtOnce, dueLater};
+    if (write(report[1], msg, sizeof msg) != ssize_t(sizeof msg)) _exit(3);
+    for (;;) pause();
+  });
+  close(report[1]);
+  int64_t msg[4] = {};
+  // Keep reading the terminal so the child's writes never block.
+  for (int64_t end = NowMs() + 5000; NowMs() < end;) {
+    t.Drain(20);
+    pollfd p{report[0], POLLIN, 0};
+    if (poll(&p, 1, 10) > 0) {
+      ASSERT_EQ(read(report[0], msg, sizeof msg), ssize_t(sizeof msg));
+      break;
+    }
+  }
+  close(report[0]);
+  EXPECT_GE(msg[0], 11 * 1000 / 60 - 2) << "twelve frames were not spread out";
+  EXPECT_LT(msg[0], 1000) << "twelve frames took a second or more";
+  EXPECT_LT(msg[1], 50);
+  EXPECT_EQ(msg[2], 0);
+  EXPECT_EQ(msg[3], 1);
+  // Every one of the twelve screens reached the terminal.
+  for (int step = 0; step < 12; step++) EXPECT_NE(t.out.find(std::string(80, char('A' + step))), std::string::npos);
+}
+
+// The stty -g line of the pty as a program sees it.
+std::string SttyOf(const PtyChild& t) {
+  std::string cmd = std::string("stty -g < ") + ptsname(t.master);
+  FILE* f = popen(cmd.c_str(), "r");
+  char buf[512] = {};
+  if (!f || !fgets(buf, sizeof buf, f)) return "";
+  pclose(f);
+  return buf;
+}
+
+TEST(TerminalBackend, ProgramGetsTheTerminalAndTheScreenWaitsForThePresent) {
+  std::string cooked = SttyOf(PtyChild());
+  int go[2], report[2];
+  ASSERT_EQ(pipe(go), 0);
+  ASSERT_EQ(pipe(report), 0);
+  PtyChild t;
+  t.Start([&](ConsoleBackend& b) {
+    close(go[1]);
+    close(report[0]);
+    std::vector<uint8_t> cells = Cells('Q');
+    b.Present(cells.data(), 0, 0);
+    // SIGINT reaches the program's parent too (a Ctrl-C goes to the whole group): it must live on.
+    b.RunProgram("/bin/sh", {"-c", "stty -g; kill -INT $PPID; echo PROGRAM-DONE; sleep 0.3"});
+    char c;
+    if (read(go[0], &c, 1) != 1) _exit(4);
+    b.Present(cells.data(), 0, 0);
+    KeyCode k = b.WaitKey();
+    if (write(report[1], &k.code, 1) != 1) _exit(3);
+    for (;;) pause();
+  });
+  close(go[0]);
+  close(report[1]);
+  ASSERT_TRUE(t.ReadUntil("PROGRAM-DONE"));
+  // Typed while the program ran and never read by it: not a key for the screen afterwards.
+  ASSERT_EQ(write(t.master, "zz", 2), 2);
+  size_t exitAt = t.out.find(Exit);
+  ASSERT_NE(exitAt, std::string::npos);
+  size_t sttyAt = exitAt + Exit.size();
+  size_t sttyEnd = t.out.find('\n', sttyAt);
+  ASSERT_NE(sttyEnd, std::string::npos);
+  std::string seen = t.out.substr(sttyAt, sttyEnd + 1 - sttyAt);
+  if (seen.size() >= 2 && seen[seen.size() - 2] == '\r') seen.erase(seen.size() - 2, 1);
+  EXPECT_EQ(seen, cooked);
+  // Back from the program: raw again, but the program's output stays until the next present.
+  t.Drain(600);
+  size_t mark = t.out.size();
+  EXPECT_EQ(t.out.find("\x1b[?1049h", sttyAt), std::string::npos);
+  EXPECT_TRUE(IsRaw(t.Now()));
+  int status = 0;
+  EXPECT_EQ(waitpid(t.pid, &status, WNOHANG), 0) << "SIGINT during the program ended its parent";
+  ASSERT_EQ(write(go[1], "g", 1), 1);
+  ASSERT_TRUE(t.ReadUntil("\x1b[?25h", mark));
+  std::string again = t.out.substr(mark);
+  EXPECT_EQ(again.find(Enter), 0u);
+  EXPECT_NE(again.find(std::string(80, 'Q')), std::string::npos);
+  ASSERT_EQ(write(t.master, "k", 1), 1);
+  pollfd p{report[0], POLLIN, 0};
+  ASSERT_GT(poll(&p, 1, 3000), 0);
+  char key = 0;
+  ASSERT_EQ(read(report[0], &key, 1), 1);
+  EXPECT_EQ(key, 'k');
+  close(go[1]);
+  close(report[0]);
+}
+
+TEST(TerminalBackend, ProgramNamesAreNotLookedForAlongPath) {
+  char dir[] = "/tmp/quendrix-run-XXXXXX";
+  ASSERT_NE(mkdtemp(dir), nullptr);
+  std::string marker = std::string(dir) + "/ran";
+  // With execvp "sh" would be found along PATH; execve only looks in the current directory.
+  RunChildProgram("sh", {"-c", "touch " + marker});
+  struct stat st;
+  EXPECT_NE(stat(marker.c_str(), &st), 0);
+  RunChildProgram("/bin/sh", {"-c", "touch " + marker});
+  EXPECT_EQ(stat(marker.c_str(), &st), 0);
+  unlink(marker.c_str());
+  rmdir(dir);
+  RunChildProgram("/nonexistent/program", {});  // not reported, returns
+}
+
+}  // namespace

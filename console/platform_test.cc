@@ -1,0 +1,145 @@
+#include "console/platform.h"
+
+#include <errno.h>
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <string>
+
+#include "console/console.h"
+
+namespace {
+
+// A fresh directory that is the current one during a test; the old one comes back after.
+struct InTempDir {
+  std::string old;
+  std::string dir;
+  InTempDir() {
+    char buf[4096];
+    old = getcwd(buf, sizeof buf);
+    char name[] = "/tmp/quendrix-dir-XXXXXX";
+    dir = mkdtemp(name);
+    EXPECT_EQ(chdir(dir.c_str()), 0);
+  }
+  ~InTempDir() {
+    EXPECT_EQ(chdir(old.c_str()), 0);
+    std::string cmd = "rm -rf " + dir;
+    EXPECT_EQ(system(cmd.c_str()), 0);
+  }
+};
+
+TEST(Platform, GetDirIsAbsolute) {
+  InTempDir t;
+  EXPECT_EQ(GetDir(), t.dir);
+  ASSERT_EQ(mkdir("sub", 0755), 0);
+  ASSERT_EQ(chdir("sub"), 0);
+  EXPECT_EQ(GetDir(), t.dir + "/sub");
+}
+
+TEST(Platform, ChDirTakesDosPaths) {
+  InTempDir t;
+  ASSERT_EQ(mkdir("pics", 0755), 0);
+  ASSERT_EQ(mkdir("pics/gif", 0755), 0);
+  ChDir("pics\\gif");
+  EXPECT_EQ(GetDir(), t.dir + "/pics/gif");
+  ChDir("");
+  EXPECT_EQ(GetDir(), t.dir + "/pics/gif");
+  ChDir("..\\..");
+  EXPECT_EQ(GetDir(), t.dir);
+  ChDir("\\");
+  EXPECT_EQ(GetDir(), "/");
+}
+
+TEST(Platform, ChDirFailuresAreRunTimeErrors) {
+  InTempDir t;
+  ASSERT_EQ(close(open("file", O_CREAT | O_WRONLY, 0644)), 0);
+  EXPECT_EXIT(ChDir("C:\\PICS"), testing::ExitedWithCode(15), "Runtime error 15 at ChDir C:.PICS\\.");
+  EXPECT_EXIT(ChDir("d:"), testing::ExitedWithCode(15), "Runtime error 15 at ChDir d:\\.");
+  EXPECT_EXIT(ChDir("missing"), testing::ExitedWithCode(3), "Runtime error 3 at ChDir missing\\.");
+  EXPECT_EXIT(ChDir("missing\\deeper"), testing::ExitedWithCode(3), "Runtime error 3 at ChDir missing.deeper\\.");
+  EXPECT_EXIT(ChDir("file"), testing::ExitedWithCode(3), "Runtime error 3 at ChDir file\\.");
+  if (geteuid() != 0) {
+    ASSERT_EQ(mkdir("locked", 0), 0);
+    EXPECT_EXIT(ChDir("locked"), testing::ExitedWithCode(5), "Runtime error 5 at ChDir locked\\.");
+  }
+}
+
+TEST(Platform, ReturnToDirComesBackWhateverTheDepth) {
+  InTempDir t;
+  int handle = OpenCurrentDir();
+  ASSERT_GE(handle, 0);
+  EXPECT_EQ(fcntl(handle, F_GETFD) & FD_CLOEXEC, FD_CLOEXEC);
+  ChDir("/");
+  ReturnToDir(handle);
+  EXPECT_EQ(GetDir(), t.dir);
+  EXPECT_EQ(fcntl(handle, F_GETFD), -1);  // closed
+  EXPECT_EXIT(ReturnToDir(9999), [](int s) { return WIFEXITED(s) && WEXITSTATUS(s) != 0; }, "Runtime error");
+}
+
+TEST(Platform, SelfExecutableIsThisProgram) {
+  std::string self = SelfExecutable();
+  ASSERT_FALSE(self.empty());
+  EXPECT_EQ(self[0], '/');
+  struct stat a, b;
+  ASSERT_EQ(stat(self.c_str(), &a), 0);
+  ASSERT_EQ(stat("/proc/self/exe", &b), 0);
+  EXPECT_EQ(a.st_ino, b.st_ino);
+}
+
+std::string ReadAll(int fd) {
+  std::string s;
+  char buf[1024];
+  ssize_t n;
+  while ((n = read(fd, buf, sizeof buf)) > 0) s.append(buf, size_t(n));
+  return s;
+}
+
+// Without a terminal nothing is shown, nothing waits, and a key wait ends the program.
+TEST(Platform, WithoutATerminalAKeyWaitEndsTheProgram) {
+  int out[2], err[2];
+  ASSERT_EQ(pipe(out), 0);
+  ASSERT_EQ(pipe(err), 0);
+  pid_t pid = fork();
+  if (pid == 0) {
+    int null = open("/dev/null", O_RDONLY);
+    dup2(null, 0);
+    dup2(out[1], 1);
+    dup2(err[1], 2);
+    close(out[0]);
+    close(err[0]);
+    if (StartConsole() || ConsoleOnTerminal()) _exit(90);
+    timespec a, b;
+    clock_gettime(CLOCK_MONOTONIC, &a);
+    TextMode(3);
+    WriteText("text \x1b[31m");
+    Sound(440);
+    Delay(3000);
+    NoSound();
+    WriteChar(7);
+    clock_gettime(CLOCK_MONOTONIC, &b);
+    if (b.tv_sec - a.tv_sec > 1) _exit(91);
+    ReadKey();
+    _exit(92);
+  }
+  close(out[1]);
+  close(err[1]);
+  std::string stdoutText = ReadAll(out[0]);
+  std::string stderrText = ReadAll(err[0]);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  close(out[0]);
+  close(err[0]);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 4);
+  EXPECT_EQ(stdoutText, "");
+  EXPECT_EQ(stderrText, std::string(program_invocation_short_name) +
+                            ": this screen needs a terminal: standard input and output are not a terminal\n");
+}
+
+}  // namespace
