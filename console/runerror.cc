@@ -6,6 +6,8 @@
 #include <new>
 #include <string>
 
+#include <sys/stat.h>
+
 #include "console/backend.h"
 #include "console/console.h"
 
@@ -54,10 +56,18 @@ int DosErrorFromErrno(int err) {
 }
 
 void RunErrorFromErrno(int err, std::string_view operation, std::string_view name) {
+  int n = DosErrorFromErrno(err);
+  // A name whose directory is missing is "path not found", not "file not found".
+  size_t slash = name.rfind('/');
+  if (err == ENOENT && slash != std::string_view::npos) {
+    std::string dir(name.substr(0, slash == 0 ? 1 : slash));
+    struct stat st;
+    if (stat(dir.c_str(), &st) != 0) n = 3;
+  }
   std::string where(operation);
   where += ' ';
   where += name;
-  RunError(DosErrorFromErrno(err), where);
+  RunError(n, where);
 }
 
 void ExitWithLines(int code, std::initializer_list<std::string_view> lines, bool toStderr) {

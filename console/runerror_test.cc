@@ -19,6 +19,8 @@ TEST(RunErrorDeathTest, FromErrnoNamesTheOperationAndFile) {
   ScriptedConsole con;
   EXPECT_EXIT(RunErrorFromErrno(ENOENT, "open", "Foo.Hdx"), testing::ExitedWithCode(2),
               "^Runtime error 2 at open Foo\\.Hdx\\.\n$");
+  EXPECT_EXIT(RunErrorFromErrno(ENOENT, "open", "/no-such-dir-here/Foo.Hdx"), testing::ExitedWithCode(3),
+              "Runtime error 3 at open /no-such-dir-here/Foo.Hdx\\.");
   EXPECT_EXIT(RunErrorFromErrno(EACCES, "chdir", "/root"), testing::ExitedWithCode(5),
               "^Runtime error 5 at chdir /root\\.\n$");
 }
