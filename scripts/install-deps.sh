@@ -6,7 +6,7 @@ packages=(
   cmake ninja-build g++ pkg-config
   googletest libgtest-dev libbenchmark-dev
   libvterm-dev
-  tmux python3
+  tmux python3 chafa
   clang libclang-rt-14-dev
   man-db
 )
