@@ -280,6 +280,9 @@ KeyCode TerminalBackend::WaitKey() {
     if (!keys_.empty()) {
       KeyCode k = keys_.front();
       keys_.pop_front();
+      // The work a key sets off is shown when it waits again; only work that runs
+      // long after the key is shown on the way.
+      lastPresentNs_ = NowNs();
       return k;
     }
     if (!active_) HungUp();

@@ -23,7 +23,10 @@ void ReadTopicLines(const std::string& helpStem, uint8_t* helpTextBuffer, const 
 
 void DrawPageWindow(const TopicEntry& entry, const PageLines& page) {
   DrawFrame(1, 1, 79, 22, true, true, true);
-  WriteAt(" " + entry.Name.Str() + " ", 0, 1);
+  std::string title = " ";
+  title += entry.Name.Str();
+  title += ' ';
+  WriteAt(title, 0, 1);
   // Rows 22 to 25 hold the bottom border, the shadow and the status line: lines 20 to 25
   // stay in the page but are not drawn, and the cursor never reaches them.
   int shown = page.count < VisiblePageLines ? page.count : VisiblePageLines;

@@ -1,0 +1,971 @@
+#include "checker/check.h"
+
+#include <sys/stat.h>
+
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
+#include <algorithm>
+#include <array>
+#include <bit>
+#include <charconv>
+#include <cstdio>
+#include <cstring>
+#include <deque>
+#include <limits>
+#include <ostream>
+#include <unordered_map>
+#include <unordered_set>
+
+#include "shared/helpsource.h"
+#include "shared/textfile.h"
+#include "shared/topic.h"
+#include "viewer/pagelines.h"
+#include "viewer/pageview.h"
+#include "viewer/settings.h"
+
+namespace {
+
+std::string_view TrimRight(std::string_view s) {
+  while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
+  return s;
+}
+
+std::string_view WordOf(const RelatedItem& item) {
+  return std::string_view(reinterpret_cast<const char*>(item.word.b + 1), size_t(item.word.Length()));
+}
+
+// How a marker is named in the findings.
+const char* MarkerLabel(int kind) {
+  static const char* const labels[5] = {"", "\"@\"", "\"^\"", "\"~\"", "byte-146"};
+  return labels[kind];
+}
+
+void AppendShown(std::string& out, std::string_view text) {
+  static const char hex[] = "0123456789ABCDEF";
+  for (char c : text) {
+    uint8_t ch = uint8_t(c);
+    if (ch >= 0x20 && ch < 0x7F && ch != '\\') {
+      out += c;
+    } else {
+      char escaped[4] = {'\\', 'x', hex[ch >> 4], hex[ch & 15]};
+      out.append(escaped, 4);
+    }
+  }
+}
+
+// The pieces a finding's text is put together from.
+struct Quote {
+  std::string_view text;  // help file text, shown in double quotes with ShowText's escapes
+};
+// A topic name or link word: quoted like Quote, without the spaces that fill it up.
+struct Name {
+  std::string_view text;
+};
+struct Number {
+  long long value;
+};
+struct Nth {
+  long long value;  // shown as "1st", "2nd", "11th", ...
+};
+
+void Put(std::string& out, std::string_view s) { out.append(s); }
+void Put(std::string& out, const char* s) { out.append(s); }
+void Put(std::string& out, Quote q) {
+  out += '"';
+  AppendShown(out, q.text);
+  out += '"';
+}
+void Put(std::string& out, Name q) { Put(out, Quote{TrimRight(q.text)}); }
+void Put(std::string& out, Number n) {
+  char digits[24];
+  out.append(digits, std::to_chars(digits, digits + sizeof digits, n.value).ptr);
+}
+void Put(std::string& out, Nth n) {
+  Put(out, Number{n.value});
+  long long tens = n.value % 100;
+  long long ones = n.value % 10;
+  out += tens >= 11 && tens <= 13 ? "th" : ones == 1 ? "st" : ones == 2 ? "nd" : ones == 3 ? "rd" : "th";
+}
+
+bool PathExists(const std::string& name) {
+  struct stat st;
+  return stat(name.c_str(), &st) == 0;
+}
+
+bool IsDirectory(const std::string& name) {
+  struct stat st;
+  return stat(name.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+// Reads up to limit bytes of a file that FileExists has accepted.
+std::vector<uint8_t> ReadBytes(const std::string& name, size_t limit) {
+  std::vector<uint8_t> bytes;
+  std::FILE* f = std::fopen(name.c_str(), "rb");
+  if (!f) return bytes;
+  uint8_t block[65536];
+  size_t got;
+  while (bytes.size() < limit && (got = std::fread(block, 1, sizeof block, f)) > 0) {
+    bytes.insert(bytes.end(), block, block + std::min(got, limit - bytes.size()));
+  }
+  std::fclose(f);
+  return bytes;
+}
+
+// What a line holds that some check looks at: bytes from 128 up, line feeds, and the markers
+// of each kind (MarkerOf(kind)).
+enum LineByteFlags : int { HighBytes = 1, LineFeeds = 2, AnyMarker = 0x3C };
+constexpr int MarkerOf(int kind) { return 2 << kind; }
+
+// Where the markers of each kind stand in a line.
+struct MarkerPlaces {
+  int count[5];
+  int at[5][3];  // offsets of the first three markers of each kind
+  int last[5];   // offset of the last marker of each kind
+};
+
+// The LineByteFlags of line; places holds its markers when it has any.
+int ExamineLine(std::string_view line, MarkerPlaces& places) {
+  const char* p = line.data();
+  size_t n = line.size();
+  int found = 0;
+  auto record = [&places, &found](int k, int at) {
+    found |= MarkerOf(k);
+    int seen = places.count[k]++;
+    if (seen < 3) places.at[k][seen] = at;
+    places.last[k] = at;
+  };
+  for (int k = RelatedTopic; k <= Animation; ++k) places.count[k] = 0;
+#ifdef __SSE2__
+  // Sixteen bytes at a time. The last few are read with the bytes before them, which are masked
+  // off; a line shorter than sixteen bytes is copied into a block filled up with zero bytes.
+  struct Wanted {
+    __m128i lineFeed;
+    __m128i marker[5];
+  };
+  static const Wanted wanted = [] {
+    Wanted w;
+    w.lineFeed = _mm_set1_epi8('\n');
+    w.marker[0] = _mm_setzero_si128();
+    for (int k = RelatedTopic; k <= Animation; ++k) w.marker[k] = _mm_set1_epi8(char(LinkMarkers[k]));
+    return w;
+  }();
+  const __m128i lineFeed = wanted.lineFeed;
+  const __m128i* marker = wanted.marker;
+  unsigned high = 0, feeds = 0;
+  for (size_t i = 0; i < n; i += 16) {
+    __m128i v;
+    size_t base = i;
+    unsigned valid = 0xFFFFu;
+    if (n - i >= 16) {
+      v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+    } else if (n >= 16) {
+      base = n - 16;
+      v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + base));
+      valid = (0xFFFFu << (i - base)) & 0xFFFFu;
+    } else {
+      alignas(16) char shortLine[16] = {};
+      std::memcpy(shortLine, p, n);
+      v = _mm_load_si128(reinterpret_cast<const __m128i*>(shortLine));
+      valid = (1u << n) - 1;
+    }
+    __m128i isFeed = _mm_cmpeq_epi8(v, lineFeed);
+    __m128i isMarker[5];
+    __m128i hits = _mm_or_si128(v, isFeed);  // the sign bit of a byte from 128 up
+    for (int k = RelatedTopic; k <= Animation; ++k) {
+      isMarker[k] = _mm_cmpeq_epi8(v, marker[k]);
+      hits = _mm_or_si128(hits, isMarker[k]);
+    }
+    // Most lines hold none of them.
+    if ((unsigned(_mm_movemask_epi8(hits)) & valid) == 0) continue;
+    high |= unsigned(_mm_movemask_epi8(v)) & valid;
+    feeds |= unsigned(_mm_movemask_epi8(isFeed)) & valid;
+    for (int k = RelatedTopic; k <= Animation; ++k) {
+      unsigned at = unsigned(_mm_movemask_epi8(isMarker[k])) & valid;
+      for (; at; at &= at - 1) record(k, int(base) + std::countr_zero(at));
+    }
+  }
+  return found | (high ? HighBytes : 0) | (feeds ? LineFeeds : 0);
+#else
+  for (size_t i = 0; i < n; ++i) {
+    uint8_t c = uint8_t(p[i]);
+    if (c >= 0x80) found |= HighBytes;
+    if (c == '\n') found |= LineFeeds;
+    for (int k = RelatedTopic; k <= Animation; ++k) {
+      if (c == LinkMarkers[k]) record(k, int(i));
+    }
+  }
+  return found;
+#endif
+}
+
+// Takes the markers out of line as CollectLinks does, from where ExamineLine found them. Kind k
+// takes out its first two markers, and its word is what stood between them once the kinds
+// before it had taken theirs out.
+void TakeOutMarkers(std::string_view line, const MarkerPlaces& places, int flags, LineLinks& out) {
+  struct Removed {
+    int at;
+    int kind;
+  };
+  Removed removed[8];
+  int removedCount = 0;
+  for (int k = RelatedTopic; k <= Animation; ++k) {
+    int count = flags & MarkerOf(k) ? places.count[k] : 0;
+    out.markers[k] = count;
+    out.thirdColumn[k] = count >= 3 ? places.at[k][2] + 1 : 0;
+    out.lastColumn[k] = count ? places.last[k] + 1 : 0;
+    if (count >= 2) {
+      removed[removedCount++] = Removed{places.at[k][0], k};
+      removed[removedCount++] = Removed{places.at[k][1], k};
+    }
+  }
+  for (int r = 1; r < removedCount; ++r) {
+    for (int q = r; q > 0 && removed[q - 1].at > removed[q].at; --q) std::swap(removed[q - 1], removed[q]);
+  }
+  int kept = 0;
+  int from = 0;
+  for (int r = 0; r <= removedCount; ++r) {
+    int to = r < removedCount ? removed[r].at : int(line.size());
+    std::memcpy(out.shown.b + 1 + kept, line.data() + from, size_t(to - from));
+    kept += to - from;
+    from = to + 1;
+  }
+  out.shown.b[0] = uint8_t(kept);
+  out.count = 0;
+  for (int k = RelatedTopic; k <= Animation; ++k) {
+    if (out.markers[k] < 2) continue;
+    int i = ++out.count;
+    RelatedItem& item = out.items[i];
+    char word[MaxLineLength];
+    int length = 0;
+    int start = places.at[k][0] + 1;
+    int end = places.at[k][1];
+    // Between the two markers, skip the markers that kinds before this one took out.
+    for (int r = 0; r <= removedCount; ++r) {
+      bool last = r == removedCount;
+      if (!last && (removed[r].at < start || removed[r].at >= end || removed[r].kind >= k)) continue;
+      int to = last ? end : removed[r].at;
+      std::memcpy(word + length, line.data() + start, size_t(to - start));
+      length += to - start;
+      start = to + 1;
+    }
+    // The word is cut or filled with spaces to 30.
+    int held = std::min(length, TopicNameLength);
+    std::memcpy(item.word.b + 1, word, size_t(held));
+    std::memset(item.word.b + 1 + held, ' ', size_t(TopicNameLength - held));
+    item.word.b[0] = TopicNameLength;
+    item.kind = uint8_t(k);
+    out.itemKind[i] = uint8_t(k);
+    out.rawLength[i] = length;
+    out.openColumn[i] = places.at[k][0] + 1;
+  }
+}
+
+// A finding whose text is written later, once what it reports is known; dropped if never written.
+constexpr FindingLevel Unwritten = FindingLevel(255);
+constexpr size_t NoSlot = size_t(-1);
+
+struct SourceHeader {
+  long line = 0;
+  std::string name;  // 30 characters, as in the index
+};
+
+struct OpenPage {
+  long header = 0;                  // line of the topic's header; body line k is line header + k
+  const SourceHeader* topic = nullptr;
+  int links = 0;                    // links collected so far from its first 25 lines
+  bool runsOn = false;              // a later header was met before "!#"
+  size_t noEndSlot = NoSlot;        // for "has no !#", at the header
+  size_t pastShownSlot = NoSlot;    // for lines past 19, at body line 20
+  size_t pastHeldSlot = NoSlot;     // for lines past 25, at body line 26
+};
+
+// A word of "@" links, as looked up: filled with spaces to 30.
+struct LinkWord {
+  std::array<char, TopicNameLength> word;
+  std::string_view finding;  // the error it gives, empty when it names an indexed topic
+};
+
+struct TopicLink {
+  long line = 0;
+  uint32_t word = 0;  // index in the link words
+};
+
+enum PictureDirState : uint8_t { PictureDirUsable, PictureDirOnDrive, PictureDirMissing };
+
+struct Checker {
+  std::string stem, sourceName, indexName;
+  TextStore* texts = nullptr;
+
+  // Findings come in streams, each in line order, merged at the end.
+  std::vector<Finding> sourceTop;   // about the source as a whole
+  std::deque<Finding> scan;         // found while reading the source
+  std::deque<TopicLink> pendingLinks;   // "@" links, resolved once every topic is known
+  std::vector<Finding> unindexed;   // topics missing from the index
+  std::vector<Finding> indexFindings;
+  std::vector<Finding> settingsFindings;
+
+  std::deque<SourceHeader> headers;                          // every header, in line order
+  std::unordered_map<std::string_view, long> firstLineOf;    // name -> line of its first header
+  std::unordered_set<std::string_view> indexedNames;         // names of the first 512 headers
+  std::vector<OpenPage> open;                                // pages begun since the last "!#"
+  std::deque<LinkWord> linkWords;
+  std::unordered_map<std::string_view, uint32_t> linkWordIndex;
+  // Texts of the findings that come by the thousand, by their number.
+  std::string_view wideText[MaxLineLength + 1];
+  std::string_view secondText[5][MaxLineLength + 1];
+  std::string_view unpairedText[5][MaxLineLength + 1];
+  bool sawUtf8 = false;
+  MarkerPlaces markerPlaces;
+  LineLinks lineLinks;
+
+  ViewerSettings settings;
+  bool settingsFromFile = false;
+  std::string pictureDir;  // as a path of this system
+  PictureDirState pictureDirState = PictureDirUsable;
+  bool sawPictures = false;
+  std::unordered_map<std::string, bool> fileExists;
+
+  std::string message;  // the text being put together
+
+  template <typename List, typename... Parts>
+  void Add(List& to, FindingFile file, long line, FindingLevel level, const Parts&... parts) {
+    message.clear();
+    (Put(message, parts), ...);
+    to.push_back(Finding{file, level, line, StoreText(*texts, message)});
+  }
+  size_t Reserve(long line) {
+    scan.push_back(Finding{SourceFile, Unwritten, line, {}});
+    return scan.size() - 1;
+  }
+  // Add, with the text made once and kept in cache.
+  template <typename... Parts>
+  void AddCached(std::string_view& cache, long line, FindingLevel level, const Parts&... parts) {
+    if (cache.empty()) {
+      message.clear();
+      (Put(message, parts), ...);
+      cache = StoreText(*texts, message);
+    }
+    scan.push_back(Finding{SourceFile, level, line, cache});
+  }
+  template <typename... Parts>
+  void Fill(size_t slot, FindingLevel level, const Parts&... parts) {
+    message.clear();
+    (Put(message, parts), ...);
+    scan[slot].text = StoreText(*texts, message);
+    scan[slot].level = level;
+  }
+  bool Exists(const std::string& name) {
+    auto [at, isNew] = fileExists.emplace(name, false);
+    if (isNew) at->second = FileExists(name);
+    return at->second;
+  }
+
+  void LoadSettings();
+  bool ReadSource();
+  void AddHeader(long n, std::string_view line);
+  void CheckBodyLine(long n, std::string_view line, int bytes);
+  void CheckLink(long n, const LineLinks& ll, int i);
+  void WideLine(long n, int width) {
+    AddCached(wideText[width], n, WarningLevel, "line is ", Number{width},
+              " columns wide on the page, which has room for ", Number{PageTextWidth}, ": it runs past the frame");
+  }
+  void ClosePages(long end, bool endOfText);
+  void ResolveTopicLinks();
+  void CheckIndex();
+  template <typename Sink>
+  void Deliver(Sink& sink);
+};
+
+void Checker::LoadSettings() {
+  settings = DefaultSettings();
+  if (PathExists(SettingsFileName)) {
+    bool readable = FileExists(SettingsFileName);
+    std::vector<uint8_t> bytes;
+    if (readable) bytes = ReadBytes(SettingsFileName, SettingsBytes);
+    if (!readable) {
+      Add(settingsFindings, SettingsFile, 0, ErrorLevel, "the settings file cannot be read: the viewer stops at start");
+    } else if (bytes.size() < size_t(SettingsBytes)) {
+      Add(settingsFindings, SettingsFile, 0, ErrorLevel, "the settings file is ", Number{(long long)bytes.size()},
+          " bytes long, shorter than its ", Number{SettingsBytes}, "-byte record: the viewer stops at start");
+    } else {
+      settings = DecodeSettings(bytes.data());
+      settingsFromFile = true;
+    }
+  }
+  std::string dosDir = settings.PictureDir.Str();
+  pictureDir = DosPathToPosix(dosDir);
+  if (dosDir.size() >= 2 && dosDir[1] == ':') {
+    pictureDirState = PictureDirOnDrive;
+  } else if (!IsDirectory(pictureDir)) {
+    pictureDirState = PictureDirMissing;
+  }
+}
+
+bool Checker::ReadSource() {
+  if (!FileExists(sourceName)) {
+    Add(sourceTop, SourceFile, 0, ErrorLevel,
+        PathExists(sourceName) ? "cannot be read as a help source file" : "no such help source file");
+    return false;
+  }
+  std::vector<uint8_t> buffer(HelpTextBufferSize);
+  TextFile file;
+  OpenTextFile(file, sourceName, buffer.data(), buffer.size());
+  std::string text;
+  long n = 0;
+  // The same loop as the index builder's, so the line numbers are the ones in the index.
+  while (!AtEndOfText(file)) {
+    ReadTextLine(file, text);
+    std::string_view line = text;
+    ++n;
+    int bytes = ExamineLine(line, markerPlaces);
+    if (bytes & LineFeeds) {
+      size_t lf = line.find('\n');
+      if (lf != std::string_view::npos) {
+        Add(scan, SourceFile, n, WarningLevel, "line feed without a carriage return at column ", Number{(long long)lf + 1},
+            ": lines end with CR LF, so this line runs on to the next CR (convert with unix2dos)");
+      }
+    }
+    if (IsTopicEnd(line)) {
+      ClosePages(n, false);
+      continue;
+    }
+    bool header = IsTopicHeader(line);
+    bool body = !open.empty();
+    if ((bytes & HighBytes) && (header || body)) {
+      int length = 0;
+      int at = FindUtf8Sequence(line, length);
+      if (at >= 0) {
+        static const char hex[] = "0123456789ABCDEF";
+        std::string sequence;
+        for (int i = 0; i < length; ++i) {
+          uint8_t b = uint8_t(line[size_t(at + i)]);
+          if (i) sequence += ' ';
+          sequence += hex[b >> 4];
+          sequence += hex[b & 15];
+        }
+        Add(scan, SourceFile, n, WarningLevel, "bytes ", sequence, " at column ", Number{at + 1},
+            " look like UTF-8 text, but help files are code page 437");
+        if (!sawUtf8) {
+          sawUtf8 = true;
+          Add(scan, SourceFile, n, NoteLevel, "convert the file to code page 437 with: iconv -f UTF-8 -t CP437 ",
+              sourceName, " > ", sourceName, ".437 && mv ", sourceName, ".437 ", sourceName);
+        }
+      }
+    }
+    if (body) CheckBodyLine(n, line, bytes);
+    if (header) AddHeader(n, line);
+  }
+  CloseTextFile(file);
+  ClosePages(n + 1, true);
+  if (headers.empty()) {
+    Add(sourceTop, SourceFile, 0, WarningLevel, "no line starts with \"#\": the help has no topics");
+  }
+  return true;
+}
+
+void Checker::AddHeader(long n, std::string_view line) {
+  const SourceHeader& topic = headers.emplace_back(SourceHeader{n, TopicHeaderName(line)});
+  std::string_view name = topic.name;
+  Name shown{name};
+  long number = long(headers.size());
+  if (number > MaxTopics) {
+    Add(scan, SourceFile, n, WarningLevel, "topic ", shown, " is the ", Nth{number},
+        " topic: the index holds the first ", Number{MaxTopics}, ", so it is dropped");
+  } else {
+    indexedNames.insert(name);
+  }
+  auto [first, isNew] = firstLineOf.emplace(name, n);
+  if (!isNew) {
+    Add(scan, SourceFile, n, WarningLevel, "topic ", shown, " is also defined on line ", Number{first->second},
+        ": word lookup and links reach only one of them");
+  }
+
+  std::string_view trimmed = TrimRight(name);
+  if (trimmed.empty()) {
+    Add(scan, SourceFile, n, NoteLevel, "topic has no name: only Enter past the end of a page line reaches it");
+  } else {
+    // The lookup takes the character under the cursor whatever it is, then word characters.
+    size_t bad = 1;
+    while (bad < trimmed.size() && IsWordChar(uint8_t(trimmed[bad]))) ++bad;
+    if (bad < trimmed.size()) {
+      Add(scan, SourceFile, n, NoteLevel, "topic name ", shown, " holds ", Quote{trimmed.substr(bad, 1)},
+          " at position ", Number{(long long)bad + 1},
+          ", which is not a word character: word lookup cannot reach it, only a \"@\" link can");
+    } else if (!IsWordChar(uint8_t(trimmed[0]))) {
+      Add(scan, SourceFile, n, NoteLevel, "topic name ", shown, " begins with ", Quote{trimmed.substr(0, 1)},
+          ", which is not a word character: word lookup reaches it only with the cursor on a ",
+          Quote{trimmed.substr(0, 1)}, " in front of the word");
+    }
+  }
+
+  if (!open.empty() && !open.back().runsOn) {
+    OpenPage& before = open.back();
+    before.runsOn = true;
+    Fill(before.noEndSlot, WarningLevel, "topic ", Name{before.topic->name},
+         " has no \"!#\": its page runs on into topic ", shown, " (line ", Number{n}, ")");
+  }
+  OpenPage page;
+  page.header = n;
+  page.topic = &topic;
+  page.noEndSlot = Reserve(n);
+  open.push_back(page);
+}
+
+void Checker::CheckBodyLine(long n, std::string_view line, int bytes) {
+  LineLinks& ll = lineLinks;
+  ll.count = 0;
+  if (!(bytes & AnyMarker)) {
+    // No marker: the page shows the line as it is.
+    if (line.size() > size_t(PageTextWidth)) WideLine(n, int(line.size()));
+  } else {
+    TakeOutMarkers(line, markerPlaces, bytes, ll);
+    if (ll.shown.Length() > PageTextWidth) WideLine(n, ll.shown.Length());
+    for (int k = RelatedTopic; k <= Animation; ++k) {
+      if (ll.markers[k] >= 4) {
+        AddCached(secondText[k][ll.thirdColumn[k]], n, WarningLevel, "second ", MarkerLabel(k),
+                  " link on the line, at column ", Number{ll.thirdColumn[k]},
+                  ", is not collected: its markers show on the page");
+      }
+      if (ll.markers[k] % 2 == 1) {
+        AddCached(unpairedText[k][ll.lastColumn[k]], n, WarningLevel, "unpaired ", MarkerLabel(k),
+                  " marker at column ", Number{ll.lastColumn[k]}, " shows on the page");
+      }
+    }
+    for (int i = 1; i <= ll.count; ++i) CheckLink(n, ll, i);
+  }
+
+  // Only the first 25 body lines of a page are held, and only they give links.
+  for (size_t j = open.size(); j-- > 0 && n - open[j].header <= MaxPageLines + 1;) {
+    OpenPage& page = open[j];
+    long bodyLine = n - page.header;
+    if (bodyLine == VisiblePageLines + 1) page.pastShownSlot = Reserve(n);
+    if (bodyLine == MaxPageLines + 1) page.pastHeldSlot = Reserve(n);
+    if (bodyLine > MaxPageLines) continue;
+    for (int i = 1; i <= ll.count; ++i) {
+      if (++page.links > MaxRelatedItems) {
+        Add(scan, SourceFile, n, WarningLevel, MarkerLabel(ll.itemKind[i]), " link ",
+            Name{WordOf(ll.items[i])}, " is the ", Nth{page.links}, " link on the page of topic ",
+            Name{page.topic->name}, ", which collects ", Number{MaxRelatedItems}, ": it is dropped");
+      }
+    }
+  }
+}
+
+void Checker::CheckLink(long n, const LineLinks& ll, int i) {
+  const RelatedItem& item = ll.items[i];
+  uint8_t kind = ll.itemKind[i];
+  std::string_view word = WordOf(item);
+  Name shown{word};
+  if (ll.rawLength[i] > TopicNameLength) {
+    Add(scan, SourceFile, n, WarningLevel, MarkerLabel(kind), " link word at column ", Number{ll.openColumn[i]},
+        " is ", Number{ll.rawLength[i]}, " characters long: only its first ", Number{TopicNameLength}, " are used");
+  }
+  switch (kind) {
+    case RelatedTopic: {
+      // Pages repeat their links, so the word of the link before is tried first.
+      uint32_t id;
+      if (!linkWords.empty() && !pendingLinks.empty() &&
+          std::string_view(linkWords[pendingLinks.back().word].word.data(), TopicNameLength) == word) {
+        id = pendingLinks.back().word;
+      } else {
+        auto at = linkWordIndex.find(word);
+        if (at != linkWordIndex.end()) {
+          id = at->second;
+        } else {
+          LinkWord& added = linkWords.emplace_back();
+          std::memcpy(added.word.data(), word.data(), TopicNameLength);
+          id = uint32_t(linkWords.size() - 1);
+          linkWordIndex.emplace(std::string_view(added.word.data(), TopicNameLength), id);
+        }
+      }
+      pendingLinks.push_back(TopicLink{n, id});
+      break;
+    }
+    case Picture:
+    case Animation: {
+      sawPictures = true;
+      if (pictureDirState != PictureDirUsable) break;
+      std::string file = ItemFileStem(item) + (kind == Picture ? std::string(".GIF") : settings.AnimExtension.Str());
+      std::string path = pictureDir == "." ? file : pictureDir + (pictureDir.back() == '/' ? "" : "/") + file;
+      if (!Exists(path)) {
+        Add(scan, SourceFile, n, WarningLevel, kind == Picture ? "picture " : "animation ", Quote{file}, " of ",
+            MarkerLabel(kind), " link ", shown, " is not in the ",
+            settingsFromFile ? "picture directory " : "default picture directory ", Quote{pictureDir});
+      }
+      break;
+    }
+    case ExternalHelp: {
+      // The second viewer gets the word split at blanks, and needs exactly one parameter.
+      std::string_view parameter;
+      int parameters = 0;
+      for (size_t at = 0; at < word.size();) {
+        size_t end = word.find(' ', at);
+        if (end == std::string_view::npos) end = word.size();
+        if (end > at && ++parameters == 1) parameter = word.substr(at, end - at);
+        at = end + 1;
+      }
+      if (parameters != 1) {
+        Add(scan, SourceFile, n, WarningLevel, "\"~\" link ", shown,
+            parameters == 0 ? " names no help file" : " names more than one help file",
+            ": the second viewer stops with its command-line message");
+        break;
+      }
+      std::string other(parameter.substr(0, 12));
+      bool hasSource = Exists(other + ".Hlp");
+      bool hasIndex = Exists(other + ".Hdx");
+      if (!hasSource && !hasIndex) {
+        Add(scan, SourceFile, n, WarningLevel, "help files ", Quote{other + ".Hlp"}, " and ", Quote{other + ".Hdx"},
+            " of \"~\" link ", shown, " are missing");
+      } else if (!hasSource || !hasIndex) {
+        Add(scan, SourceFile, n, WarningLevel, "help file ", Quote{other + (hasSource ? ".Hdx" : ".Hlp")},
+            " of \"~\" link ", shown, " is missing");
+      }
+      break;
+    }
+  }
+}
+
+void Checker::ClosePages(long end, bool endOfText) {
+  for (const OpenPage& page : open) {
+    long lines = end - page.header - 1;
+    Name shown{page.topic->name};
+    if (endOfText && !page.runsOn) {
+      Fill(page.noEndSlot, WarningLevel, "topic ", shown, " has no \"!#\": its page runs on to the end of the file");
+    }
+    if (lines > VisiblePageLines) {
+      Fill(page.pastShownSlot, WarningLevel, "page of topic ", shown, " has ", Number{lines}, " lines: lines past ",
+           Number{VisiblePageLines}, " are not shown");
+    }
+    if (lines > MaxPageLines) {
+      Fill(page.pastHeldSlot, WarningLevel, "page of topic ", shown, " has ", Number{lines}, " lines: lines past ",
+           Number{MaxPageLines}, " are dropped");
+    }
+  }
+  open.clear();
+}
+
+void Checker::ResolveTopicLinks() {
+  for (LinkWord& link : linkWords) {
+    std::string_view word(link.word.data(), link.word.size());
+    if (indexedNames.count(word)) continue;
+    message.clear();
+    Put(message, "\"@\" link ");
+    Put(message, Name{word});
+    if (firstLineOf.count(word)) {
+      Put(message, " names a topic that the index drops (past the first ");
+      Put(message, Number{MaxTopics});
+      Put(message, ")");
+    } else {
+      Put(message, " names no topic");
+    }
+    link.finding = StoreText(*texts, message);
+  }
+  if (sawPictures && pictureDirState != PictureDirUsable) {
+    Add(settingsFindings, SettingsFile, 0, ErrorLevel, "picture directory ", Quote{settings.PictureDir.Str()},
+        pictureDirState == PictureDirOnDrive ? " names a drive, which this system does not have"
+                                             : " does not exist",
+        ": the viewer stops at the first picture or animation");
+  }
+}
+
+void Checker::CheckIndex() {
+  std::string rerun = ": run quenbild " + stem;
+  if (!FileExists(indexName)) {
+    Add(indexFindings, IndexFile, 0, ErrorLevel,
+        PathExists(indexName) ? "the index cannot be read" : "the index is missing", ", so the viewer does not start",
+        rerun);
+    return;
+  }
+  std::vector<uint8_t> bytes = ReadBytes(indexName, SIZE_MAX);
+  if (bytes.size() % TopicEntryBytes != 0) {
+    Add(indexFindings, IndexFile, 0, ErrorLevel, Number{(long long)bytes.size()},
+        " bytes are not a whole number of ", Number{TopicEntryBytes},
+        "-byte records: the viewer stops with run-time error 100", rerun);
+    return;
+  }
+  size_t records = bytes.size() / TopicEntryBytes;
+  if (records > size_t(MaxTopics)) {
+    Add(indexFindings, IndexFile, 0, WarningLevel, "the index holds ", Number{(long long)records},
+        " records; the viewer loads the first ", Number{MaxTopics});
+  }
+  std::unordered_set<std::string> names;
+  std::string previous;
+  for (size_t r = 1; r <= records; ++r) {
+    TopicEntry entry = DecodeTopicEntry(bytes.data() + (r - 1) * TopicEntryBytes);
+    std::string name = entry.Name.Str();
+    if (r > 1 && CompareStrings(previous, name) > 0) {
+      Add(indexFindings, IndexFile, long(r), ErrorLevel, "entry ", Name{name}, " is out of order after ",
+          Name{previous}, ": the viewer's search can miss topics", rerun);
+    }
+    auto at = std::lower_bound(headers.begin(), headers.end(), long(entry.LineNo),
+                               [](const SourceHeader& h, long line) { return h.line < line; });
+    if (at == headers.end() || at->line != entry.LineNo) {
+      Add(indexFindings, IndexFile, long(r), ErrorLevel, "entry ", Name{name}, " points to line ",
+          Number{entry.LineNo}, ", which is not a topic header: the viewer would show the wrong page", rerun);
+    } else if (at->name != name) {
+      Add(indexFindings, IndexFile, long(r), ErrorLevel, "entry ", Name{name}, " points to line ",
+          Number{entry.LineNo}, ", the header of topic ", Name{at->name},
+          ": the viewer would show the wrong page", rerun);
+    }
+    names.insert(name);
+    previous = std::move(name);
+  }
+  size_t indexed = std::min(headers.size(), size_t(MaxTopics));
+  for (size_t i = 0; i < indexed; ++i) {
+    if (!names.count(headers[i].name)) {
+      Add(unindexed, SourceFile, headers[i].line, ErrorLevel, "topic ", Name{headers[i].name},
+          " is not in the index", rerun);
+    }
+  }
+}
+
+template <typename Sink>
+void Checker::Deliver(Sink& sink) {
+  for (const Finding& f : sourceTop) sink(f);
+  // The three streams of the source merged by line; on one line, in the order of the streams.
+  auto s = scan.begin();
+  auto t = pendingLinks.begin();
+  auto u = unindexed.begin();
+  const long last = std::numeric_limits<long>::max();
+  for (;;) {
+    long sl = s != scan.end() ? s->line : last;
+    // Links to indexed topics give no finding.
+    while (t != pendingLinks.end() && linkWords[t->word].finding.empty()) ++t;
+    long tl = t != pendingLinks.end() ? t->line : last;
+    long ul = u != unindexed.end() ? u->line : last;
+    if (sl == last && tl == last && ul == last) break;
+    if (sl <= tl && sl <= ul) {
+      if (s->level != Unwritten) sink(*s);
+      ++s;
+    } else if (tl <= ul) {
+      sink(Finding{SourceFile, ErrorLevel, t->line, linkWords[t->word].finding});
+      ++t;
+    } else {
+      sink(*u++);
+    }
+  }
+  for (const Finding& f : indexFindings) sink(f);
+  for (const Finding& f : settingsFindings) sink(f);
+}
+
+}  // namespace
+
+void ScanLineLinks(std::string_view line, LineLinks& out) {
+  line = line.substr(0, MaxLineLength);
+  MarkerPlaces places;
+  int flags = ExamineLine(line, places);
+  TakeOutMarkers(line, places, flags, out);
+}
+
+int FindUtf8Sequence(std::string_view line, int& length) {
+  const uint8_t* s = reinterpret_cast<const uint8_t*>(line.data());
+  size_t n = line.size();
+  int first = -1;
+  int firstLength = 0;
+  for (size_t i = 0; i < n; ++i) {
+    uint8_t c = s[i];
+    if (c < 0x80) continue;
+    size_t follow = c >= 0xC2 && c <= 0xDF ? 1 : c >= 0xE0 && c <= 0xEF ? 2 : c >= 0xF0 && c <= 0xF4 ? 3 : 0;
+    // The second byte's range excludes overlong forms, surrogates and code points past 10FFFF.
+    uint8_t low = c == 0xE0 ? 0xA0 : c == 0xF0 ? 0x90 : 0x80;
+    uint8_t high = c == 0xED ? 0x9F : c == 0xF4 ? 0x8F : 0xBF;
+    bool valid = follow > 0;
+    for (size_t j = 1; valid && j <= follow && i + j < n; ++j) {
+      uint8_t next = s[i + j];
+      valid = j == 1 ? next >= low && next <= high : next >= 0x80 && next <= 0xBF;
+    }
+    if (valid && i + follow >= n) break;  // cut by the end of the line: it counts neither way
+    // Code page 437 text has high bytes that fit no sequence (a box drawing such as C9 CD BB).
+    if (!valid) {
+      first = -1;
+      break;
+    }
+    if (first < 0) {
+      first = int(i);
+      firstLength = int(follow + 1);
+    }
+    i += follow;
+  }
+  length = first < 0 ? 0 : firstLength;
+  return first;
+}
+
+std::string DosPathToPosix(std::string_view dosPath) {
+  if (dosPath.empty()) return ".";
+  std::string path(dosPath);
+  std::replace(path.begin(), path.end(), '\\', '/');
+  return path;
+}
+
+std::string ShowText(std::string_view text) {
+  std::string shown;
+  AppendShown(shown, text);
+  return shown;
+}
+
+namespace {
+
+// CheckHelpFile with any callable as its sink.
+template <typename Sink>
+void RunCheck(const std::string& stem, TextStore& texts, Sink&& sink) {
+  Checker checker;
+  checker.stem = stem;
+  checker.texts = &texts;
+  checker.sourceName = stem + ".Hlp";
+  checker.indexName = stem + ".Hdx";
+  checker.LoadSettings();
+  if (checker.ReadSource()) {
+    checker.ResolveTopicLinks();
+    checker.CheckIndex();
+  } else {
+    checker.settingsFindings.clear();
+  }
+  checker.Deliver(sink);
+}
+
+}  // namespace
+
+void CheckHelpFile(const std::string& stem, TextStore& texts, const FindingSink& sink) { RunCheck(stem, texts, sink); }
+
+CheckReport CheckHelpFile(const std::string& stem) {
+  CheckReport report;
+  report.stem = stem;
+  CheckHelpFile(stem, report.texts, [&report](const Finding& f) { report.findings.push_back(f); });
+  return report;
+}
+
+std::string_view StoreText(TextStore& store, std::string_view text) {
+  auto at = store.held.find(text);
+  if (at != store.held.end()) return *at;
+  if (store.room < text.size()) {
+    size_t size = std::max(text.size(), size_t(1) << 20);
+    store.blocks.push_back(std::make_unique<char[]>(size));
+    store.next = store.blocks.back().get();
+    store.room = size;
+  }
+  if (!text.empty()) std::memcpy(store.next, text.data(), text.size());
+  std::string_view copy(store.next, text.size());
+  store.next += text.size();
+  store.room -= text.size();
+  store.held.insert(copy);
+  return copy;
+}
+
+void AppendFinding(const std::string& stem, const Finding& finding, std::string& out) {
+  static const std::string_view levels[3] = {": note: ", ": warning: ", ": error: "};
+  if (finding.file == SettingsFile) {
+    out += SettingsFileName;
+  } else {
+    out += stem;
+    out += finding.file == SourceFile ? ".Hlp" : ".Hdx";
+  }
+  if (finding.line > 0) {
+    out += ':';
+    Put(out, Number{finding.line});
+  }
+  out += levels[finding.level];
+  out += finding.text;
+}
+
+std::string FormatFinding(const CheckReport& report, const Finding& finding) {
+  std::string text;
+  AppendFinding(report.stem, finding, text);
+  return text;
+}
+
+int CheckExitCode(const CheckReport& report) {
+  int code = 0;
+  for (const Finding& f : report.findings) {
+    if (f.level == ErrorLevel) code = 2;
+    if (f.level == WarningLevel && code < 1) code = 1;
+  }
+  return code;
+}
+
+namespace {
+
+const char* const UsageText =
+    "Usage: quencheck [--quiet] STEM\n"
+    "Checks the help source STEM.Hlp, its index STEM.Hdx and the pictures, animations\n"
+    "and help files its links name, and reports what readers would run into, one\n"
+    "finding a line: FILE:LINE: error|warning|note: TEXT.\n"
+    "\n"
+    "  -q, --quiet    report errors only\n"
+    "  -h, --help     show this help and exit\n"
+    "  -V, --version  show the version and exit\n"
+    "\n"
+    "Exit status: 0 no warning or error, 1 warnings, 2 errors, 3 a bad command line.\n";
+
+}  // namespace
+
+int CheckerMain(int argc, char** argv, std::ostream& out, std::ostream& err) {
+  bool quiet = false;
+  bool optionsEnd = false;
+  std::vector<std::string> stems;
+  for (int i = 1; i < argc; ++i) {
+    std::string arg = argv[i];
+    if (!optionsEnd && arg.size() > 1 && arg[0] == '-') {
+      if (arg == "--") {
+        optionsEnd = true;
+      } else if (arg == "-q" || arg == "--quiet") {
+        quiet = true;
+      } else if (arg == "-h" || arg == "--help") {
+        out << UsageText;
+        return 0;
+      } else if (arg == "-V" || arg == "--version") {
+        out << "quencheck 1.0 (Quendrix 3.3)\n";
+        return 0;
+      } else {
+        err << "quencheck: unknown option '" << arg << "'\nTry 'quencheck --help'.\n";
+        return 3;
+      }
+    } else {
+      stems.push_back(arg);
+    }
+  }
+  if (stems.size() != 1) {
+    err << "quencheck: " << (stems.empty() ? "no help file named" : "give one help file") << "\n"
+        << "Usage: quencheck [--quiet] STEM\nTry 'quencheck --help'.\n";
+    return 3;
+  }
+  std::string stem = stems[0];
+  // The programs always append ".Hlp"; a name given with it is taken as its stem.
+  if (stem.size() > 4 && stem.compare(stem.size() - 4, 4, ".Hlp") == 0) stem.resize(stem.size() - 4);
+
+  TextStore texts;
+  // Findings are written in blocks of about 64 KB.
+  std::vector<char> block(1 << 17);
+  size_t used = 0;
+  std::string prefix;
+  int code = 0;
+  static const std::string_view levels[3] = {": note: ", ": warning: ", ": error: "};
+  const std::string fileNames[3] = {stem + ".Hlp", stem + ".Hdx", SettingsFileName};
+  RunCheck(stem, texts, [&](const Finding& f) {
+    if (f.level == ErrorLevel) code = 2;
+    if (f.level == WarningLevel && code < 1) code = 1;
+    if (quiet && f.level != ErrorLevel) return;
+    // As AppendFinding writes it.
+    prefix.assign(fileNames[f.file]);
+    if (f.line > 0) {
+      char digits[24];
+      digits[0] = ':';
+      prefix.append(digits, std::to_chars(digits + 1, digits + sizeof digits, f.line).ptr);
+    }
+    prefix.append(levels[f.level]);
+    size_t size = prefix.size() + f.text.size() + 1;
+    if (used + size > block.size()) {
+      out.write(block.data(), std::streamsize(used));
+      used = 0;
+      if (size > block.size()) block.resize(size);
+    }
+    std::memcpy(block.data() + used, prefix.data(), prefix.size());
+    std::memcpy(block.data() + used + prefix.size(), f.text.data(), f.text.size());
+    block[used + size - 1] = '\n';
+    used += size;
+  });
+  out.write(block.data(), std::streamsize(used));
+  out.flush();
+  return code;
+}

@@ -1,0 +1,564 @@
+#include "checker/check.h"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "shared/helpsource.h"
+#include "shared/textfile.h"
+#include "shared/topic.h"
+#include "viewer/links.h"
+#include "viewer/pagelines.h"
+#include "viewer/settings.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Joins lines with CR LF after each, as help sources are written.
+std::string Source(std::initializer_list<std::string> lines) {
+  std::string text;
+  for (const std::string& line : lines) text += line + "\r\n";
+  return text;
+}
+
+void WriteFile(const std::string& name, const std::string& bytes) {
+  std::ofstream f(name, std::ios::binary);
+  f << bytes;
+}
+
+std::string IndexBytes(const std::vector<std::pair<std::string, int32_t>>& records) {
+  std::string bytes;
+  for (const auto& [name, line] : records) {
+    TopicEntry entry;
+    entry.Name.Set(PadTopicName(name));
+    entry.LineNo = line;
+    uint8_t out[TopicEntryBytes];
+    EncodeTopicEntry(entry, out);
+    bytes.append(reinterpret_cast<const char*>(out), TopicEntryBytes);
+  }
+  return bytes;
+}
+
+// The index the builder makes of a source: its first 512 headers, sorted by name.
+std::string BuiltIndex(const std::string& sourceName) {
+  std::vector<std::pair<std::string, int32_t>> records;
+  std::vector<uint8_t> buffer(HelpTextBufferSize);
+  TextFile file;
+  OpenTextFile(file, sourceName, buffer.data(), buffer.size());
+  std::string line;
+  int32_t n = 0;
+  while (!AtEndOfText(file)) {
+    ReadTextLine(file, line);
+    ++n;
+    if (IsTopicHeader(line) && records.size() < size_t(MaxTopics)) records.push_back({TopicHeaderName(line), n});
+  }
+  CloseTextFile(file);
+  std::stable_sort(records.begin(), records.end(),
+                   [](const auto& a, const auto& b) { return CompareStrings(a.first, b.first) < 0; });
+  return IndexBytes(records);
+}
+
+// Writes stem.Hlp and the index built from it.
+void WriteHelp(const std::string& stem, const std::string& source) {
+  WriteFile(stem + ".Hlp", source);
+  WriteFile(stem + ".Hdx", BuiltIndex(stem + ".Hlp"));
+}
+
+void WriteSettings(const std::string& pictureDir, const std::string& animExtension = ".GL") {
+  ViewerSettings s = DefaultSettings();
+  s.PictureDir.Set(pictureDir);
+  s.AnimExtension.Set(animExtension);
+  uint8_t out[SettingsBytes];
+  EncodeSettings(s, out);
+  WriteFile(SettingsFileName, std::string(reinterpret_cast<const char*>(out), SettingsBytes));
+}
+
+std::vector<std::string> Lines(const CheckReport& report) {
+  std::vector<std::string> lines;
+  for (const Finding& f : report.findings) lines.push_back(FormatFinding(report, f));
+  return lines;
+}
+
+// Every test runs in a fresh, empty directory of its own.
+class CheckerTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    home = fs::current_path();
+    char pattern[] = "/tmp/quencheck-test-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    dir = pattern;
+    fs::current_path(dir);
+  }
+  void TearDown() override {
+    fs::current_path(home);
+    fs::remove_all(dir);
+  }
+  // Runs each case in an emptied directory, with the help written as "Help".
+  template <typename Case, typename Prepare>
+  void RunTable(const std::vector<Case>& cases, Prepare prepare) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.what);
+      for (const auto& entry : fs::directory_iterator(dir)) fs::remove_all(entry.path());
+      prepare(c);
+      CheckReport report = CheckHelpFile("Help");
+      EXPECT_EQ(Lines(report), c.expected);
+      EXPECT_EQ(CheckExitCode(report), c.exitCode);
+    }
+  }
+  fs::path home;
+  fs::path dir;
+};
+
+std::string Repeat(const std::string& s, int n) {
+  std::string out;
+  for (int i = 0; i < n; ++i) out += s;
+  return out;
+}
+
+// A page of n body lines after a header on line 1.
+std::string PageOf(int n) {
+  std::string text = "##Long\r\n";
+  for (int i = 1; i <= n; ++i) text += "line " + std::to_string(i) + "\r\n";
+  return text + "!#\r\n";
+}
+
+// n topics T1 .. Tn, one line each, and a body line holding extra.
+std::string ManyTopics(int n, const std::string& extra) {
+  std::string text = "##T1\r\n" + extra + "\r\n!#\r\n";
+  for (int i = 2; i <= n; ++i) text += "##T" + std::to_string(i) + "\r\n!#\r\n";
+  return text;
+}
+
+struct SourceCase {
+  const char* what;
+  std::string source;
+  std::vector<std::string> expected;
+  int exitCode;
+};
+
+TEST_F(CheckerTest, FindingsOfTheSource) {
+  const std::string w30 = Repeat("W", 30);
+  std::vector<SourceCase> cases = {
+      {"clean help", Source({"Outside text is ignored: @ ^ ~ caf\xC3\xA9", "##Intro", "Welcome. See @Usage@ or Usage.",
+                             "!#", "##Usage", "Type a word.", "!#"}),
+       {}, 0},
+      {"duplicate names", Source({"##A", "x", "!#", "##A", "y", "!#"}),
+       {"Help.Hlp:4: warning: topic \"A\" is also defined on line 1: word lookup and links reach only one of them"},
+       1},
+      {"no topic end before the next topic", Source({"##A", "x", "##B", "y", "!#"}),
+       {"Help.Hlp:1: warning: topic \"A\" has no \"!#\": its page runs on into topic \"B\" (line 3)"}, 1},
+      {"no topic end at the end of the file", Source({"##A", "x", "!# "}),
+       {"Help.Hlp:1: warning: topic \"A\" has no \"!#\": its page runs on to the end of the file"}, 1},
+      {"19 lines fit the frame", PageOf(19), {}, 0},
+      {"20 lines", PageOf(20), {"Help.Hlp:21: warning: page of topic \"Long\" has 20 lines: lines past 19 are not shown"},
+       1},
+      {"26 lines",
+       PageOf(26),
+       {"Help.Hlp:21: warning: page of topic \"Long\" has 26 lines: lines past 19 are not shown",
+        "Help.Hlp:27: warning: page of topic \"Long\" has 26 lines: lines past 25 are dropped"},
+       1},
+      {"a line of 75 columns, and one that is 75 once its markers are out",
+       Source({"##A", Repeat("x", 75), Repeat("y", 70) + " @A@", "!#"}), {}, 0},
+      {"a line of 76 columns",
+       Source({"##A", Repeat("x", 76), "!#"}),
+       {"Help.Hlp:2: warning: line is 76 columns wide on the page, which has room for 75: it runs past the frame"}, 1},
+      {"names word lookup cannot reach are notes",
+       Source({"##Two Words", "!#", "## Lead", "!#", "##", "!#", "##(x)-[y]{z}_09", "!#", "##.Dot", "!#"}),
+       {"Help.Hlp:1: note: topic name \"Two Words\" holds \" \" at position 4, which is not a word character: word "
+        "lookup cannot reach it, only a \"@\" link can",
+        "Help.Hlp:3: note: topic name \" Lead\" begins with \" \", which is not a word character: word lookup reaches "
+        "it only with the cursor on a \" \" in front of the word",
+        "Help.Hlp:5: note: topic has no name: only Enter past the end of a page line reaches it",
+        "Help.Hlp:9: note: topic name \".Dot\" begins with \".\", which is not a word character: word lookup reaches "
+        "it only with the cursor on a \".\" in front of the word"},
+       0},
+      {"more than 512 topics",
+       ManyTopics(514, "@T513@ @T512@"),
+       {"Help.Hlp:2: warning: second \"@\" link on the line, at column 8, is not collected: its markers show on the page",
+        "Help.Hlp:2: error: \"@\" link \"T513\" names a topic that the index drops (past the first 512)",
+        "Help.Hlp:1026: warning: topic \"T513\" is the 513th topic: the index holds the first 512, so it is dropped",
+        "Help.Hlp:1028: warning: topic \"T514\" is the 514th topic: the index holds the first 512, so it is dropped"},
+       2},
+      {"no topics at all", Source({"just text", "!#"}),
+       {"Help.Hlp: warning: no line starts with \"#\": the help has no topics"}, 1},
+      {"a link to no topic", Source({"##A", "See @Nowhere@ and @a@.", "!#"}),
+       {"Help.Hlp:2: warning: second \"@\" link on the line, at column 19, is not collected: its markers show on the "
+        "page",
+        "Help.Hlp:2: error: \"@\" link \"Nowhere\" names no topic"},
+       2},
+      {"a link word of 31 characters",
+       Source({"##" + w30 + "X", "see @" + w30 + "X@", "!#"}),
+       {"Help.Hlp:2: warning: \"@\" link word at column 5 is 31 characters long: only its first 30 are used"}, 1},
+      {"eleven links on a page",
+       Source({"##A", "@A@", "@A@", "@A@", "@A@", "@A@", "@A@", "@A@", "@A@", "@A@", "@A@", "@A@ ~~", "!#"}),
+       {"Help.Hlp:12: warning: \"~\" link \"\" names no help file: the second viewer stops with its command-line "
+        "message",
+        "Help.Hlp:12: warning: \"@\" link \"A\" is the 11th link on the page of topic \"A\", which collects 10: it is "
+        "dropped",
+        "Help.Hlp:12: warning: \"~\" link \"\" is the 12th link on the page of topic \"A\", which collects 10: it is "
+        "dropped"},
+       1},
+      {"links past line 25 of a page are never collected",
+       "##A\r\n" + Repeat("@A@\r\n", 9) + Repeat("x\r\n", 16) + "@A@ @A\r\n!#\r\n",
+       {"Help.Hlp:21: warning: page of topic \"A\" has 26 lines: lines past 19 are not shown",
+        "Help.Hlp:27: warning: unpaired \"@\" marker at column 5 shows on the page",
+        "Help.Hlp:27: warning: page of topic \"A\" has 26 lines: lines past 25 are dropped"},
+       1},
+      {"unpaired markers",
+       Source({"##A", "mail me@home", "a^b ~c \x92", "@A@ b@c", "!#"}),
+       {"Help.Hlp:2: warning: unpaired \"@\" marker at column 8 shows on the page",
+        "Help.Hlp:3: warning: unpaired \"^\" marker at column 2 shows on the page",
+        "Help.Hlp:3: warning: unpaired \"~\" marker at column 5 shows on the page",
+        "Help.Hlp:3: warning: unpaired byte-146 marker at column 8 shows on the page",
+        "Help.Hlp:4: warning: unpaired \"@\" marker at column 6 shows on the page"},
+       1},
+      {"links inside a topic without its end count on the page it runs into",
+       Source({"##A", "@B@ @B@", "##B", "x", "!#"}),
+       {"Help.Hlp:1: warning: topic \"A\" has no \"!#\": its page runs on into topic \"B\" (line 3)",
+        "Help.Hlp:2: warning: second \"@\" link on the line, at column 5, is not collected: its markers show on the "
+        "page"},
+       1},
+      {"help file links",
+       Source({"##A", "~Help~ ~Other~", "~Gone~", "~Two Names~", "~HalfGone~", "~Other~ and ~ Help~", "!#"}),
+       {"Help.Hlp:2: warning: second \"~\" link on the line, at column 8, is not collected: its markers show on the "
+        "page",
+        "Help.Hlp:3: warning: help files \"Gone.Hlp\" and \"Gone.Hdx\" of \"~\" link \"Gone\" are missing",
+        "Help.Hlp:4: warning: \"~\" link \"Two Names\" names more than one help file: the second viewer stops with its "
+        "command-line message",
+        "Help.Hlp:5: warning: help file \"HalfGone.Hlp\" of \"~\" link \"HalfGone\" is missing",
+        "Help.Hlp:6: warning: second \"~\" link on the line, at column 13, is not collected: its markers show on the "
+        "page",
+        "Help.Hlp:6: warning: help file \"Other.Hdx\" of \"~\" link \"Other\" is missing"},
+       1},
+      {"UTF-8 text, and code page 437 text that is not",
+       Source({"##A", "Caf\xC3\xA9 and \xE2\x80\x94", "Caf\x82 \xC9\xCD\xBB, caf\xC3\xA9 among code page 437", "\xF0\x9F\x98\x80", "!#"}),
+       {"Help.Hlp:2: warning: bytes C3 A9 at column 4 look like UTF-8 text, but help files are code page 437",
+        "Help.Hlp:2: note: convert the file to code page 437 with: iconv -f UTF-8 -t CP437 Help.Hlp > Help.Hlp.437 "
+        "&& mv Help.Hlp.437 Help.Hlp",
+        "Help.Hlp:4: warning: bytes F0 9F 98 80 at column 1 look like UTF-8 text, but help files are code page 437"},
+       1},
+      {"a line feed without a carriage return",
+       "##A\r\nline one\nline two\r\n!#\r\n",
+       {"Help.Hlp:2: warning: line feed without a carriage return at column 9: lines end with CR LF, so this line "
+        "runs on to the next CR (convert with unix2dos)"},
+       1},
+      {"names are shown with unprintable bytes escaped", Source({"##A\\\x1B" "B", "!#", "##A\\\x1B" "B", "!#"}),
+       {"Help.Hlp:1: note: topic name \"A\\x5C\\x1BB\" holds \"\\x5C\" at position 2, which is not a word character: "
+        "word lookup cannot reach it, only a \"@\" link can",
+        "Help.Hlp:3: warning: topic \"A\\x5C\\x1BB\" is also defined on line 1: word lookup and links reach only one "
+        "of them",
+        "Help.Hlp:3: note: topic name \"A\\x5C\\x1BB\" holds \"\\x5C\" at position 2, which is not a word character: "
+        "word lookup cannot reach it, only a \"@\" link can"},
+       1},
+  };
+  RunTable(cases, [](const SourceCase& c) {
+    WriteHelp("Help", c.source);
+    WriteHelp("Other", Source({"##X", "!#"}));
+    std::remove("Other.Hdx");
+    WriteHelp("HalfGone", Source({"##X", "!#"}));
+    std::remove("HalfGone.Hlp");
+  });
+}
+
+struct PictureCase {
+  const char* what;
+  const char* pictureDir;  // nullptr: no settings file
+  std::string source;
+  std::vector<std::string> expected;
+  int exitCode;
+};
+
+TEST_F(CheckerTest, PicturesAndAnimations) {
+  std::vector<PictureCase> cases = {
+      {"files present in the picture directory", "pics",
+       Source({"##A", "^There^ \x92Spin\x92", "^There and more^", "^Therefore^", "!#"}), {}, 0},
+      {"files missing from the picture directory", "pics",
+       Source({"##A", "^Logo^ \x92Whirl\x92", "^Logo.gif^", "!#"}),
+       {"Help.Hlp:2: warning: picture \"Logo.GIF\" of \"^\" link \"Logo\" is not in the picture directory \"pics\"",
+        "Help.Hlp:2: warning: animation \"Whirl.GL\" of byte-146 link \"Whirl\" is not in the picture directory "
+        "\"pics\"",
+        "Help.Hlp:3: warning: picture \"Logo.gif.GIF\" of \"^\" link \"Logo.gif\" is not in the picture directory "
+        "\"pics\""},
+       1},
+      {"a DOS path with backslashes", "pics\\sub", Source({"##A", "^Deep^ ^There^", "^There^", "!#"}),
+       {"Help.Hlp:2: warning: second \"^\" link on the line, at column 8, is not collected: its markers show on the "
+        "page",
+        "Help.Hlp:3: warning: picture \"There.GIF\" of \"^\" link \"There\" is not in the picture directory "
+        "\"pics/sub\""},
+       1},
+      {"an empty picture directory is the current one", "", Source({"##A", "^Here^ ^^", "!#"}),
+       {"Help.Hlp:2: warning: second \"^\" link on the line, at column 8, is not collected: its markers show on the "
+        "page"},
+       1},
+      {"no settings file: the default directory \\ is /", nullptr, Source({"##A", "^NoSuchPicture^", "!#"}),
+       {"Help.Hlp:2: warning: picture \"NoSuchPi.GIF\" of \"^\" link \"NoSuchPicture\" is not in the default picture "
+        "directory \"/\""},
+       1},
+      {"a picture directory that does not exist", "nowhere", Source({"##A", "^Logo^", "!#"}),
+       {"Quendrix.QX: error: picture directory \"nowhere\" does not exist: the viewer stops at the first picture or "
+        "animation"},
+       2},
+      {"a picture directory on a drive", "C:\\PICS", Source({"##A", "\x92Spin\x92", "!#"}),
+       {"Quendrix.QX: error: picture directory \"C:\\x5CPICS\" names a drive, which this system does not have: the "
+        "viewer stops at the first picture or animation"},
+       2},
+      {"a missing picture directory does not matter without pictures", "nowhere", Source({"##A", "x", "!#"}), {}, 0},
+  };
+  RunTable(cases, [](const PictureCase& c) {
+    WriteHelp("Help", c.source);
+    fs::create_directories("pics/sub");
+    WriteFile("pics/There.GIF", "GIF89a");
+    WriteFile("pics/Therefor.GIF", "GIF89a");
+    WriteFile("pics/Spin.GL", "x");
+    WriteFile("pics/sub/Deep.GIF", "GIF89a");
+    WriteFile("Here.GIF", "GIF89a");
+    WriteFile(".GIF", "GIF89a");
+    if (c.pictureDir) WriteSettings(c.pictureDir);
+  });
+}
+
+TEST_F(CheckerTest, SettingsFileThatTheViewerCannotRead) {
+  WriteHelp("Help", Source({"##A", "x", "!#"}));
+  WriteFile(SettingsFileName, std::string(100, 'x'));
+  CheckReport report = CheckHelpFile("Help");
+  EXPECT_EQ(Lines(report), std::vector<std::string>{"Quendrix.QX: error: the settings file is 100 bytes long, "
+                                                    "shorter than its 625-byte record: the viewer stops at start"});
+  EXPECT_EQ(CheckExitCode(report), 2);
+}
+
+struct IndexCase {
+  const char* what;
+  std::string source;
+  std::string index;
+  std::vector<std::string> expected;
+  int exitCode;
+};
+
+TEST_F(CheckerTest, FindingsOfTheIndex) {
+  std::string source = Source({"##B", "!#", "##A", "!#", "##C", "!#"});
+  std::vector<IndexCase> cases = {
+      {"up to date", source, IndexBytes({{"A", 3}, {"B", 1}, {"C", 5}}), {}, 0},
+      {"empty index of a help without topics", Source({"text"}), "",
+       {"Help.Hlp: warning: no line starts with \"#\": the help has no topics"}, 1},
+      {"not a whole number of records", source, IndexBytes({{"A", 3}}) + "x",
+       {"Help.Hdx: error: 36 bytes are not a whole number of 35-byte records: the viewer stops with run-time error "
+        "100: run quenbild Help"},
+       2},
+      {"not sorted", source, IndexBytes({{"B", 1}, {"A", 3}, {"C", 5}}),
+       {"Help.Hdx:2: error: entry \"A\" is out of order after \"B\": the viewer's search can miss topics: run quenbild "
+        "Help"},
+       2},
+      {"lower case sorts after upper case", Source({"##a", "!#", "##B", "!#"}), IndexBytes({{"a", 1}, {"B", 3}}),
+       {"Help.Hdx:2: error: entry \"B\" is out of order after \"a\": the viewer's search can miss topics: run quenbild "
+        "Help"},
+       2},
+      {"a line was added above the topics", "new line\r\n" + source, IndexBytes({{"A", 3}, {"B", 1}, {"C", 5}}),
+       {"Help.Hdx:1: error: entry \"A\" points to line 3, which is not a topic header: the viewer would show the wrong "
+        "page: run quenbild Help",
+        "Help.Hdx:2: error: entry \"B\" points to line 1, which is not a topic header: the viewer would show the wrong "
+        "page: run quenbild Help",
+        "Help.Hdx:3: error: entry \"C\" points to line 5, which is not a topic header: the viewer would show the wrong "
+        "page: run quenbild Help"},
+       2},
+      {"an entry on the header of another topic", source, IndexBytes({{"A", 1}, {"B", 3}, {"C", 5}}),
+       {"Help.Hdx:1: error: entry \"A\" points to line 1, the header of topic \"B\": the viewer would show the wrong "
+        "page: run quenbild Help",
+        "Help.Hdx:2: error: entry \"B\" points to line 3, the header of topic \"A\": the viewer would show the wrong "
+        "page: run quenbild Help"},
+       2},
+      {"a topic that is not in the index", source, IndexBytes({{"A", 3}, {"B", 1}}),
+       {"Help.Hlp:5: error: topic \"C\" is not in the index: run quenbild Help"}, 2},
+      {"an entry past the end of the source", source, IndexBytes({{"A", 3}, {"B", 1}, {"C", 5}, {"D", 99}}),
+       {"Help.Hdx:4: error: entry \"D\" points to line 99, which is not a topic header: the viewer would show the "
+        "wrong page: run quenbild Help"},
+       2},
+  };
+  RunTable(cases, [](const IndexCase& c) {
+    WriteFile("Help.Hlp", c.source);
+    WriteFile("Help.Hdx", c.index);
+  });
+}
+
+TEST_F(CheckerTest, MissingFiles) {
+  CheckReport none = CheckHelpFile("Nope");
+  EXPECT_EQ(Lines(none), std::vector<std::string>{"Nope.Hlp: error: no such help source file"});
+  EXPECT_EQ(CheckExitCode(none), 2);
+
+  fs::create_directory("Dir.Hlp");
+  EXPECT_EQ(Lines(CheckHelpFile("Dir")), std::vector<std::string>{"Dir.Hlp: error: cannot be read as a help source file"});
+
+  WriteFile("Help.Hlp", Source({"##A", "!#"}));
+  CheckReport noIndex = CheckHelpFile("Help");
+  EXPECT_EQ(Lines(noIndex), std::vector<std::string>{"Help.Hdx: error: the index is missing, so the viewer does not "
+                                                     "start: run quenbild Help"});
+  EXPECT_EQ(CheckExitCode(noIndex), 2);
+
+  // A stem with a path names files there; the settings file is still the current directory's.
+  fs::create_directory("sub");
+  WriteHelp("sub/Help", Source({"##A", "~sub/Help~", "~Help~", "!#"}));
+  EXPECT_EQ(Lines(CheckHelpFile("sub/Help")),
+            std::vector<std::string>{"sub/Help.Hlp:3: warning: help file \"Help.Hdx\" of \"~\" link \"Help\" is "
+                                     "missing"});
+}
+
+// The markers come out of a line exactly as the page view takes them out.
+TEST(ScanLineLinks, AgreesWithTheViewer) {
+  const std::string w35 = std::string(35, 'L');
+  std::vector<std::string> lines = {
+      "no links at all",
+      "a @Topic@ b",
+      "a lone @ marker",
+      "@one@ and @two@",
+      "@a@ b@c",
+      "\x92" "Anim\x92 ~Other~ ^Pic^ @Topic@",
+      "@@ adjacent",
+      "@" + w35 + "@",
+      "@outer ^inner^ word@",
+      "mail me@home and @Topic@",
+      "^a^^b^^c^",
+      std::string(79, 'x') + "@",
+      "@" + std::string(78, 'y') + "@",
+  };
+  for (const std::string& text : lines) {
+    SCOPED_TRACE(text);
+    LineLinks mine;
+    ScanLineLinks(text, mine);
+    PageLines page;
+    page.lines[1].Set(text);
+    page.count = 1;
+    RelatedList list;
+    uint8_t count = CollectLinks(page, list);
+    EXPECT_EQ(mine.shown.Str(), page.lines[1].Str());
+    ASSERT_EQ(mine.count, int(count));
+    for (int i = 1; i <= mine.count; ++i) {
+      EXPECT_EQ(mine.items[i].word.Str(), list.items[i].word.Str());
+      EXPECT_EQ(mine.itemKind[i], list.items[i].kind);
+    }
+  }
+}
+
+TEST(ScanLineLinks, ColumnsAndLengthsOfTheSourceLine) {
+  LineLinks ll;
+  ScanLineLinks("x @" + std::string(35, 'L') + "@ @a@ @b", ll);
+  ASSERT_EQ(ll.count, 1);
+  EXPECT_EQ(ll.rawLength[1], 35);
+  EXPECT_EQ(ll.openColumn[1], 3);
+  EXPECT_EQ(ll.markers[RelatedTopic], 5);
+  EXPECT_EQ(ll.thirdColumn[RelatedTopic], 41);
+  EXPECT_EQ(ll.lastColumn[RelatedTopic], 45);
+}
+
+TEST(FindUtf8Sequence, ValidSequencesOnly) {
+  struct Case {
+    std::string text;
+    int at;
+    int length;
+  };
+  std::vector<Case> cases = {
+      {"plain ASCII", -1, 0},
+      {"caf\xC3\xA9", 3, 2},
+      {"\xE2\x82\xAC euro", 0, 3},
+      {"x\xF0\x9F\x98\x80", 1, 4},
+      {"\xC0\x80 overlong", -1, 0},
+      {"\xE0\x80\x80 overlong", -1, 0},
+      {"\xED\xA0\x80 surrogate", -1, 0},
+      {"\xF4\x90\x80\x80 past 10FFFF", -1, 0},
+      {"\xF5\x80\x80\x80", -1, 0},
+      {"cut at the end \xE2\x82", -1, 0},
+      {"code page 437: \x82\x8A\x85 \xC9\xCD\xBB \xB0\xB1\xB2", -1, 0},
+      {"\xC3\xA9 then \xE2\x82\xAC", 0, 2},
+      {"\xC3\x28 is no sequence, so \xC3\xA9 is no UTF-8 here", -1, 0},
+      {"box \xC9\xCD\xCD\xBB: CD BB alone would pass", -1, 0},
+      {"\xC3\xA9 then a cut \xE2\x82", 0, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    int length = -1;
+    EXPECT_EQ(FindUtf8Sequence(c.text, length), c.at);
+    EXPECT_EQ(length, c.length);
+  }
+}
+
+TEST(DosPathToPosix, BackslashesAndTheEmptyPath) {
+  EXPECT_EQ(DosPathToPosix("\\"), "/");
+  EXPECT_EQ(DosPathToPosix(""), ".");
+  EXPECT_EQ(DosPathToPosix("PICS\\GIF\\"), "PICS/GIF/");
+  EXPECT_EQ(DosPathToPosix("/already/posix"), "/already/posix");
+}
+
+int RunMain(std::vector<std::string> args, std::string& out, std::string& err) {
+  std::vector<char*> argv;
+  for (std::string& a : args) argv.push_back(a.data());
+  std::ostringstream o, e;
+  int code = CheckerMain(int(argv.size()), argv.data(), o, e);
+  out = o.str();
+  err = e.str();
+  return code;
+}
+
+TEST_F(CheckerTest, CommandLine) {
+  WriteHelp("Help", Source({"##A", "x", "@A@ @A@", "See @None@.", "!#"}));
+  std::string out, err;
+
+  EXPECT_EQ(RunMain({"quencheck", "Help"}, out, err), 2);
+  EXPECT_EQ(out,
+            "Help.Hlp:3: warning: second \"@\" link on the line, at column 5, is not collected: its markers show on "
+            "the page\n"
+            "Help.Hlp:4: error: \"@\" link \"None\" names no topic\n");
+  EXPECT_EQ(err, "");
+
+  EXPECT_EQ(RunMain({"quencheck", "--quiet", "Help.Hlp"}, out, err), 2);
+  EXPECT_EQ(out, "Help.Hlp:4: error: \"@\" link \"None\" names no topic\n");
+
+  WriteHelp("Warn", Source({"##A", "@A@ @A@", "!#"}));
+  EXPECT_EQ(RunMain({"quencheck", "-q", "Warn"}, out, err), 1);
+  EXPECT_EQ(out, "");
+
+  WriteHelp("Note", Source({"##A B", "!#"}));
+  EXPECT_EQ(RunMain({"quencheck", "Note"}, out, err), 0);
+  EXPECT_NE(out.find("Note.Hlp:1: note: "), std::string::npos);
+
+  EXPECT_EQ(RunMain({"quencheck", "--help"}, out, err), 0);
+  EXPECT_EQ(out.rfind("Usage: quencheck [--quiet] STEM\n", 0), 0u);
+  EXPECT_EQ(RunMain({"quencheck", "--version"}, out, err), 0);
+  EXPECT_EQ(out.rfind("quencheck ", 0), 0u);
+
+  EXPECT_EQ(RunMain({"quencheck"}, out, err), 3);
+  EXPECT_EQ(out, "");
+  EXPECT_NE(err.find("Usage: quencheck"), std::string::npos);
+  EXPECT_EQ(RunMain({"quencheck", "A", "B"}, out, err), 3);
+  EXPECT_EQ(RunMain({"quencheck", "--loud", "Help"}, out, err), 3);
+  EXPECT_EQ(err, "quencheck: unknown option '--loud'\nTry 'quencheck --help'.\n");
+
+  WriteHelp("-dash", Source({"##A", "!#"}));
+  EXPECT_EQ(RunMain({"quencheck", "--", "-dash"}, out, err), 0);
+  EXPECT_EQ(out, "");
+}
+
+// The demo help that ships with the system passes without a finding, once its indexes are built.
+TEST_F(CheckerTest, DemoHelpPasses) {
+  fs::path demo = fs::path(QUENDRIX_SOURCE_DIR) / "demo";
+  if (!fs::exists(demo / "Demo.Hlp")) GTEST_SKIP() << "no demo/Demo.Hlp yet";
+  fs::copy(demo, dir, fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+  std::vector<std::string> stems;
+  for (const auto& entry : fs::directory_iterator(dir)) {
+    if (entry.path().extension() != ".Hlp") continue;
+    std::string stem = entry.path().stem().string();
+    stems.push_back(stem);
+    if (!fs::exists(stem + ".Hdx")) WriteFile(stem + ".Hdx", BuiltIndex(stem + ".Hlp"));
+  }
+  for (const std::string& stem : stems) {
+    SCOPED_TRACE(stem);
+    CheckReport report = CheckHelpFile(stem);
+    EXPECT_EQ(Lines(report), std::vector<std::string>{});
+    EXPECT_EQ(CheckExitCode(report), 0);
+  }
+}
+
+}  // namespace
