@@ -72,6 +72,9 @@ struct PtyChild {
   void Start(const std::function<void(ConsoleBackend&)>& body) {
     pid = fork();
     if (pid == 0) {
+      // A group of its own whose parent stays in the session: the group is not
+      // orphaned, so a stop signal really stops it wherever the tests run.
+      setpgid(0, 0);
       close(master);
       dup2(slave, 0);
       dup2(slave, 1);
@@ -117,9 +120,19 @@ struct PtyChild {
     tcgetattr(slave, &t);
     return t;
   }
+  // Waits for the child to end (or stop, with WUNTRACED); a child still running after
+  // five seconds is killed, so a test never hangs.
   int Wait(int options = 0) {
     int status = 0;
-    waitpid(pid, &status, options);
+    int64_t end = NowMs() + 5000;
+    while (waitpid(pid, &status, options | WNOHANG) == 0) {
+      if (NowMs() > end) {
+        kill(pid, SIGKILL);
+        waitpid(pid, &status, 0);
+        break;
+      }
+      usleep(2000);
+    }
     if (!(options & WUNTRACED) || !WIFSTOPPED(status)) pid = -1;
     return status;
   }
