@@ -1,0 +1,247 @@
+"""Related items on a real terminal: topics, pictures, animations and another help file.
+
+Small shell scripts stand in for the GIF viewer and the animation program; they
+append their working directory and arguments to a log."""
+
+import os
+import time
+from pathlib import Path
+
+import harness
+from harness import BLUE, PATTERN, WHITE, E2ECase, settings_field, settings_record, write_help_source, write_script
+
+GALLERY = [
+    b"A picture: ^Sunset^ and an animation: \x92Intro\x92.",
+    b"More in ~Other~ and on @Second@.",
+]
+# Items in line order and, within a line, in kind order (topic, picture, help file, animation).
+ITEMS = [("Sunset", "-[Picture]", 45), ("Intro", "-[Animation]", 43), ("Second", None, 0), ("Other", "-[Related]", 45)]
+
+
+def is_page(scr, name):
+    return scr.text(24, 1, 32) == " " + name.ljust(30) + " " and scr.text(1, 1, 1) == "╔"
+
+
+def is_related(scr, selected=None):
+    if scr.text(25, 10, 6) != "Sunset" or scr.text(45, 10, 10) != "-[Picture]":
+        return False
+    return selected is None or (scr.text(21, 9 + selected, 2) == "-»" and scr.text(58, 9 + selected, 2) == "«-")
+
+
+class Related(E2ECase):
+    def setUp(self):
+        self.log = None
+
+    def prepare(self, s, work=None, picture_dir=None, gif_viewer="gifview.sh", anim_program="anim.sh",
+                gif_param="/R", anim_param="/"):
+        work = Path(work or s.work)
+        work.mkdir(parents=True, exist_ok=True)
+        pics = work / "pics"
+        pics.mkdir(exist_ok=True)
+        self.log = s.ctl / "programs.log"
+        log = str(self.log)
+        write_script(pics / "gifview.sh", f"printf '%s|' \"$(pwd)\" \"$@\" >> '{log}'\necho >> '{log}'\n"
+                                          "echo \"PICTURE SHOWN: $*\"\n")
+        write_script(pics / "anim.sh", f"printf '%s|' \"$(pwd)\" \"$@\" >> '{log}'\necho >> '{log}'\n"
+                                       "echo \"ANIMATION PLAYED: $*\"\n")
+        write_help_source(work / "Main.Hlp", [("Gallery", GALLERY), ("Second", ["Second page."])])
+        write_help_source(work / "Other.Hlp", [("Elsewhere", ["In the other file."])])
+        harness.build_index(work, "Main")
+        harness.build_index(work, "Other")
+        rec = settings_record(picture_dir=picture_dir if picture_dir is not None else str(pics),
+                              gif_viewer=gif_viewer, gif_param=gif_param, anim_program=anim_program,
+                              anim_ext=".GL", anim_param=anim_param, return_dir="nowhere",
+                              reserved1=bytes(range(1, 71)))
+        (work / "Quendrix.QX").write_bytes(rec)
+        return work, pics, rec
+
+    def log_lines(self):
+        return self.log.read_text().splitlines() if self.log.exists() else []
+
+    def open_related(self, s, work):
+        s.start(harness.QUENDRIX, ["Main"], cwd=work)
+        s.wait_screen(lambda x: "GENERAL HELP" in x.row(2) and "-»" in x.row(11), timeout=20, what="the menu")
+        s.send("Enter")
+        s.wait_screen(lambda x: is_page(x, "Gallery"), what="the Gallery page")
+        page = s.wait_stable(colours=True)
+        s.send("Space")
+        s.wait_screen(lambda x: is_related(x, 1), what="the related window")
+        return page, s.wait_stable(colours=True)
+
+    def select(self, s, item):
+        for _ in range(item - 1):
+            s.send("Down")
+        s.wait_screen(lambda x: is_related(x, item), what=f"item {item} selected")
+        return s.wait_stable(colours=True)
+
+    def leave(self, s):
+        s.send("Escape")
+        s.wait_screen(lambda x: is_page(x, "Gallery"), what="the page")
+        s.send("Escape")
+        s.wait_screen(lambda x: "GENERAL HELP" in x.row(2), what="the menu")
+        s.send("Escape")
+        self.assertEqual(s.wait_exit(), 0)
+        self.assertTerminalRestored(s)
+
+    def test_the_window_and_its_selection(self):
+        s = self.session()
+        work, _, _ = self.prepare(s)
+        page, rel = self.open_related(s, work)
+        for col, row in [(20, 9), (60, 9), (20, 20), (60, 20), (30, 14)]:
+            self.assertCells(rel, col, row, " ", WHITE, BLUE)
+        for i, (word, label, col) in enumerate(ITEMS, start=1):
+            shown = word.ljust(30)
+            if label:
+                shown = shown[:col - 25] + label + shown[col - 25 + len(label):]
+            self.assertCells(rel, 25, 9 + i, shown, WHITE, BLUE)
+        self.assertCells(rel, 22, 21, PATTERN * 40, WHITE, BLUE)
+        for row in range(11, 22):
+            self.assertCells(rel, 61, row, PATTERN, WHITE, BLUE)
+        self.assertCells(rel, 21, 10, "-»", WHITE, BLUE)
+        self.assertCells(rel, 58, 10, "«-", WHITE, BLUE)
+        s.send("Up")
+        s.wait_screen(lambda x: is_related(x, 4), what="Up wrapping to the last item")
+        s.send("Down")
+        s.wait_screen(lambda x: is_related(x, 1), what="Down wrapping to the first item")
+        s.send("Escape")
+        s.wait_screen(lambda x: is_page(x, "Gallery"), what="the page")
+        self.assertEqual(s.wait_stable(colours=True).signature(), page.signature(),
+                         "Esc gives the page back cell for cell")
+        s.send("Escape")
+        s.wait_screen(lambda x: "GENERAL HELP" in x.row(2), what="the menu")
+        s.send("Escape")
+        self.assertEqual(s.wait_exit(), 0)
+
+    def test_a_picture_stays_until_a_key(self):
+        s = self.session()
+        work, pics, _ = self.prepare(s)
+        _, rel = self.open_related(s, work)
+        s.send("Enter")
+        s.wait_text("PICTURE SHOWN: Sunset.GIF /R")
+        self.assertEqual(self.log_lines(), [f"{os.path.realpath(pics)}|Sunset.GIF|/R|"])
+        s.wait_input_wait()
+        time.sleep(0.2)
+        held = s.screen()
+        self.assertTrue(held.contains("PICTURE SHOWN: Sunset.GIF /R"), "the picture stays until a key\n" + held.dump())
+        self.assertFalse(is_related(held))
+        # The key is read and thrown away: had nobody waited for it, it would move the selection.
+        s.send("Down")
+        s.wait_screen(lambda x: is_related(x), what="the related window after the key")
+        self.assertEqual(s.wait_stable(colours=True).signature(), rel.signature(),
+                         "the related window is back as it was")
+        self.assertTrue(s.alternate_on())
+        self.leave(s)
+        self.assertEqual(len(self.log_lines()), 1)
+
+    def test_an_animation_comes_back_without_a_key(self):
+        s = self.session()
+        work, pics, _ = self.prepare(s)
+        self.open_related(s, work)
+        rel = self.select(s, 2)
+        s.send("Enter")
+        s.wait_for(lambda: self.log_lines(), 10, "the animation program to run")
+        self.assertEqual(self.log_lines(), [f"{os.path.realpath(pics)}|Intro.GL|/|"])
+        back = s.wait_screen(lambda x: is_related(x, 2), what="the related window without a key")
+        back = s.wait_stable(colours=True)
+        self.assertEqual(back.signature(), rel.signature())
+        self.leave(s)
+
+    def test_a_missing_program_still_waits_for_the_key(self):
+        s = self.session()
+        work, _, _ = self.prepare(s, gif_viewer="missing.sh", anim_program="nothing.sh")
+        _, rel = self.open_related(s, work)
+        s.send("Enter")
+        s.wait_screen(lambda x: not is_related(x), what="the terminal handed to the (missing) program")
+        s.wait_input_wait()
+        time.sleep(0.2)
+        self.assertFalse(is_related(s.screen()), "the viewer waits for a key after a picture")
+        self.assertFalse(s.exited())
+        s.send("Down")
+        s.wait_screen(lambda x: is_related(x), what="the related window after the key")
+        self.assertEqual(s.wait_stable(colours=True).signature(), rel.signature(), "the key was taken by the wait")
+        # A missing animation program: back at once.
+        rel2 = self.select(s, 2)
+        s.send("Enter")
+        s.wait_screen(lambda x: is_related(x, 2), what="the related window after the animation")
+        self.assertEqual(s.wait_stable(colours=True).signature(), rel2.signature())
+        self.assertEqual(self.log_lines(), [])
+        self.leave(s)
+
+    def test_a_related_topic_opens_one_level_deeper(self):
+        s = self.session()
+        work, _, _ = self.prepare(s)
+        self.open_related(s, work)
+        rel = self.select(s, 3)
+        s.send("Enter")
+        s.wait_screen(lambda x: is_page(x, "Second"), what="the related topic's page")
+        s.send("Escape")
+        s.wait_screen(lambda x: is_related(x, 3), what="the related window again")
+        self.assertEqual(s.wait_stable(colours=True).signature(), rel.signature())
+        self.leave(s)
+
+    def test_another_help_file_in_a_second_viewer(self):
+        s = self.session()
+        work, _, rec = self.prepare(s)
+        self.open_related(s, work)
+        rel = self.select(s, 4)
+        s.send("Enter")
+        s.wait_screen(lambda x: "GENERAL HELP" in x.row(2) and x.text(25, 11, 9) == "Elsewhere", timeout=20,
+                      what="the second viewer's menu")
+        s.send("Escape")
+        s.wait_screen(lambda x: is_related(x, 4), timeout=20, what="the first viewer's related window")
+        self.assertEqual(s.wait_stable(colours=True).signature(), rel.signature())
+        self.leave(s)
+        self.assertEqual((work / "Quendrix.QX").read_bytes(), rec, "neither viewer wrote the settings")
+
+    def test_long_directories_and_the_way_back(self):
+        s = self.session()
+        long_work = s.work / ("d" * 50) / ("e" * 50)
+        work, pics, _ = self.prepare(s, work=long_work, picture_dir="pics")
+        self.assertGreater(len(os.path.realpath(pics)), 80)
+        self.open_related(s, work)
+        s.send("Enter")
+        s.wait_text("PICTURE SHOWN: Sunset.GIF /R")
+        s.wait_input_wait()
+        s.send("Enter")
+        s.wait_screen(lambda x: is_related(x, 1), what="the related window after the picture")
+        rel2 = self.select(s, 2)
+        s.send("Enter")
+        s.wait_screen(lambda x: is_related(x, 2), what="the related window after the animation")
+        self.assertEqual([l.split("|")[0] for l in self.log_lines()], [os.path.realpath(pics)] * 2)
+        # The viewer is back in its own directory: the help source opens from there.
+        s.send("Escape")
+        s.wait_screen(lambda x: is_page(x, "Gallery"), what="the page")
+        s.send("Escape")
+        s.wait_screen(lambda x: "GENERAL HELP" in x.row(2), what="the menu")
+        s.send("Down", "Enter")
+        s.wait_screen(lambda x: is_page(x, "Second"), what="a page opened after the way back")
+        s.send("Escape")
+        s.wait_screen(lambda x: "GENERAL HELP" in x.row(2), what="the menu")
+        # The set-up screen saves the return directory of the last start, cut to 80.
+        s.send("M-s")
+        s.wait_text("GIF / Animation  Viewer Set-Up")
+        s.send("F10")
+        s.wait_screen(lambda x: "GENERAL HELP" in x.row(2), what="the menu after the set-up screen")
+        s.send("Escape")
+        self.assertEqual(s.wait_exit(), 0)
+        self.assertTerminalRestored(s)
+        rec = (work / "Quendrix.QX").read_bytes()
+        self.assertEqual(len(rec), harness.SETTINGS_SIZE)
+        self.assertEqual(settings_field(rec, "return_dir"), os.fsencode(os.path.realpath(work))[:80])
+
+    def test_a_picture_directory_that_does_not_exist_stops_with_error_3(self):
+        s = self.session()
+        work, _, _ = self.prepare(s, picture_dir="/nonexistent-e2e/pics")
+        self.open_related(s, work)
+        s.send("Enter")
+        self.assertEqual(s.wait_exit(), 3)
+        self.assertTerminalRestored(s)
+        scr = s.screen()
+        text = [l.rstrip() for l in scr.lines if l.strip()]
+        self.assertEqual(text[0], s.MARK)
+        self.assertTrue(text[1].startswith("Runtime error 3 at "), scr.dump())
+        self.assertTrue(text[-1].endswith("."), scr.dump())
+
+
+if __name__ == "__main__":
+    harness.main()
