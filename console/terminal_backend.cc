@@ -78,6 +78,8 @@ void OnFatalSignal(int sig) {
   raise(sig);
 }
 
+void OnContinueSignal(int);
+
 void OnStopSignal(int) {
   int savedErrno = errno;
   gStoppedRaw = gRawMode;
@@ -93,7 +95,9 @@ void OnStopSignal(int) {
   sigaddset(&set, SIGTSTP);
   sigprocmask(SIG_UNBLOCK, &set, nullptr);
   raise(SIGTSTP);
-  // Continued: OnContinueSignal has taken the terminal again.
+  // Continued: OnContinueSignal has taken the terminal again. In a process group with
+  // no job-control parent the kernel discards the stop, and nothing else would.
+  if (gStoppedRaw || gStoppedAlt) OnContinueSignal(SIGCONT);
   sigaction(SIGTSTP, &mine, nullptr);
   errno = savedErrno;
 }

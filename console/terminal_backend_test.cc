@@ -69,12 +69,18 @@ struct PtyChild {
   PtyChild& operator=(const PtyChild&) = delete;
 
   // Runs body in a child on the slave side (also its standard input and output).
-  void Start(const std::function<void(ConsoleBackend&)>& body) {
+  // With ownSession the child leads a session of its own, where no job control
+  // can continue it, so the kernel discards stop signals.
+  void Start(const std::function<void(ConsoleBackend&)>& body, bool ownSession = false) {
     pid = fork();
     if (pid == 0) {
       // A group of its own whose parent stays in the session: the group is not
       // orphaned, so a stop signal really stops it wherever the tests run.
-      setpgid(0, 0);
+      if (ownSession) {
+        setsid();
+      } else {
+        setpgid(0, 0);
+      }
       close(master);
       dup2(slave, 0);
       dup2(slave, 1);
@@ -218,6 +224,22 @@ TEST(TerminalBackend, StopRestoresAndContinueRedraws) {
   EXPECT_NE(back.find(std::string(80, 'Q')), std::string::npos);
   EXPECT_TRUE(IsRaw(t.Now()));
 
+  kill(t.pid, SIGTERM);
+  t.Wait();
+  EXPECT_TRUE(SameTermios(t.Now(), t.before));
+}
+
+TEST(TerminalBackend, StopThatCannotStopTakesTheTerminalBack) {
+  PtyChild t;
+  t.Start(PresentAndWait, true);
+  ASSERT_TRUE(t.ReadUntil("\x1b[?25h"));
+  size_t mark = t.out.size();
+  kill(t.pid, SIGTSTP);
+  ASSERT_TRUE(t.ReadUntil(std::string(80, 'Q'), mark));
+  std::string back = t.out.substr(mark);
+  EXPECT_EQ(back.find(Exit), 0u);
+  EXPECT_NE(back.find(Enter), std::string::npos);
+  EXPECT_TRUE(IsRaw(t.Now()));
   kill(t.pid, SIGTERM);
   t.Wait();
   EXPECT_TRUE(SameTermios(t.Now(), t.before));
