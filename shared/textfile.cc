@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -84,6 +85,76 @@ bool ReadTextLine(TextFile& file, std::string& line) {
   }
 }
 
+// The first CR in the whole 16-byte blocks from p on in p[0..n), or null: lines are short, so the
+// search starts at once, without the set-up a long search pays off.
+static inline const uint8_t* FindCRInBlocks(const uint8_t* p, size_t n) {
+#if defined(__SSE2__)
+  const __m128i cr = _mm_set1_epi8(char(CR));
+  for (; n >= 16; p += 16, n -= 16) {
+    unsigned hits = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)), cr)));
+    if (hits) return p + __builtin_ctz(hits);
+  }
+#else
+  (void)p;
+  (void)n;
+#endif
+  return nullptr;
+}
+
+// The first CR in p[0..n), or null.
+static const uint8_t* FindCR(const uint8_t* p, size_t n) {
+  if (const uint8_t* cr = FindCRInBlocks(p, n)) return cr;
+  size_t searched = n & ~size_t(15);
+  return static_cast<const uint8_t*>(std::memchr(p + searched, CR, n - searched));
+}
+
+// Makes line a view of the line at pos when it ends at cr, and its LF, if any, is in the buffer too.
+static inline bool TakeLineInBuffer(TextFile& file, const uint8_t* cr, TextLineView& line) {
+  if (!cr || cr + 1 == file.buffer + file.end) return false;
+  const uint8_t* p = file.buffer + file.pos;
+  size_t n = size_t(cr - p);
+  file.pos += n + 1;
+  if (file.buffer[file.pos] == LF) file.pos++;
+  line.text = std::string_view(reinterpret_cast<const char*>(p), n < size_t(MaxLineLength) ? n : size_t(MaxLineLength));
+  return true;
+}
+
+// ReadTextLineView for all but the common case: the buffer read to its end, a CR in the last
+// bytes of the buffer, or a line that does not lie whole in it, which is put together in held
+// (the next block is read over it). Kept apart so that the common case stays small.
+[[gnu::noinline]] static bool ReadViewSlowly(TextFile& file, TextLineView& line) {
+  if (!Refill(file)) return false;
+  if (TakeLineInBuffer(file, FindCR(file.buffer + file.pos, file.end - file.pos), line)) return true;
+  size_t kept = 0;
+  for (;;) {
+    const uint8_t* p = file.buffer + file.pos;
+    size_t avail = file.end - file.pos;
+    const uint8_t* cr = FindCR(p, avail);
+    size_t n = cr ? size_t(cr - p) : avail;
+    size_t take = std::min(n, size_t(MaxLineLength) - kept);
+    std::memcpy(line.held + kept, p, take);
+    kept += take;
+    if (cr) {
+      file.pos += n + 1;
+      SkipLineFeed(file);
+      break;
+    }
+    file.pos = file.end;
+    if (!Refill(file)) break;  // the last line has no line end
+  }
+  line.text = std::string_view(line.held, kept);
+  return true;
+}
+
+bool ReadTextLineView(TextFile& file, TextLineView& line) {
+  line.text = {};
+  if (file.pos < file.end &&
+      TakeLineInBuffer(file, FindCRInBlocks(file.buffer + file.pos, file.end - file.pos), line)) {
+    return true;
+  }
+  return ReadViewSlowly(file, line);
+}
+
 #if defined(__SSE2__)
 // The byte counters of acc (each at most 255) summed.
 static size_t SumBytes(__m128i acc) {
@@ -142,10 +213,10 @@ static size_t (*const CountCR)(const uint8_t*, size_t) = ChooseCountCR();
 static size_t CountCR(const uint8_t* p, size_t n) { return CountCRPlain(p, n); }
 #endif
 
-// True when the byte at k (pos < k) begins a line, pos being a line start: it follows a CR,
-// or the LF of a CR LF.
+// True when the byte at k (pos < k) begins a line, pos being a line start: it follows a
+// lone CR, or the LF of a CR LF (an LF after a CR is still part of the line end).
 static bool BeginsLine(const uint8_t* buf, size_t pos, size_t k) {
-  return buf[k - 1] == CR || (buf[k - 1] == LF && k >= pos + 2 && buf[k - 2] == CR);
+  return (buf[k - 1] == CR && buf[k] != LF) || (buf[k - 1] == LF && k >= pos + 2 && buf[k - 2] == CR);
 }
 
 // The first line after the one at pos (a line start) in buf[pos..end) that begins with
