@@ -4,7 +4,6 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
-#include <stdlib.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <time.h>
@@ -13,51 +12,34 @@
 #include <string>
 
 #include "console/console.h"
+#include "console/temp_dir_testing.h"
 
 namespace {
 
-// A fresh directory that is the current one during a test; the old one comes back after.
-struct InTempDir {
-  std::string old;
-  std::string dir;
-  InTempDir() {
-    char buf[4096];
-    old = getcwd(buf, sizeof buf);
-    char name[] = "/tmp/quendrix-dir-XXXXXX";
-    dir = mkdtemp(name);
-    EXPECT_EQ(chdir(dir.c_str()), 0);
-  }
-  ~InTempDir() {
-    EXPECT_EQ(chdir(old.c_str()), 0);
-    std::string cmd = "rm -rf " + dir;
-    EXPECT_EQ(system(cmd.c_str()), 0);
-  }
-};
-
 TEST(Platform, GetDirIsAbsolute) {
-  InTempDir t;
-  EXPECT_EQ(GetDir(), t.dir);
+  TempDirectory t;
+  EXPECT_EQ(GetDir(), t.path);
   ASSERT_EQ(mkdir("sub", 0755), 0);
   ASSERT_EQ(chdir("sub"), 0);
-  EXPECT_EQ(GetDir(), t.dir + "/sub");
+  EXPECT_EQ(GetDir(), t.path + "/sub");
 }
 
 TEST(Platform, ChDirTakesDosPaths) {
-  InTempDir t;
+  TempDirectory t;
   ASSERT_EQ(mkdir("pics", 0755), 0);
   ASSERT_EQ(mkdir("pics/gif", 0755), 0);
   ChDir("pics\\gif");
-  EXPECT_EQ(GetDir(), t.dir + "/pics/gif");
+  EXPECT_EQ(GetDir(), t.path + "/pics/gif");
   ChDir("");
-  EXPECT_EQ(GetDir(), t.dir + "/pics/gif");
+  EXPECT_EQ(GetDir(), t.path + "/pics/gif");
   ChDir("..\\..");
-  EXPECT_EQ(GetDir(), t.dir);
+  EXPECT_EQ(GetDir(), t.path);
   ChDir("\\");
   EXPECT_EQ(GetDir(), "/");
 }
 
 TEST(Platform, ChDirFailuresAreRunTimeErrors) {
-  InTempDir t;
+  TempDirectory t;
   ASSERT_EQ(close(open("file", O_CREAT | O_WRONLY, 0644)), 0);
   EXPECT_EXIT(ChDir("C:\\PICS"), testing::ExitedWithCode(15), "Runtime error 15 at ChDir C:.PICS\\.");
   EXPECT_EXIT(ChDir("d:"), testing::ExitedWithCode(15), "Runtime error 15 at ChDir d:\\.");
@@ -71,13 +53,13 @@ TEST(Platform, ChDirFailuresAreRunTimeErrors) {
 }
 
 TEST(Platform, ReturnToDirComesBackWhateverTheDepth) {
-  InTempDir t;
+  TempDirectory t;
   int handle = OpenCurrentDir();
   ASSERT_GE(handle, 0);
   EXPECT_EQ(fcntl(handle, F_GETFD) & FD_CLOEXEC, FD_CLOEXEC);
   ChDir("/");
   ReturnToDir(handle);
-  EXPECT_EQ(GetDir(), t.dir);
+  EXPECT_EQ(GetDir(), t.path);
   EXPECT_EQ(fcntl(handle, F_GETFD), -1);  // closed
   EXPECT_EXIT(ReturnToDir(9999), [](int s) { return WIFEXITED(s) && WEXITSTATUS(s) != 0; }, "Runtime error");
 }

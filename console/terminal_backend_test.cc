@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "console/console.h"
+#include "console/temp_dir_testing.h"
 
 namespace {
 
@@ -418,17 +419,14 @@ TEST(TerminalBackend, ProgramGetsTheTerminalAndTheScreenWaitsForThePresent) {
 }
 
 TEST(TerminalBackend, ProgramNamesAreNotLookedForAlongPath) {
-  char dir[] = "/tmp/quendrix-run-XXXXXX";
-  ASSERT_NE(mkdtemp(dir), nullptr);
-  std::string marker = std::string(dir) + "/ran";
+  TempDirectory dir(DirUse::Stay);
+  std::string marker = dir.path + "/ran";
   // With execvp "sh" would be found along PATH; execve only looks in the current directory.
   RunChildProgram("sh", {"-c", "touch " + marker});
   struct stat st;
   EXPECT_NE(stat(marker.c_str(), &st), 0);
   RunChildProgram("/bin/sh", {"-c", "touch " + marker});
   EXPECT_EQ(stat(marker.c_str(), &st), 0);
-  unlink(marker.c_str());
-  rmdir(dir);
   RunChildProgram("/nonexistent/program", {});  // not reported, returns
 }
 

@@ -1,7 +1,5 @@
 #include "indexer/builder.h"
 
-#include <dirent.h>
-#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
@@ -9,9 +7,7 @@
 #include <unistd.h>
 
 #include <cstdio>
-#include <algorithm>
 #include <cstdlib>
-#include <fstream>
 #include <iostream>
 #include <random>
 #include <sstream>
@@ -21,21 +17,11 @@
 
 #include "console/console.h"
 #include "console/scripted_backend.h"
+#include "console/temp_dir_testing.h"
 
 namespace {
 
 const std::string Pad(const std::string& s) { return PadTopicName(s); }
-
-std::string ReadFile(const std::string& name) {
-  std::ifstream in(name, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-void WriteFile(const std::string& name, const std::string& bytes) {
-  std::ofstream(name, std::ios::binary) << bytes;
-}
 
 // The help source of the given lines, each ended with CR LF.
 std::string Source(const std::vector<std::string>& lines) {
@@ -73,33 +59,9 @@ int RunQuenbild(std::vector<std::string> params, bool onScreen = true) {
 }
 
 // Each test runs in a fresh directory of its own, as the builder works in the current one.
-class Builder : public testing::Test {
- protected:
-  void SetUp() override {
-    char tmpl[] = "/tmp/builder_test.XXXXXX";
-    dir_ = mkdtemp(tmpl);
-    old_ = open(".", O_RDONLY | O_DIRECTORY);
-    ASSERT_EQ(chdir(dir_.c_str()), 0);
-  }
-  void TearDown() override {
-    EXPECT_EQ(fchdir(old_), 0);
-    close(old_);
-    std::system(("rm -rf '" + dir_ + "'").c_str());
-  }
+struct Builder : TempDirTest {
   // Names in the directory, sorted.
-  std::vector<std::string> Files() const {
-    std::vector<std::string> names;
-    DIR* d = opendir(dir_.c_str());
-    while (dirent* e = readdir(d)) {
-      std::string n = e->d_name;
-      if (n != "." && n != "..") names.push_back(n);
-    }
-    closedir(d);
-    std::sort(names.begin(), names.end());
-    return names;
-  }
-  std::string dir_;
-  int old_ = -1;
+  std::vector<std::string> Files() const { return DirectoryEntries(dir.path); }
 };
 
 TEST_F(Builder, IndexesTheTopicStartLines) {

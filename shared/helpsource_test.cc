@@ -3,13 +3,12 @@
 #include <dirent.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <cerrno>
-#include <cstdio>
-#include <cstdlib>
 #include <string>
 #include <vector>
+
+#include "console/temp_dir_testing.h"
 
 namespace {
 
@@ -22,11 +21,10 @@ int OpenDescriptors() {
 }
 
 TEST(HelpSource, FileExists) {
-  char tmpl[] = "/tmp/helpsource_test.XXXXXX";
-  std::string dir = mkdtemp(tmpl);
+  TempDirectory temp(DirUse::Stay);
+  const std::string dir = temp.path;
   std::string file = dir + "/Demo.Hlp";
-  std::FILE* f = std::fopen(file.c_str(), "wb");
-  std::fclose(f);
+  WriteFile(file, "");
   std::string fifo = dir + "/pipe";
   ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
 
@@ -52,7 +50,6 @@ TEST(HelpSource, FileExists) {
     EXPECT_EQ(errno, 4711) << "the test leaves no error behind";
   }
   EXPECT_EQ(OpenDescriptors(), before) << "every file opened by the test is closed";
-  std::system(("rm -rf '" + dir + "'").c_str());
 }
 
 TEST(HelpSource, LineKinds) {

@@ -1,28 +1,22 @@
 #include "shared/topic.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstdio>
-#include <cstdlib>
 #include <string>
 #include <vector>
 
+#include "console/temp_dir_testing.h"
+
 namespace {
 
-struct TempDir {
-  std::string path;
-  TempDir() {
-    char tmpl[] = "/tmp/topic_test.XXXXXX";
-    path = mkdtemp(tmpl);
-  }
-  ~TempDir() { std::system(("rm -rf '" + path + "'").c_str()); }
+// A fresh directory to hold index files; the current directory stays as it is.
+struct TempDir : TempDirectory {
+  TempDir() : TempDirectory(DirUse::Stay) {}
   // Writes stem.Hdx and returns the stem (with its directory).
   std::string WriteIndex(const std::string& bytes) const {
     std::string stem = path + "/help";
-    FILE* f = std::fopen((stem + ".Hdx").c_str(), "wb");
-    std::fwrite(bytes.data(), 1, bytes.size(), f);
-    std::fclose(f);
+    WriteFile(stem + ".Hdx", bytes);
     return stem;
   }
 };

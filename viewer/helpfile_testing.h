@@ -1,44 +1,23 @@
-// Test fixtures for the page view and the related-items window: a fresh temporary
-// directory per test, small help source files and their topic index.
+// Test fixtures for the page view and the related-items window: small help source files and
+// their topic index, written into a TempDirectory.
 #pragma once
-
-#include <stdlib.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstdint>
-#include <filesystem>
-#include <fstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "console/scripted_backend.h"
+#include "console/temp_dir_testing.h"
 #include "shared/textfile.h"
 #include "shared/topic.h"
 
-// Makes a fresh directory, changes into it, and changes back and removes it at the end.
-struct TempDirectory {
-  std::filesystem::path previous;
-  std::filesystem::path path;
-
-  TempDirectory() {
-    previous = std::filesystem::current_path();
-    std::string pattern = (std::filesystem::temp_directory_path() / "quendrix-XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-    path = pattern;
-    std::filesystem::current_path(path);
-  }
-  ~TempDirectory() {
-    std::error_code ignored;
-    std::filesystem::current_path(previous, ignored);
-    std::filesystem::remove_all(path, ignored);
-  }
-};
-
 // Writes name with each line ended by CR LF.
 inline void WriteCrLfFile(const std::string& name, const std::vector<std::string>& lines) {
-  std::ofstream out(name, std::ios::binary);
-  for (const std::string& line : lines) out << line << "\r\n";
+  std::string text;
+  for (const std::string& line : lines) text += line + "\r\n";
+  WriteFile(name, text);
 }
 
 // Writes stem.Hlp from lines and stem.Hdx from its header lines, sorted by name, and loads the index.
@@ -61,13 +40,9 @@ struct HelpFixture {
     std::stable_sort(entries.begin(), entries.end(), [](const TopicEntry& a, const TopicEntry& b) {
       return CompareStrings(a.Name.Str(), b.Name.Str()) < 0;
     });
-    std::ofstream out(stem + ".Hdx", std::ios::binary);
-    for (const TopicEntry& entry : entries) {
-      uint8_t record[TopicEntryBytes];
-      EncodeTopicEntry(entry, record);
-      out.write(reinterpret_cast<const char*>(record), TopicEntryBytes);
-    }
-    out.close();
+    std::vector<uint8_t> index(entries.size() * TopicEntryBytes);
+    for (size_t n = 0; n < entries.size(); n++) EncodeTopicEntry(entries[n], &index[n * TopicEntryBytes]);
+    WriteFile(stem + ".Hdx", index);
     count = LoadTopicIndex(stem, table);
   }
   ~HelpFixture() { FreeTopicTable(table, count); }

@@ -8,10 +8,10 @@
 
 #include "console/console.h"
 #include "console/scripted_backend.h"
+#include "console/temp_dir_testing.h"
 #include "shared/textfile.h"
 #include "shared/topic.h"
 #include "viewer/settings.h"
-#include "viewer/test_dir.h"
 #include "viewer/test_screen.h"
 #include "viewer/title.h"
 
@@ -223,7 +223,7 @@ TEST_F(TopicMenuScreensTest, EnterOpensTheSelectedTopicAndTheMenuComesBack) {
     text += "##" + TopicName(n) + "\r\nBody of topic number " + std::to_string(n) + " here.\r\n!#\r\n";
     t.table.slot[n]->LineNo = 3 * n - 2;
   }
-  WriteBytes("demo.Hlp", std::vector<uint8_t>(text.begin(), text.end()));
+  WriteFile("demo.Hlp", text);
   ScriptedConsole con({PgDn, Down, Enter, Esc, Esc});
   RunMenu(t);
   EXPECT_TRUE(con.backend.Done());

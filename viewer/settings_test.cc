@@ -10,7 +10,7 @@
 
 #include <gtest/gtest.h>
 
-#include "viewer/test_dir.h"
+#include "console/temp_dir_testing.h"
 
 namespace {
 
@@ -106,7 +106,7 @@ TEST_F(SettingsTest, ExistingFileIsReadAndLeftAlone) {
     SCOPED_TRACE(c.what);
     std::vector<uint8_t> file = PatternRecord();
     for (size_t i = 0; i < c.extra; i++) file.push_back(uint8_t(0xE0 + i));
-    WriteBytes(SettingsFileName, file);
+    WriteFile(SettingsFileName, file);
     ViewerSettings s;
     LoadSettings(s);
     uint8_t encoded[SettingsBytes];
@@ -123,7 +123,7 @@ TEST_F(SettingsTest, ExistingFileIsReadAndLeftAlone) {
 
 TEST_F(SettingsTest, ShortFileIsReadErrorAndStaysUnchanged) {
   const std::vector<uint8_t> file = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10};
-  WriteBytes(SettingsFileName, file);
+  WriteFile(SettingsFileName, file);
   EXPECT_EXIT(
       {
         ViewerSettings s;
@@ -149,7 +149,7 @@ TEST_F(SettingsTest, ReservedBytesAreCarriedThroughASave) {
   for (int i = 81; i < 151; i++) file[i] = uint8_t(0x80 + i);
   file[367] = 0xA5;
   file[368] = 0x5A;
-  WriteBytes(SettingsFileName, file);
+  WriteFile(SettingsFileName, file);
   ViewerSettings s;
   LoadSettings(s);
   s.GifViewer.Set("SHOW.EXE");

@@ -1,17 +1,15 @@
 #include "viewer/setup.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <iterator>
 #include <string>
 #include <vector>
 
 #include "console/console.h"
 #include "console/scripted_backend.h"
+#include "console/temp_dir_testing.h"
 #include "console/toolkit.h"
 #include "viewer/settings.h"
 #include "viewer/title.h"
@@ -26,32 +24,14 @@ const KeyCode Tab = K::Key(9), Enter = K::Key(13), Esc = K::Key(27), CtrlO = K::
 constexpr int FieldRows[7] = {0, 9, 10, 11, 13, 14, 15};
 
 // Each test that saves runs in a fresh directory of its own.
-class SetupScreenTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    char buf[4096];
-    ASSERT_NE(getcwd(buf, sizeof buf), nullptr);
-    home_ = buf;
-    char pattern[] = "/tmp/quendrix-setup-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    dir_ = pattern;
-    ASSERT_EQ(chdir(dir_.c_str()), 0);
-  }
-  void TearDown() override {
-    ASSERT_EQ(chdir(home_.c_str()), 0);
-    std::filesystem::remove_all(dir_);
-  }
-
+struct SetupScreenTest : TempDirTest {
   // The record in the settings file.
   static ViewerSettings SavedRecord() {
-    std::ifstream in(SettingsFileName, std::ios::binary);
-    std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::string bytes = ReadFile(SettingsFileName);
     EXPECT_EQ(bytes.size(), size_t(SettingsBytes));
     bytes.resize(SettingsBytes);
     return DecodeSettings(reinterpret_cast<const uint8_t*>(bytes.data()));
   }
-
-  std::string home_, dir_;
 };
 
 // The six edited fields as text, for comparing records.
@@ -237,10 +217,7 @@ TEST_F(SetupScreenTest, F10SavesTheEditsWithTheRestOfTheRecordThatWasRead) {
   written.ReturnDir.Set("C:\\PICTURES\\OLD");
   written.Notice.Set("a notice from elsewhere");
   EncodeSettings(written, bytes);
-  {
-    std::ofstream out(SettingsFileName, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(bytes), SettingsBytes);
-  }
+  WriteFile(SettingsFileName, std::vector<uint8_t>(bytes, bytes + SettingsBytes));
   ViewerSettings s;
   LoadSettings(s);
 

@@ -10,9 +10,9 @@
 
 #include "console/console.h"
 #include "console/scripted_backend.h"
+#include "console/temp_dir_testing.h"
 #include "shared/topic.h"
 #include "viewer/settings.h"
-#include "viewer/test_dir.h"
 #include "viewer/test_screen.h"
 #include "viewer/title.h"
 
@@ -112,8 +112,8 @@ void WriteHelpFiles(const std::string& stem, const std::vector<std::string>& nam
     text += "##" + name + "\r\nAbout " + name + ".\r\n!#\r\n";
     line += 3;
   }
-  if (index) WriteBytes(stem + ".Hdx", bytes);
-  if (source) WriteBytes(stem + ".Hlp", std::vector<uint8_t>(text.begin(), text.end()));
+  if (index) WriteFile(stem + ".Hdx", bytes);
+  if (source) WriteFile(stem + ".Hlp", text);
 }
 
 int RunViewer(std::vector<std::string> args) {
@@ -204,9 +204,9 @@ TEST_F(StartupTest, EarlyExitWindows) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    std::filesystem::remove_all(dir_);
-    std::filesystem::create_directory(dir_);
-    std::filesystem::current_path(dir_);
+    std::filesystem::remove_all(dir.path);
+    std::filesystem::create_directory(dir.path);
+    std::filesystem::current_path(dir.path);
     WriteHelpFiles(c.args.empty() ? "demo" : c.args[0], {"One"}, c.index, c.source);
 
     RecordingConsole con;

@@ -1,0 +1,107 @@
+// For tests: a fresh temporary directory that is removed with all it holds, and whole-file helpers.
+#pragma once
+
+#include <fcntl.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <string_view>
+#include <system_error>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+// Removes path and everything below it, even directories a test left without permissions; true when gone.
+inline bool RemoveTree(const std::filesystem::path& path) {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  if (fs::is_directory(fs::symlink_status(path, ec))) {
+    fs::permissions(path, fs::perms::owner_all, fs::perm_options::add, ec);
+    // Listed first: removing entries while a directory is being read may skip some.
+    std::vector<fs::path> children;
+    for (fs::directory_iterator it(path, ec), end; !ec && it != end; it.increment(ec)) children.push_back(it->path());
+    for (const fs::path& child : children) RemoveTree(child);
+  }
+  fs::remove(path, ec);
+  return !ec;
+}
+
+// Whether a TempDirectory is the current directory while it lives.
+enum class DirUse { Enter, Stay };
+
+// A fresh directory under the system's temporary one, removed with all it holds at the end. With
+// DirUse::Enter it is the current directory meanwhile, and the previous one is current again after.
+struct TempDirectory {
+  std::string path;   // absolute, with no links in it, as the working directory reports it
+  int previous = -1;  // the directory to go back to, held open while entered
+
+  explicit TempDirectory(DirUse use = DirUse::Enter) {
+    std::string pattern = (std::filesystem::temp_directory_path() / "quendrix-XXXXXX").string();
+    if (mkdtemp(pattern.data()) == nullptr)
+      throw std::system_error(errno, std::generic_category(), "mkdtemp " + pattern);
+    std::error_code ec;
+    std::filesystem::path real = std::filesystem::canonical(pattern, ec);
+    path = ec ? pattern : real.string();
+    if (use == DirUse::Stay) return;
+    previous = open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (previous < 0 || chdir(path.c_str()) != 0) {
+      int error = errno;
+      if (previous >= 0) close(previous);
+      RemoveTree(path);
+      throw std::system_error(error, std::generic_category(), "entering " + path);
+    }
+  }
+  ~TempDirectory() {
+    if (previous >= 0) {
+      if (fchdir(previous) != 0) ADD_FAILURE() << "cannot go back to the directory before " << path;
+      close(previous);
+    }
+    if (!RemoveTree(path)) ADD_FAILURE() << "cannot remove " << path;
+  }
+  TempDirectory(const TempDirectory&) = delete;
+  TempDirectory& operator=(const TempDirectory&) = delete;
+};
+
+// A test fixture: each test runs in a fresh current directory of its own.
+struct TempDirTest : ::testing::Test {
+  TempDirectory dir;
+};
+
+// The whole content of the file name (empty when it cannot be read).
+inline std::string ReadFile(const std::string& name) {
+  std::ifstream in(name, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// The whole content of the file name as bytes (none when it cannot be read).
+inline std::vector<uint8_t> ReadBytes(const std::string& name) {
+  std::string bytes = ReadFile(name);
+  return std::vector<uint8_t>(bytes.begin(), bytes.end());
+}
+
+// Makes the file name hold exactly bytes.
+inline void WriteFile(const std::string& name, std::string_view bytes) {
+  std::ofstream out(name, std::ios::binary | std::ios::trunc);
+  out.write(bytes.data(), std::streamsize(bytes.size()));
+  out.close();
+  if (!out) ADD_FAILURE() << "cannot write " << name;
+}
+
+inline void WriteFile(const std::string& name, const std::vector<uint8_t>& bytes) {
+  WriteFile(name, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+}
+
+// The names in the directory dir, sorted.
+inline std::vector<std::string> DirectoryEntries(const std::string& dir = ".") {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(dir)) names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
