@@ -5,6 +5,9 @@
 #ifdef __SSE2__
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#endif
 
 #include <algorithm>
 #include <array>
@@ -125,91 +128,176 @@ struct MarkerPlaces {
   int last[5];   // offset of the last marker of each kind
 };
 
-// The LineByteFlags of line; places holds its markers when it has any.
-int ExamineLine(std::string_view line, MarkerPlaces& places) {
-  const char* p = line.data();
-  size_t n = line.size();
-  int found = 0;
-  auto record = [&places, &found](int k, int at) {
-    found |= MarkerOf(k);
-    int seen = places.count[k]++;
-    if (seen < 3) places.at[k][seen] = at;
-    places.last[k] = at;
-  };
-  for (int k = RelatedTopic; k <= Animation; ++k) places.count[k] = 0;
+// Bytes that may be read from the start of a line given to ExamineLine and TakeOutMarkers: a line
+// of at most 80 characters is looked at in whole blocks of 16 or 32, the bytes past its end
+// masked off, and a link word in two blocks of 16 from where it starts.
+constexpr size_t LineSlack = MaxLineLength + 32;
+
+// Bit i set where byte i of a line is a marker, a line feed or a byte from 128 up: bytes 0 to 63
+// in low, 64 to 79 in high.
+struct InterestingBits {
+  uint64_t low, high;
+};
+
+// The bits of the first n bytes (n at most 80) among bits for bytes 0 .. 63 (low) and 64 on (high).
+InterestingBits FirstBytes(uint64_t low, uint64_t high, size_t n) {
+  uint64_t lowValid = n >= 64 ? ~uint64_t(0) : (uint64_t(1) << n) - 1;
+  uint64_t highValid = n > 64 ? (uint64_t(1) << (n - 64)) - 1 : 0;
+  return InterestingBits{low & lowValid, high & highValid};
+}
+
 #ifdef __SSE2__
-  // Sixteen bytes at a time. The last few are read with the bytes before them, which are masked
-  // off; a line shorter than sixteen bytes is copied into a block filled up with zero bytes.
-  struct Wanted {
-    __m128i lineFeed;
-    __m128i marker[5];
+// The InterestingBits of p[0..n), n at most 80. Every line is looked at here, so its blocks are
+// taken in one go, without a loop whose end the processor must guess.
+InterestingBits InterestingBytesPlain(const char* p, size_t n) {
+  auto block = [p](int at) {
+    __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + at));
+    // The sign bit of v stands for the bytes from 128 up.
+    __m128i hits = _mm_or_si128(_mm_or_si128(v, _mm_cmpeq_epi8(v, _mm_set1_epi8('\n'))),
+                                _mm_cmpeq_epi8(v, _mm_set1_epi8(char(LinkMarkers[Animation]))));
+    hits = _mm_or_si128(hits, _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8(char(LinkMarkers[RelatedTopic]))),
+                                           _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8(char(LinkMarkers[Picture]))),
+                                                        _mm_cmpeq_epi8(v, _mm_set1_epi8(char(LinkMarkers[ExternalHelp]))))));
+    return uint64_t(unsigned(_mm_movemask_epi8(hits)));
   };
-  static const Wanted wanted = [] {
-    Wanted w;
-    w.lineFeed = _mm_set1_epi8('\n');
-    w.marker[0] = _mm_setzero_si128();
-    for (int k = RelatedTopic; k <= Animation; ++k) w.marker[k] = _mm_set1_epi8(char(LinkMarkers[k]));
-    return w;
-  }();
-  const __m128i lineFeed = wanted.lineFeed;
-  const __m128i* marker = wanted.marker;
-  unsigned high = 0, feeds = 0;
-  for (size_t i = 0; i < n; i += 16) {
-    __m128i v;
-    size_t base = i;
-    unsigned valid = 0xFFFFu;
-    if (n - i >= 16) {
-      v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
-    } else if (n >= 16) {
-      base = n - 16;
-      v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + base));
-      valid = (0xFFFFu << (i - base)) & 0xFFFFu;
-    } else {
-      alignas(16) char shortLine[16] = {};
-      std::memcpy(shortLine, p, n);
-      v = _mm_load_si128(reinterpret_cast<const __m128i*>(shortLine));
-      valid = (1u << n) - 1;
-    }
-    __m128i isFeed = _mm_cmpeq_epi8(v, lineFeed);
-    __m128i isMarker[5];
-    __m128i hits = _mm_or_si128(v, isFeed);  // the sign bit of a byte from 128 up
-    for (int k = RelatedTopic; k <= Animation; ++k) {
-      isMarker[k] = _mm_cmpeq_epi8(v, marker[k]);
-      hits = _mm_or_si128(hits, isMarker[k]);
-    }
-    // Most lines hold none of them.
-    if ((unsigned(_mm_movemask_epi8(hits)) & valid) == 0) continue;
-    high |= unsigned(_mm_movemask_epi8(v)) & valid;
-    feeds |= unsigned(_mm_movemask_epi8(isFeed)) & valid;
-    for (int k = RelatedTopic; k <= Animation; ++k) {
-      unsigned at = unsigned(_mm_movemask_epi8(isMarker[k])) & valid;
-      for (; at; at &= at - 1) record(k, int(base) + std::countr_zero(at));
-    }
+  return FirstBytes(block(0) | block(16) << 16 | block(32) << 32 | block(48) << 48, block(64), n);
+}
+#endif
+
+#if defined(__x86_64__) && defined(__GNUC__)
+__attribute__((target("avx2"))) InterestingBits InterestingBytesWide(const char* p, size_t n) {
+  const __m256i lineFeed = _mm256_set1_epi8('\n');
+  const __m256i marker1 = _mm256_set1_epi8(char(LinkMarkers[RelatedTopic]));
+  const __m256i marker2 = _mm256_set1_epi8(char(LinkMarkers[Picture]));
+  const __m256i marker3 = _mm256_set1_epi8(char(LinkMarkers[ExternalHelp]));
+  const __m256i marker4 = _mm256_set1_epi8(char(LinkMarkers[Animation]));
+  uint64_t bits[3];
+  for (int b = 0; b < 3; ++b) {
+    __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 32 * b));
+    __m256i hits = _mm256_or_si256(_mm256_or_si256(v, _mm256_cmpeq_epi8(v, lineFeed)), _mm256_cmpeq_epi8(v, marker4));
+    hits = _mm256_or_si256(hits, _mm256_or_si256(_mm256_cmpeq_epi8(v, marker1),
+                                                 _mm256_or_si256(_mm256_cmpeq_epi8(v, marker2),
+                                                                 _mm256_cmpeq_epi8(v, marker3))));
+    bits[b] = uint32_t(_mm256_movemask_epi8(hits));
   }
-  return found | (high ? HighBytes : 0) | (feeds ? LineFeeds : 0);
+  return FirstBytes(bits[0] | bits[1] << 32, bits[2], n);
+}
+
+InterestingBits (*ChooseInterestingBytes())(const char*, size_t) {
+  __builtin_cpu_init();
+  return __builtin_cpu_supports("avx2") ? InterestingBytesWide : InterestingBytesPlain;
+}
+InterestingBits (*const InterestingBytes)(const char*, size_t) = ChooseInterestingBytes();
+#elif defined(__SSE2__)
+InterestingBits InterestingBytes(const char* p, size_t n) { return InterestingBytesPlain(p, n); }
 #else
+InterestingBits InterestingBytes(const char* p, size_t n) {
+  uint64_t bits[2] = {};
   for (size_t i = 0; i < n; ++i) {
     uint8_t c = uint8_t(p[i]);
-    if (c >= 0x80) found |= HighBytes;
-    if (c == '\n') found |= LineFeeds;
-    for (int k = RelatedTopic; k <= Animation; ++k) {
-      if (c == LinkMarkers[k]) record(k, int(i));
+    bool hit = c >= 0x80 || c == '\n';
+    for (int k = RelatedTopic; k <= Animation; ++k) hit |= c == LinkMarkers[k];
+    bits[i / 64] |= uint64_t(hit) << (i % 64);
+  }
+  return InterestingBits{bits[0], bits[1]};
+}
+#endif
+
+// The LineByteFlags of the bytes of line that bits names; places holds its markers.
+[[gnu::noinline]] int ExamineInterestingBytes(std::string_view line, InterestingBits bits, MarkerPlaces& places) {
+  int found = 0;
+  for (int k = RelatedTopic; k <= Animation; ++k) places.count[k] = 0;
+  // Few bytes of a line are of interest: each is looked at on its own, in line order.
+  for (int half = 0; half < 2; ++half) {
+    for (uint64_t left = half ? bits.high : bits.low; left; left &= left - 1) {
+      int at = 64 * half + std::countr_zero(left);
+      uint8_t c = uint8_t(line[size_t(at)]);
+      if (c >= 0x80) found |= HighBytes;
+      if (c == '\n') found |= LineFeeds;
+      for (int k = RelatedTopic; k <= Animation; ++k) {
+        if (c != LinkMarkers[k]) continue;
+        found |= MarkerOf(k);
+        int seen = places.count[k]++;
+        if (seen < 3) places.at[k][seen] = at;
+        places.last[k] = at;
+      }
     }
   }
   return found;
-#endif
 }
 
-// Takes the markers out of line as CollectLinks does, from where ExamineLine found them. Kind k
-// takes out its first two markers, and its word is what stood between them once the kinds
-// before it had taken theirs out.
-void TakeOutMarkers(std::string_view line, const MarkerPlaces& places, int flags, LineLinks& out) {
+// The LineByteFlags of line (at most 80 characters), whose bytes may be read up to LineSlack
+// from its start; places holds its markers when it has any.
+inline int ExamineLine(std::string_view line, MarkerPlaces& places) {
+  InterestingBits bits = InterestingBytes(line.data(), line.size());
+  // Most lines hold none of them.
+  if ((bits.low | bits.high) == 0) return 0;
+  return ExamineInterestingBytes(line, bits, places);
+}
+
+// The word of a link that lies whole in line[start, start + length): cut or filled with spaces
+// to 30 characters in word.
+void PutLinkWord(const char* line, int start, int length, PString<TopicNameLength>& word) {
+  int held = std::min(length, TopicNameLength);
+#ifdef __SSE2__
+  // Two blocks of 16 from the line (LineSlack leaves room to read them), with the bytes past the
+  // word replaced by spaces, written to characters 1 to 16 and 15 to 30: stores that whole
+  // loads of the word's pieces can be served from.
+  const __m128i spaces = _mm_set1_epi8(' ');
+  const __m128i heldBytes = _mm_set1_epi8(char(held));
+  const __m128i places = _mm_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+  for (int from : {0, TopicNameLength - 16}) {
+    __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(line + start + from));
+    __m128i inWord = _mm_cmplt_epi8(_mm_add_epi8(places, _mm_set1_epi8(char(from))), heldBytes);
+    v = _mm_or_si128(_mm_and_si128(inWord, v), _mm_andnot_si128(inWord, spaces));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(word.b + 1 + from), v);
+  }
+#else
+  std::memcpy(word.b + 1, line + start, size_t(held));
+  std::memset(word.b + 1 + held, ' ', size_t(TopicNameLength - held));
+#endif
+  word.b[0] = TopicNameLength;
+}
+
+// Takes the markers out of line as CollectLinks does, from where ExamineLine found them (line may
+// be read up to LineSlack from its start). Kind k takes out its first two markers, and its word is
+// what stood between them once the kinds before it had taken theirs out. The line without them
+// is written to out.shown only when withShown; out.shownLength is its length in any case.
+void TakeOutMarkers(std::string_view line, const MarkerPlaces& places, int flags, LineLinks& out, bool withShown) {
+  int kinds = flags & AnyMarker;
+  int only = kinds ? std::countr_zero(unsigned(kinds)) - 1 : 0;  // the first kind of marker found
+  if (kinds && kinds == MarkerOf(only) && places.count[only] == 2) {
+    // The common link line: one pair of markers of one kind, nothing else to take out.
+    for (int k = RelatedTopic; k <= Animation; ++k) {
+      out.markers[k] = 0;
+      out.thirdColumn[k] = 0;
+      out.lastColumn[k] = 0;
+    }
+    int open = places.at[only][0], close = places.at[only][1];
+    out.markers[only] = 2;
+    out.lastColumn[only] = close + 1;
+    out.shownLength = int(line.size()) - 2;
+    if (withShown) {
+      std::memcpy(out.shown.b + 1, line.data(), size_t(open));
+      std::memcpy(out.shown.b + 1 + open, line.data() + open + 1, size_t(close - open - 1));
+      std::memcpy(out.shown.b + close, line.data() + close + 1, line.size() - size_t(close) - 1);
+      out.shown.b[0] = uint8_t(out.shownLength);
+    }
+    out.count = 1;
+    PutLinkWord(line.data(), open + 1, close - open - 1, out.items[1].word);
+    out.items[1].kind = uint8_t(only);
+    out.itemKind[1] = uint8_t(only);
+    out.rawLength[1] = close - open - 1;
+    out.openColumn[1] = open + 1;
+    return;
+  }
   struct Removed {
     int at;
     int kind;
   };
   Removed removed[8];
   int removedCount = 0;
+  out.count = 0;
   for (int k = RelatedTopic; k <= Animation; ++k) {
     int count = flags & MarkerOf(k) ? places.count[k] : 0;
     out.markers[k] = count;
@@ -223,38 +311,45 @@ void TakeOutMarkers(std::string_view line, const MarkerPlaces& places, int flags
   for (int r = 1; r < removedCount; ++r) {
     for (int q = r; q > 0 && removed[q - 1].at > removed[q].at; --q) std::swap(removed[q - 1], removed[q]);
   }
-  int kept = 0;
-  int from = 0;
-  for (int r = 0; r <= removedCount; ++r) {
-    int to = r < removedCount ? removed[r].at : int(line.size());
-    std::memcpy(out.shown.b + 1 + kept, line.data() + from, size_t(to - from));
-    kept += to - from;
-    from = to + 1;
+  out.shownLength = int(line.size()) - removedCount;
+  if (withShown) {
+    int kept = 0;
+    int from = 0;
+    for (int r = 0; r <= removedCount; ++r) {
+      int to = r < removedCount ? removed[r].at : int(line.size());
+      std::memcpy(out.shown.b + 1 + kept, line.data() + from, size_t(to - from));
+      kept += to - from;
+      from = to + 1;
+    }
+    out.shown.b[0] = uint8_t(kept);
   }
-  out.shown.b[0] = uint8_t(kept);
-  out.count = 0;
   for (int k = RelatedTopic; k <= Animation; ++k) {
     if (out.markers[k] < 2) continue;
     int i = ++out.count;
     RelatedItem& item = out.items[i];
-    char word[MaxLineLength];
-    int length = 0;
     int start = places.at[k][0] + 1;
     int end = places.at[k][1];
-    // Between the two markers, skip the markers that kinds before this one took out.
-    for (int r = 0; r <= removedCount; ++r) {
-      bool last = r == removedCount;
-      if (!last && (removed[r].at < start || removed[r].at >= end || removed[r].kind >= k)) continue;
-      int to = last ? end : removed[r].at;
-      std::memcpy(word + length, line.data() + start, size_t(to - start));
-      length += to - start;
-      start = to + 1;
+    // The markers that kinds before this one took out, where they stand between its two.
+    bool inside = false;
+    for (int r = 0; r < removedCount; ++r) {
+      inside |= removed[r].at >= start && removed[r].at < end && removed[r].kind < k;
     }
-    // The word is cut or filled with spaces to 30.
-    int held = std::min(length, TopicNameLength);
-    std::memcpy(item.word.b + 1, word, size_t(held));
-    std::memset(item.word.b + 1 + held, ' ', size_t(TopicNameLength - held));
-    item.word.b[0] = TopicNameLength;
+    int length = end - start;
+    if (!inside) {
+      PutLinkWord(line.data(), start, length, item.word);
+    } else {
+      char word[MaxLineLength] = {};
+      length = 0;
+      for (int r = 0; r <= removedCount; ++r) {
+        bool last = r == removedCount;
+        if (!last && (removed[r].at < start || removed[r].at >= end || removed[r].kind >= k)) continue;
+        int to = last ? end : removed[r].at;
+        std::memcpy(word + length, line.data() + start, size_t(to - start));
+        length += to - start;
+        start = to + 1;
+      }
+      PutLinkWord(word, 0, length, item.word);
+    }
     item.kind = uint8_t(k);
     out.itemKind[i] = uint8_t(k);
     out.rawLength[i] = length;
@@ -284,8 +379,24 @@ struct OpenPage {
 // A word of "@" links, as looked up: filled with spaces to 30.
 struct LinkWord {
   std::array<char, TopicNameLength> word;
+  bool indexed = false;      // names a topic the index holds, seen already: its links are fine
   std::string_view finding;  // the error it gives, empty when it names an indexed topic
 };
+
+// Link words are looked up by the hundred thousand. A word is 30 bytes: four pieces of eight (the
+// last overlapping the third), mixed side by side.
+size_t HashLinkWord(const char* word) {
+  auto piece = [word](int at) {
+    uint64_t x;
+    std::memcpy(&x, word + at, 8);
+    return x;
+  };
+  static_assert(TopicNameLength == 30, "a word is read as the pieces at 0, 8, 16 and 22");
+  uint64_t h = (piece(0) * 0x9E3779B97F4A7C15u) ^ (piece(8) * 0xC2B2AE3D27D4EB4Fu) ^
+               (piece(16) * 0x165667B19E3779F9u) ^ (piece(22) * 0xD6E8FEB86659FD93u);
+  h = (h ^ (h >> 29)) * 0x9E3779B97F4A7C15u;
+  return size_t(h ^ (h >> 32));
+}
 
 struct TopicLink {
   long line = 0;
@@ -310,8 +421,9 @@ struct Checker {
   std::unordered_map<std::string_view, long> firstLineOf;    // name -> line of its first header
   std::unordered_set<std::string_view> indexedNames;         // names of the first 512 headers
   std::vector<OpenPage> open;                                // pages begun since the last "!#"
-  std::deque<LinkWord> linkWords;
-  std::unordered_map<std::string_view, uint32_t> linkWordIndex;
+  long heldUntil = 0;  // the last line that an open page holds (26th body line): past it none counts
+  std::vector<LinkWord> linkWords;       // each word of "@" links once, by its number
+  std::vector<uint32_t> linkWordSlots;   // open addressing on HashLinkWord: number + 1, 0 when free
   // Texts of the findings that come by the thousand, by their number.
   std::string_view wideText[MaxLineLength + 1];
   std::string_view secondText[5][MaxLineLength + 1];
@@ -367,6 +479,10 @@ struct Checker {
   void AddHeader(long n, std::string_view line);
   void CheckBodyLine(long n, std::string_view line, int bytes);
   void CheckLink(long n, const LineLinks& ll, int i);
+  // The number of a link word (30 characters) in linkWords, where it is added the first time.
+  uint32_t LinkWordNumber(std::string_view word);
+  // Counts body line n on the open pages that hold it, with the first links of lineLinks.
+  void CountHeldLine(long n, int links);
   void WideLine(long n, int width) {
     AddCached(wideText[width], n, WarningLevel, "line is ", Number{width},
               " columns wide on the page, which has room for ", Number{PageTextWidth}, ": it runs past the frame");
@@ -409,17 +525,32 @@ bool Checker::ReadSource() {
         PathExists(sourceName) ? "cannot be read as a help source file" : "no such help source file");
     return false;
   }
-  std::vector<uint8_t> buffer(HelpTextBufferSize);
+  // Room after the buffer, and after the copy of a line that was put together in view.held,
+  // for ExamineLine and TakeOutMarkers to read past a line's end.
+  std::vector<uint8_t> buffer(HelpTextBufferSize + LineSlack);
+  char heldLine[LineSlack] = {};
   TextFile file;
-  OpenTextFile(file, sourceName, buffer.data(), buffer.size());
-  std::string text;
+  OpenTextFile(file, sourceName, buffer.data(), HelpTextBufferSize);
+  TextLineView view;
   long n = 0;
   // The same loop as the index builder's, so the line numbers are the ones in the index.
-  while (!AtEndOfText(file)) {
-    ReadTextLine(file, text);
-    std::string_view line = text;
+  while (ReadTextLineView(file, view)) {
+    std::string_view line = view.text;
+    if (line.data() == view.held) {
+      std::memcpy(heldLine, line.data(), line.size());
+      line = std::string_view(heldLine, line.size());
+    }
     ++n;
     int bytes = ExamineLine(line, markerPlaces);
+    // Most lines are plain text, in a page or between pages: no marker, line feed or byte from
+    // 128 up, and they start with neither the "#" of a header nor the "!" of a topic end.
+    if (bytes == 0 && (line.empty() || (line[0] != '#' && line[0] != '!'))) {
+      if (!open.empty()) {
+        if (line.size() > size_t(PageTextWidth)) WideLine(n, int(line.size()));
+        if (n <= heldUntil) CountHeldLine(n, 0);
+      }
+      continue;
+    }
     if (bytes & LineFeeds) {
       size_t lf = line.find('\n');
       if (lf != std::string_view::npos) {
@@ -475,6 +606,7 @@ void Checker::AddHeader(long n, std::string_view line) {
         " topic: the index holds the first ", Number{MaxTopics}, ", so it is dropped");
   } else {
     indexedNames.insert(name);
+    linkWords[LinkWordNumber(name)].indexed = true;
   }
   auto [first, isNew] = firstLineOf.emplace(name, n);
   if (!isNew) {
@@ -511,6 +643,7 @@ void Checker::AddHeader(long n, std::string_view line) {
   page.topic = &topic;
   page.noEndSlot = Reserve(n);
   open.push_back(page);
+  heldUntil = n + MaxPageLines + 1;
 }
 
 void Checker::CheckBodyLine(long n, std::string_view line, int bytes) {
@@ -520,8 +653,8 @@ void Checker::CheckBodyLine(long n, std::string_view line, int bytes) {
     // No marker: the page shows the line as it is.
     if (line.size() > size_t(PageTextWidth)) WideLine(n, int(line.size()));
   } else {
-    TakeOutMarkers(line, markerPlaces, bytes, ll);
-    if (ll.shown.Length() > PageTextWidth) WideLine(n, ll.shown.Length());
+    TakeOutMarkers(line, markerPlaces, bytes, ll, false);
+    if (ll.shownLength > PageTextWidth) WideLine(n, ll.shownLength);
     for (int k = RelatedTopic; k <= Animation; ++k) {
       if (ll.markers[k] >= 4) {
         AddCached(secondText[k][ll.thirdColumn[k]], n, WarningLevel, "second ", MarkerLabel(k),
@@ -536,6 +669,11 @@ void Checker::CheckBodyLine(long n, std::string_view line, int bytes) {
     for (int i = 1; i <= ll.count; ++i) CheckLink(n, ll, i);
   }
 
+  if (n <= heldUntil) CountHeldLine(n, ll.count);
+}
+
+void Checker::CountHeldLine(long n, int links) {
+  const LineLinks& ll = lineLinks;
   // Only the first 25 body lines of a page are held, and only they give links.
   for (size_t j = open.size(); j-- > 0 && n - open[j].header <= MaxPageLines + 1;) {
     OpenPage& page = open[j];
@@ -543,7 +681,7 @@ void Checker::CheckBodyLine(long n, std::string_view line, int bytes) {
     if (bodyLine == VisiblePageLines + 1) page.pastShownSlot = Reserve(n);
     if (bodyLine == MaxPageLines + 1) page.pastHeldSlot = Reserve(n);
     if (bodyLine > MaxPageLines) continue;
-    for (int i = 1; i <= ll.count; ++i) {
+    for (int i = 1; i <= links; ++i) {
       if (++page.links > MaxRelatedItems) {
         Add(scan, SourceFile, n, WarningLevel, MarkerLabel(ll.itemKind[i]), " link ",
             Name{WordOf(ll.items[i])}, " is the ", Nth{page.links}, " link on the page of topic ",
@@ -566,21 +704,14 @@ void Checker::CheckLink(long n, const LineLinks& ll, int i) {
     case RelatedTopic: {
       // Pages repeat their links, so the word of the link before is tried first.
       uint32_t id;
-      if (!linkWords.empty() && !pendingLinks.empty() &&
-          std::string_view(linkWords[pendingLinks.back().word].word.data(), TopicNameLength) == word) {
+      if (!pendingLinks.empty() &&
+          std::memcmp(linkWords[pendingLinks.back().word].word.data(), word.data(), TopicNameLength) == 0) {
         id = pendingLinks.back().word;
       } else {
-        auto at = linkWordIndex.find(word);
-        if (at != linkWordIndex.end()) {
-          id = at->second;
-        } else {
-          LinkWord& added = linkWords.emplace_back();
-          std::memcpy(added.word.data(), word.data(), TopicNameLength);
-          id = uint32_t(linkWords.size() - 1);
-          linkWordIndex.emplace(std::string_view(added.word.data(), TopicNameLength), id);
-        }
+        id = LinkWordNumber(word);
       }
-      pendingLinks.push_back(TopicLink{n, id});
+      // Only a link whose topic has not come yet can give a finding.
+      if (!linkWords[id].indexed) pendingLinks.push_back(TopicLink{n, id});
       break;
     }
     case Picture:
@@ -624,6 +755,31 @@ void Checker::CheckLink(long n, const LineLinks& ll, int i) {
       }
       break;
     }
+  }
+}
+
+uint32_t Checker::LinkWordNumber(std::string_view word) {
+  if (linkWords.size() * 2 >= linkWordSlots.size()) {
+    // At most half full, so that a search soon meets a free slot.
+    std::vector<uint32_t> slots(std::max(size_t(1024), linkWordSlots.size() * 2), 0);
+    size_t mask = slots.size() - 1;
+    for (size_t id = 0; id < linkWords.size(); ++id) {
+      size_t at = HashLinkWord(linkWords[id].word.data()) & mask;
+      while (slots[at]) at = (at + 1) & mask;
+      slots[at] = uint32_t(id + 1);
+    }
+    linkWordSlots.swap(slots);
+  }
+  size_t mask = linkWordSlots.size() - 1;
+  for (size_t at = HashLinkWord(word.data()) & mask;; at = (at + 1) & mask) {
+    uint32_t slot = linkWordSlots[at];
+    if (slot == 0) {
+      LinkWord& added = linkWords.emplace_back();
+      std::memcpy(added.word.data(), word.data(), TopicNameLength);
+      linkWordSlots[at] = uint32_t(linkWords.size());
+      return uint32_t(linkWords.size() - 1);
+    }
+    if (std::memcmp(linkWords[slot - 1].word.data(), word.data(), TopicNameLength) == 0) return slot - 1;
   }
 }
 
@@ -754,9 +910,12 @@ void Checker::Deliver(Sink& sink) {
 
 void ScanLineLinks(std::string_view line, LineLinks& out) {
   line = line.substr(0, MaxLineLength);
+  char padded[LineSlack] = {};
+  std::memcpy(padded, line.data(), line.size());
+  line = std::string_view(padded, line.size());
   MarkerPlaces places;
   int flags = ExamineLine(line, places);
-  TakeOutMarkers(line, places, flags, out);
+  TakeOutMarkers(line, places, flags, out, true);
 }
 
 int FindUtf8Sequence(std::string_view line, int& length) {
@@ -841,7 +1000,7 @@ std::string_view StoreText(TextStore& store, std::string_view text) {
   if (at != store.held.end()) return *at;
   if (store.room < text.size()) {
     size_t size = std::max(text.size(), size_t(1) << 20);
-    store.blocks.push_back(std::make_unique<char[]>(size));
+    store.blocks.push_back(std::make_unique_for_overwrite<char[]>(size));
     store.next = store.blocks.back().get();
     store.room = size;
   }
@@ -935,10 +1094,11 @@ int CheckerMain(int argc, char** argv, std::ostream& out, std::ostream& err) {
   if (stem.size() > 4 && stem.compare(stem.size() - 4, 4, ".Hlp") == 0) stem.resize(stem.size() - 4);
 
   TextStore texts;
-  // Findings are written in blocks of about 64 KB.
-  std::vector<char> block(1 << 17);
+  // Findings are put together in one large block, written out whenever the next does not fit;
+  // it is left uninitialised, so that only the part a short report uses is ever touched.
+  size_t blockSize = size_t(1) << 20;
+  std::unique_ptr<char[]> block = std::make_unique_for_overwrite<char[]>(blockSize);
   size_t used = 0;
-  std::string prefix;
   int code = 0;
   static const std::string_view levels[3] = {": note: ", ": warning: ", ": error: "};
   const std::string fileNames[3] = {stem + ".Hlp", stem + ".Hdx", SettingsFileName};
@@ -947,25 +1107,32 @@ int CheckerMain(int argc, char** argv, std::ostream& out, std::ostream& err) {
     if (f.level == WarningLevel && code < 1) code = 1;
     if (quiet && f.level != ErrorLevel) return;
     // As AppendFinding writes it.
-    prefix.assign(fileNames[f.file]);
-    if (f.line > 0) {
-      char digits[24];
-      digits[0] = ':';
-      prefix.append(digits, std::to_chars(digits + 1, digits + sizeof digits, f.line).ptr);
-    }
-    prefix.append(levels[f.level]);
-    size_t size = prefix.size() + f.text.size() + 1;
-    if (used + size > block.size()) {
-      out.write(block.data(), std::streamsize(used));
+    const std::string& file = fileNames[f.file];
+    std::string_view level = levels[f.level];
+    size_t most = file.size() + 21 + level.size() + f.text.size() + 1;
+    if (used + most > blockSize) {
+      out.write(block.get(), std::streamsize(used));
       used = 0;
-      if (size > block.size()) block.resize(size);
+      if (most > blockSize) {
+        blockSize = most;
+        block = std::make_unique_for_overwrite<char[]>(blockSize);
+      }
     }
-    std::memcpy(block.data() + used, prefix.data(), prefix.size());
-    std::memcpy(block.data() + used + prefix.size(), f.text.data(), f.text.size());
-    block[used + size - 1] = '\n';
-    used += size;
+    char* at = block.get() + used;
+    std::memcpy(at, file.data(), file.size());
+    at += file.size();
+    if (f.line > 0) {
+      *at++ = ':';
+      at = std::to_chars(at, at + 20, f.line).ptr;
+    }
+    std::memcpy(at, level.data(), level.size());
+    at += level.size();
+    std::memcpy(at, f.text.data(), f.text.size());
+    at += f.text.size();
+    *at++ = '\n';
+    used = size_t(at - block.get());
   });
-  out.write(block.data(), std::streamsize(used));
+  out.write(block.get(), std::streamsize(used));
   out.flush();
   return code;
 }

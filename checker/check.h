@@ -45,6 +45,7 @@ constexpr int PageTextWidth = 75;
 // One line's links as the page view takes them out: at most one of each kind.
 struct LineLinks {
   PString<80> shown;              // the line without the markers that were taken out
+  int shownLength = 0;            // its length
   RelatedItem items[5];           // items[1] .. items[count], in kind order
   uint8_t itemKind[5] = {};       // kind of items[i]
   int rawLength[5] = {};          // characters between the two markers of items[i], before the cut to 30

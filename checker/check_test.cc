@@ -185,6 +185,15 @@ TEST_F(CheckerTest, FindingsOfTheSource) {
         "Help.Hlp:1026: warning: topic \"T513\" is the 513th topic: the index holds the first 512, so it is dropped",
         "Help.Hlp:1028: warning: topic \"T514\" is the 514th topic: the index holds the first 512, so it is dropped"},
        2},
+      {"a link after a topic that the index drops",
+       ManyTopics(514, "@T1@") + Source({"##Late", "@T513@", "!#"}),
+       {"Help.Hlp:1026: warning: topic \"T513\" is the 513th topic: the index holds the first 512, so it is dropped",
+        "Help.Hlp:1028: warning: topic \"T514\" is the 514th topic: the index holds the first 512, so it is dropped",
+        "Help.Hlp:1030: warning: topic \"Late\" is the 515th topic: the index holds the first 512, so it is dropped",
+        "Help.Hlp:1031: error: \"@\" link \"T513\" names a topic that the index drops (past the first 512)"},
+       2},
+      {"links to topics above and below them", Source({"##A", "@B@", "!#", "##B", "@A@", "@Gone@", "!#"}),
+       {"Help.Hlp:6: error: \"@\" link \"Gone\" names no topic"}, 2},
       {"no topics at all", Source({"just text", "!#"}),
        {"Help.Hlp: warning: no line starts with \"#\": the help has no topics"}, 1},
       {"a link to no topic", Source({"##A", "See @Nowhere@ and @a@.", "!#"}),
@@ -541,19 +550,31 @@ TEST_F(CheckerTest, CommandLine) {
   EXPECT_EQ(out, "");
 }
 
-// The demo help that ships with the system passes without a finding, once its indexes are built.
+// The demo help that ships with the system passes without a finding, set up as it runs.
 TEST_F(CheckerTest, DemoHelpPasses) {
   fs::path demo = fs::path(QUENDRIX_SOURCE_DIR) / "demo";
-  if (!fs::exists(demo / "Demo.Hlp")) GTEST_SKIP() << "no demo/Demo.Hlp yet";
-  fs::copy(demo, dir, fs::copy_options::recursive | fs::copy_options::overwrite_existing);
-  std::vector<std::string> stems;
-  for (const auto& entry : fs::directory_iterator(dir)) {
-    if (entry.path().extension() != ".Hlp") continue;
-    std::string stem = entry.path().stem().string();
-    stems.push_back(stem);
-    if (!fs::exists(stem + ".Hdx")) WriteFile(stem + ".Hdx", BuiltIndex(stem + ".Hlp"));
+  // As scripts/run-demo.sh sets it up: the help files, their pictures in "pictures", the settings
+  // that scripts/write-settings.py writes there, and both indexes built.
+  fs::create_directory("pictures");
+  for (const auto& entry : fs::directory_iterator(demo / "pictures")) {
+    if (entry.path().extension() == ".GIF") fs::copy(entry.path(), fs::path("pictures") / entry.path().filename());
   }
-  for (const std::string& stem : stems) {
+  ViewerSettings settings = DefaultSettings();
+  settings.PictureDir.Set("pictures");
+  settings.GifViewer.Set("chafa");
+  settings.GifParam.Set("--clear");
+  settings.AnimProgram.Set("chafa");
+  settings.AnimExtension.Set(".GIF");
+  settings.AnimParam.Set("-d 3");
+  uint8_t record[SettingsBytes];
+  EncodeSettings(settings, record);
+  WriteFile(SettingsFileName, std::string(reinterpret_cast<const char*>(record), SettingsBytes));
+  for (const char* stem : {"Demo", "Authors"}) {
+    std::string source = std::string(stem) + ".Hlp";
+    fs::copy(demo / source, source);
+    WriteFile(std::string(stem) + ".Hdx", BuiltIndex(source));
+  }
+  for (const char* stem : {"Demo", "Authors"}) {
     SCOPED_TRACE(stem);
     CheckReport report = CheckHelpFile(stem);
     EXPECT_EQ(Lines(report), std::vector<std::string>{});

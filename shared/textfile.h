@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 constexpr int HelpTextBufferSize = 18432;
 constexpr int MaxLineLength = 80;
@@ -29,6 +30,15 @@ bool AtEndOfText(TextFile& file);
 // Reads the next line into line (its first 80 characters) and skips the rest of it;
 // false, with line empty, when the text had already ended.
 bool ReadTextLine(TextFile& file, std::string& line);
+// A line handed out by ReadTextLineView.
+struct TextLineView {
+  std::string_view text;      // the line's first 80 characters; valid until the file is read again
+  char held[MaxLineLength];   // where a line that does not lie whole in the buffer is put together
+};
+
+// Reads the next line as ReadTextLine does, without a copy while the line lies whole in the buffer:
+// text is then a view into it, else into line.held. False, with text empty, when the text had ended.
+bool ReadTextLineView(TextFile& file, TextLineView& line);
 // Skips up to n whole lines; stops early at the end of the text.
 void SkipTextLines(TextFile& file, long n);
 // From the start of a line: skips whole lines up to the next one that begins with first,

@@ -69,15 +69,46 @@ std::vector<std::string> Tail(const std::vector<std::string>& v, size_t from) {
   return std::vector<std::string>(v.begin() + long(from), v.end());
 }
 
-TEST(TextFile, LineRules) {
+// Reads every line with ReadTextLineView, checking each view where it is handed out: it points
+// into the buffer or into the view's own held characters, and is at most 80 characters long.
+std::vector<std::string> ReadAllViews(const std::string& name, size_t bufferSize, long skip = 0,
+                                      size_t* fromHeld = nullptr) {
+  std::vector<uint8_t> buffer(bufferSize);
+  TextFile file;
+  OpenTextFile(file, name, buffer.data(), buffer.size());
+  SkipTextLines(file, skip);
+  std::vector<std::string> lines;
+  TextLineView line;
+  size_t held = 0;
+  while (!AtEndOfText(file)) {
+    EXPECT_TRUE(ReadTextLineView(file, line));
+    const char* at = line.text.data();
+    const char* bufferStart = reinterpret_cast<const char*>(buffer.data());
+    bool inBuffer = at >= bufferStart && at + line.text.size() <= bufferStart + bufferSize;
+    bool inHeld = at == line.held;
+    EXPECT_TRUE(inBuffer || inHeld || line.text.empty()) << "line " << lines.size() + 1;
+    EXPECT_LE(line.text.size(), size_t(MaxLineLength));
+    if (inHeld) held++;
+    lines.emplace_back(line.text);
+  }
+  EXPECT_FALSE(ReadTextLineView(file, line));
+  EXPECT_TRUE(line.text.empty());
+  CloseTextFile(file);
+  if (fromHeld) *fromHeld = held;
+  return lines;
+}
+
+struct LineCase {
+  const char* what;
+  std::string bytes;
+  std::vector<std::string> lines;
+};
+
+// The reading rules case by case; both line readers are held to them.
+std::vector<LineCase> LineCases() {
   const std::string x80(80, 'x');
   const std::string boundaryFill(HelpTextBufferSize - 1, 'b');
-  struct Case {
-    const char* what;
-    std::string bytes;
-    std::vector<std::string> lines;
-  };
-  const std::vector<Case> cases = {
+  return {
       {"empty file", "", {}},
       {"CR LF", "one\r\ntwo\r\n", {"one", "two"}},
       {"lone CR", "one\rtwo\r", {"one", "two"}},
@@ -109,8 +140,11 @@ TEST(TextFile, LineRules) {
       {"Ctrl-Z right after the boundary", std::string(HelpTextBufferSize, 'b') + "\x1a" + "more\r\n",
        {std::string(80, 'b')}},
   };
+}
+
+TEST(TextFile, LineRules) {
   TempDir dir;
-  for (const Case& c : cases) {
+  for (const LineCase& c : LineCases()) {
     SCOPED_TRACE(c.what);
     ASSERT_EQ(ModelLines(c.bytes), c.lines) << "the model disagrees with the case";
     std::string name = dir.Write("t.Hlp", c.bytes);
@@ -126,7 +160,39 @@ TEST(TextFile, LineRules) {
   }
 }
 
-// Alternates SkipLinesNotStartingWith (with a random limit) and ReadTextLine over the
+TEST(TextFile, LineViewsFollowTheSameRules) {
+  TempDir dir;
+  for (const LineCase& c : LineCases()) {
+    SCOPED_TRACE(c.what);
+    std::string name = dir.Write("t.Hlp", c.bytes);
+    for (size_t bufferSize : {size_t(HelpTextBufferSize), size_t(1), size_t(2), size_t(7)}) {
+      SCOPED_TRACE("buffer " + std::to_string(bufferSize));
+      EXPECT_EQ(ReadAllViews(name, bufferSize), c.lines);
+      if (c.lines.size() > 100) continue;
+      for (size_t skip = 0; skip <= c.lines.size() + 1; skip++) {
+        SCOPED_TRACE("skip " + std::to_string(skip));
+        EXPECT_EQ(ReadAllViews(name, bufferSize, long(skip)), Tail(c.lines, skip));
+      }
+    }
+  }
+}
+
+TEST(TextFile, LineViewsPointIntoTheBufferUnlessALineStraddlesIt) {
+  TempDir dir;
+  // Read through 8 bytes: the first line lies whole in the first block, the second straddles
+  // the first refill, the third's CR is the last byte of the second block and its LF the next one.
+  std::string name = dir.Write("v.Hlp", "aaaa\r\nbbbb\r\nccc\r\n");
+  size_t held = 0;
+  EXPECT_EQ(ReadAllViews(name, 8, 0, &held), (std::vector<std::string>{"aaaa", "bbbb", "ccc"}));
+  EXPECT_EQ(held, 2u);
+  std::string many;
+  for (int i = 0; i < 1000; i++) many += "line " + std::to_string(i) + "\r\n";
+  name = dir.Write("w.Hlp", many);
+  EXPECT_EQ(ReadAllViews(name, HelpTextBufferSize, 0, &held).size(), 1000u);
+  EXPECT_EQ(held, 0u);
+}
+
+// Alternates SkipLinesNotStartingWith (with a random limit) and a line read over the
 // whole file: the skips must count exactly the lines the model has before the next "#" line.
 void ExpectSkipsToHeaders(const std::string& name, size_t bufferSize, const std::vector<std::string>& model,
                           std::mt19937& rng) {
@@ -135,6 +201,7 @@ void ExpectSkipsToHeaders(const std::string& name, size_t bufferSize, const std:
   OpenTextFile(file, name, buffer.data(), buffer.size());
   size_t at = 0;
   std::string line;
+  TextLineView view;
   for (;;) {
     long limit = rng() % 3 == 0 ? long(rng() % 4) : 1000000;
     size_t plain = 0;
@@ -142,7 +209,13 @@ void ExpectSkipsToHeaders(const std::string& name, size_t bufferSize, const std:
     ASSERT_EQ(SkipLinesNotStartingWith(file, '#', limit), long(plain)) << "at line " << at + 1;
     at += plain;
     if (at == model.size()) break;
-    ASSERT_TRUE(ReadTextLine(file, line));
+    // Either reader may follow a skip.
+    if (rng() % 2) {
+      ASSERT_TRUE(ReadTextLineView(file, view));
+      line = view.text;
+    } else {
+      ASSERT_TRUE(ReadTextLine(file, line));
+    }
     ASSERT_EQ(line, model[at]) << "line " << at + 1;
     at++;
   }
@@ -172,6 +245,7 @@ TEST(TextFile, RandomFilesAgreeWithTheModel) {
     for (size_t bufferSize : {size_t(HelpTextBufferSize), size_t(5000), size_t(17)}) {
       SCOPED_TRACE("round " + std::to_string(round) + " buffer " + std::to_string(bufferSize));
       ASSERT_EQ(ReadAll(name, bufferSize), expected);
+      ASSERT_EQ(ReadAllViews(name, bufferSize), expected);
       for (int k = 0; k < 6; k++) {
         size_t skip = rng() % (expected.size() + 3);
         ASSERT_EQ(ReadAll(name, bufferSize, long(skip)), Tail(expected, skip)) << "skip " << skip;
