@@ -224,6 +224,41 @@ void ExpectSkipsToHeaders(const std::string& name, size_t bufferSize, const std:
   CloseTextFile(file);
 }
 
+// The line a skip stops at begins after a line end; the LF of a CR LF belongs to the
+// end before it, a lone LF to the line it starts.
+TEST(TextFile, SkipStopsAtTheLineThatBeginsWithTheByte) {
+  struct Case {
+    const char* source;
+    uint8_t first;
+    long skipped;
+    const char* next;  // nullptr: the text has ended
+  };
+  const Case cases[] = {
+      {"a\r\nb\r\n", '\n', 2, nullptr},
+      {"a\r\n\nb\r\n", '\n', 1, "\nb"},
+      {"a\r\nb\r\n", 'b', 1, "b"},
+      {"a\rb\r#c\r", '#', 2, "#c"},
+      {"#a\r\n#b\r\n", '#', 0, "#a"},
+  };
+  TempDir dir;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(std::string(c.source)) + " to byte " + std::to_string(c.first));
+    std::string name = dir.Write("s.Hlp", c.source);
+    std::vector<uint8_t> buffer(HelpTextBufferSize);
+    TextFile file;
+    OpenTextFile(file, name, buffer.data(), buffer.size());
+    EXPECT_EQ(SkipLinesNotStartingWith(file, c.first, 100), c.skipped);
+    std::string line;
+    if (c.next == nullptr) {
+      EXPECT_FALSE(ReadTextLine(file, line));
+    } else {
+      ASSERT_TRUE(ReadTextLine(file, line));
+      EXPECT_EQ(line, c.next);
+    }
+    CloseTextFile(file);
+  }
+}
+
 // Random files with dense CR, LF, long lines and the odd Ctrl-Z, read and skipped
 // through buffers of several sizes, against the byte-by-byte model.
 TEST(TextFile, RandomFilesAgreeWithTheModel) {
