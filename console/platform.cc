@@ -88,15 +88,20 @@ std::string GetDir() {
   }
 }
 
+std::string PosixPath(std::string_view dosPath) {
+  std::string posix(dosPath);
+  for (char& c : posix) {
+    if (c == '\\') c = '/';
+  }
+  return posix;
+}
+
 void ChDir(const std::string& path) {
   if (path.empty()) return;
   if (path.size() >= 2 && path[1] == ':' && std::isalpha(static_cast<unsigned char>(path[0]))) {
     RunError(15, "ChDir " + path);
   }
-  std::string posix = path;
-  for (char& c : posix) {
-    if (c == '\\') c = '/';
-  }
+  std::string posix = PosixPath(path);
   if (chdir(posix.c_str()) != 0) {
     int err = errno;
     // A directory that is not there is "path not found" for a directory change.

@@ -237,7 +237,8 @@ int RunBuilder(int argc, char** argv, bool onScreen) {
   } else {
     helpStem.Set(StemFromInput());
   }
-  const std::string stem = helpStem.Str();
+  // A backslash in the stem separates directories, as it did on DOS.
+  const std::string stem = PosixPath(helpStem.Str());
 
   if (!FileExists(stem + ".Hlp")) {
     if (drawing) {

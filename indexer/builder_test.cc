@@ -113,6 +113,16 @@ TEST_F(Builder, EmptySourceWritesAnEmptyIndex) {
   EXPECT_EQ(Files(), (std::vector<std::string>{"empty.Hdx", "empty.Hlp"}));
 }
 
+TEST_F(Builder, BackslashInTheStemSeparatesDirectories) {
+  ASSERT_EQ(mkdir("sub", 0755), 0);
+  WriteFile("sub/help.Hlp", "##Only\r\n!#\r\n");
+  ScriptedConsole con;
+  testing::internal::CaptureStdout();
+  EXPECT_EQ(RunQuenbild({"sub\\help"}), 0);
+  testing::internal::GetCapturedStdout();
+  EXPECT_EQ(ReadIndex("sub/help.Hdx"), (std::vector<std::pair<std::string, int32_t>>{{PadTopicName("Only"), 1}}));
+}
+
 // The screen cells a test expects, painted from the layout's coordinates.
 struct Canvas {
   ScreenShot shot;

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "console/console.h"
+#include "console/platform.h"
 #include "shared/helpsource.h"
 #include "shared/textfile.h"
 #include "shared/topic.h"
@@ -107,7 +108,8 @@ int ViewerMain(int argc, char** argv) {
   PlayOpeningEffect(*state);
   LoadSettings(Settings);
   if (argc != 2) return EndEarly(state, 1, 15, 65);
-  std::string helpStem = std::string(argv[1]).substr(0, HelpStemLength);
+  // A backslash in the stem separates directories, as it did on DOS.
+  std::string helpStem = PosixPath(std::string(argv[1]).substr(0, HelpStemLength));
   if (!FileExists(helpStem + ".Hdx") || !FileExists(helpStem + ".Hlp")) return EndEarly(state, 2, 10, 70);
   uint16_t count = LoadTopicIndex(helpStem, Topics);
   RunTopicMenu(Topics, count, helpStem, HelpTextBuffer);

@@ -294,6 +294,15 @@ TEST_F(StartupTest, NormalRunShowsTheMenuAndLeavesTheDosScreenAsFound) {
   }
 }
 
+TEST_F(StartupTest, BackslashInTheStemSeparatesDirectories) {
+  std::filesystem::create_directory("sub");
+  WriteHelpFiles("sub/demo", {"Alpha"});
+  RecordingConsole con({K::Key(27)});
+  EXPECT_EQ(RunViewer({"sub\\demo"}), 0);
+  ASSERT_EQ(con.backend.atKey.size(), 1u);
+  EXPECT_EQ(con.backend.atKey[0].Row(11).substr(24, 30), PadTopicName("Alpha"));
+}
+
 TEST_F(StartupTest, EmptyIndexRunsTheMenuAndEndsNormally) {
   WriteHelpFiles("demo", {});
   ASSERT_TRUE(ReadBytes("demo.Hdx").empty());
