@@ -24,8 +24,9 @@ extern char** environ;
 
 namespace {
 
+// Frames at most ~60 a second. A present falls due a whole interval after the last one
+// was written, so a due present never waits for the pacing.
 constexpr int64_t FrameIntervalNs = 1000000000 / 60;
-constexpr int64_t PresentDueNs = 16000000;
 constexpr unsigned SpeakerClockHz = 1193180;
 
 // What the signal handlers need, kept where they can reach it without locks or allocation.
@@ -169,6 +170,7 @@ class TerminalBackend final : public ConsoleBackend {
   bool havePresented_ = false;
   int64_t lastWriteNs_ = 0;
   int64_t lastPresentNs_ = 0;
+  int64_t pacedNs_ = 0;  // how long the last present waited for the pacing
 };
 
 TerminalBackend gBackend;
@@ -240,6 +242,7 @@ void TerminalBackend::ReadSize() {
 }
 
 void TerminalBackend::Present(const uint8_t* cells, int cursorColumn, int cursorRow) {
+  pacedNs_ = 0;
   if (!active_) return;
   std::memcpy(lastCells_, cells, ScreenBytes);
   lastColumn_ = cursorColumn;
@@ -267,7 +270,10 @@ void TerminalBackend::Present(const uint8_t* cells, int cursorColumn, int cursor
   }
   // Frames at most ~60 times a second, so that each step of a quick sequence is seen.
   int64_t sinceLast = NowNs() - lastWriteNs_;
-  if (lastWriteNs_ != 0 && sinceLast < FrameIntervalNs) SleepNs(FrameIntervalNs - sinceLast);
+  if (lastWriteNs_ != 0 && sinceLast < FrameIntervalNs) {
+    pacedNs_ = FrameIntervalNs - sinceLast;
+    SleepNs(pacedNs_);
+  }
   lastWriteNs_ = NowNs();
   // Set before the write: a signal in the middle must still send the exit string.
   gAltScreen = 1;
@@ -277,7 +283,7 @@ void TerminalBackend::Present(const uint8_t* cells, int cursorColumn, int cursor
   lastPresentNs_ = NowNs();
 }
 
-bool TerminalBackend::PresentDue() { return NowNs() - lastPresentNs_ >= PresentDueNs; }
+bool TerminalBackend::PresentDue() { return NowNs() - lastPresentNs_ >= FrameIntervalNs; }
 
 KeyCode TerminalBackend::WaitKey() {
   for (;;) {
@@ -287,6 +293,7 @@ KeyCode TerminalBackend::WaitKey() {
       // The work a key sets off is shown when it waits again; only work that runs
       // long after the key is shown on the way.
       lastPresentNs_ = NowNs();
+      pacedNs_ = 0;
       return k;
     }
     if (!active_) HungUp();
@@ -325,7 +332,13 @@ void TerminalBackend::HungUp() {
   _exit(128 + SIGHUP);
 }
 
-void TerminalBackend::Pause(unsigned ms) { SleepNs(int64_t(ms) * 1000000); }
+void TerminalBackend::Pause(unsigned ms) {
+  // The console presents just before it pauses: a wait for the pacing there is part of
+  // the pause, so the whole delay lasts ms.
+  int64_t ns = int64_t(ms) * 1000000 - pacedNs_;
+  pacedNs_ = 0;
+  if (ns > 0) SleepNs(ns);
+}
 
 void TerminalBackend::Tone(unsigned hz) {
   if (!active_ || !onConsole_) return;
@@ -339,6 +352,7 @@ void TerminalBackend::Bell() {
 }
 
 void TerminalBackend::RunProgram(const std::string& program, const std::vector<std::string>& args) {
+  pacedNs_ = 0;
   if (!active_) {
     RunChildProgram(program, args);
     return;
