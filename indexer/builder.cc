@@ -20,6 +20,7 @@
 #include "console/runerror.h"
 #include "console/toolkit.h"
 #include "shared/helpsource.h"
+#include "shared/replacefile.h"
 #include "shared/textfile.h"
 
 namespace {
@@ -78,19 +79,6 @@ void PrintLines(std::FILE* out, std::initializer_list<std::string_view> lines) {
   std::fflush(out);
 }
 
-// Writes all of bytes to fd; false with errno set on failure.
-bool WriteAll(int fd, const uint8_t* bytes, size_t n) {
-  while (n > 0) {
-    ssize_t put = write(fd, bytes, n);
-    if (put < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    bytes += put;
-    n -= size_t(put);
-  }
-  return true;
-}
 
 }  // namespace
 
@@ -168,20 +156,6 @@ void SortTopics(TopicTable& table, uint16_t first, uint16_t last) {
 void WriteIndexFile(const std::string& helpStem, TopicTable& table, uint16_t count) {
   if (drawing) WriteAt("Writing....", 40, 20);
   const std::string name = helpStem + ".Hdx";
-  // The records go to a new file beside the index, which replaces it only when complete:
-  // a failed run leaves the old index whole.
-  std::string temporary = name + ".XXXXXX";
-  int fd = mkstemp(temporary.data());
-  if (fd < 0) {
-    int err = errno;
-    // With O_CREAT a missing name can only be a missing directory.
-    if (err == ENOENT) RunError(3, "create " + name);
-    RunErrorFromErrno(err, "create", name);
-  }
-  mode_t mask = umask(0);
-  umask(mask);
-  fchmod(fd, 0666 & ~mask);
-
   uint8_t records[MaxTopics * TopicEntryBytes];
   size_t bytes = 0;
   for (int n = 1; n <= count; n++) {
@@ -190,18 +164,8 @@ void WriteIndexFile(const std::string& helpStem, TopicTable& table, uint16_t cou
     delete table.slot[n];
     table.slot[n] = nullptr;
   }
-  // A record that cannot be written, or a close that reports a lost write, is a disk write error.
-  bool written = WriteAll(fd, records, bytes);
-  if (close(fd) != 0) written = false;
-  if (!written) {
-    unlink(temporary.c_str());
-    RunError(101, "write " + name);
-  }
-  if (rename(temporary.c_str(), name.c_str()) != 0) {
-    int err = errno;
-    unlink(temporary.c_str());
-    RunErrorFromErrno(err, "rename", name);
-  }
+  // A failed run leaves the old index whole.
+  ReplaceFile(name, records, bytes, false);
   if (drawing) {
     TextColor(15);
     WriteAt("Sorting ...", 25, 20);

@@ -10,6 +10,7 @@
 
 #include "console/platform.h"
 #include "console/runerror.h"
+#include "shared/replacefile.h"
 
 ViewerSettings Settings;
 
@@ -48,24 +49,6 @@ template <int N>
 void GetString(PString<N>& s, const uint8_t* in, int offset) {
   std::memcpy(s.b, in + offset, N + 1);
   if (s.b[0] > N) s.b[0] = uint8_t(N);
-}
-
-// Writes all of data to fd; false on any failure (errno set).
-bool WriteAll(int fd, const uint8_t* data, size_t size) {
-  while (size > 0) {
-    ssize_t n = write(fd, data, size);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    if (n == 0) {
-      errno = EIO;
-      return false;
-    }
-    data += n;
-    size -= size_t(n);
-  }
-  return true;
 }
 
 // Reads up to size bytes; the count read, or -1 on a read error (errno set).
@@ -160,26 +143,6 @@ void LoadSettings(ViewerSettings& s) {
 void SaveSettings(const ViewerSettings& s) {
   uint8_t record[SettingsBytes];
   EncodeSettings(s, record);
-  // The record goes to a new file that replaces the old one only once it is
-  // complete, so a failed save leaves the previous settings whole.
-  std::string temp;
-  int fd = -1;
-  for (int attempt = 0; fd < 0; attempt++) {
-    temp = std::string(SettingsFileName) + "." + std::to_string(getpid()) + "." + std::to_string(attempt) + ".tmp";
-    fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-    if (fd < 0 && (errno != EEXIST || attempt >= 100)) RunErrorFromErrno(errno, "create", temp);
-  }
-  struct stat old;
-  if (stat(SettingsFileName, &old) == 0) fchmod(fd, old.st_mode & 07777);
-  bool written = WriteAll(fd, record, sizeof record) && fsync(fd) == 0;
-  bool closed = close(fd) == 0;
-  if (!written || !closed) {
-    unlink(temp.c_str());
-    RunError(101, std::string("write ") + SettingsFileName);
-  }
-  if (rename(temp.c_str(), SettingsFileName) != 0) {
-    int err = errno;
-    unlink(temp.c_str());
-    RunErrorFromErrno(err, "rename", SettingsFileName);
-  }
+  // A failed save leaves the previous settings whole.
+  ReplaceFile(SettingsFileName, record, sizeof record, true);
 }
