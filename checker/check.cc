@@ -21,6 +21,7 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "console/platform.h"
 #include "shared/helpsource.h"
 #include "shared/textfile.h"
 #include "shared/topic.h"
@@ -952,10 +953,8 @@ int FindUtf8Sequence(std::string_view line, int& length) {
 }
 
 std::string DosPathToPosix(std::string_view dosPath) {
-  if (dosPath.empty()) return ".";
-  std::string path(dosPath);
-  std::replace(path.begin(), path.end(), '\\', '/');
-  return path;
+  // An empty picture directory means the viewer's own directory.
+  return dosPath.empty() ? "." : PosixPath(dosPath);
 }
 
 std::string ShowText(std::string_view text) {
