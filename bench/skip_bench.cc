@@ -18,7 +18,8 @@ int main(int argc, char** argv) {
   }
   std::string stem = argv[1];
   TopicTable table;
-  uint16_t count = LoadTopicIndex(stem, table);
+  uint16_t count = 0;
+  if (LoadTopicIndex(stem, table, count)) std::abort();
   int32_t lastLine = 0;
   for (int n = 1; n <= count; n++)
     if (table.slot[n]->LineNo > lastLine) lastLine = table.slot[n]->LineNo;
@@ -27,7 +28,7 @@ int main(int argc, char** argv) {
 
   static uint8_t buffer[HelpTextBufferSize];
   TextFile file;
-  OpenTextFile(file, stem + ".Hlp", buffer, sizeof buffer);
+  if (OpenTextFile(file, stem + ".Hlp", buffer, sizeof buffer)) std::abort();
   SkipTextLines(file, lastLine);
   std::string lines[25];
   int held = 0;

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -53,7 +54,8 @@ void LoadTopicIndex512(benchmark::State& state) {
   IndexFile& index = Index512();
   TopicTable table;
   for (auto _ : state) {
-    uint16_t count = LoadTopicIndex(index.stem, table);
+    uint16_t count = 0;
+    if (LoadTopicIndex(index.stem, table, count)) std::abort();
     benchmark::DoNotOptimize(table.slot[count]);
     FreeTopicTable(table, count);
   }
@@ -65,7 +67,8 @@ BENCHMARK(LoadTopicIndex512)->Unit(benchmark::kMicrosecond);
 void FindTopicAll512(benchmark::State& state) {
   IndexFile& index = Index512();
   TopicTable table;
-  uint16_t count = LoadTopicIndex(index.stem, table);
+  uint16_t count = 0;
+  if (LoadTopicIndex(index.stem, table, count)) std::abort();
   size_t misses = 0;
   for (auto _ : state) {
     for (size_t n = 0; n < index.names.size(); n++) {
@@ -85,7 +88,8 @@ BENCHMARK(FindTopicAll512)->Unit(benchmark::kMicrosecond);
 void FindTopicMissing512(benchmark::State& state) {
   IndexFile& index = Index512();
   TopicTable table;
-  uint16_t count = LoadTopicIndex(index.stem, table);
+  uint16_t count = 0;
+  if (LoadTopicIndex(index.stem, table, count)) std::abort();
   std::vector<std::string> keys;
   for (const std::string& name : index.names) keys.push_back(PadTopicName(name.substr(0, 9) + "x"));
   size_t hits = 0;

@@ -19,6 +19,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -353,7 +354,8 @@ int KeysMode() {
 int OpenMode(const std::string& stem, int runs) {
   // The slot whose header lies furthest down the help source.
   TopicTable table;
-  uint16_t count = LoadTopicIndex(stem, table);
+  uint16_t count = 0;
+  if (LoadTopicIndex(stem, table, count)) std::abort();
   uint16_t lastSlot = 0;
   for (uint16_t n = 1; n <= count; n++)
     if (lastSlot == 0 || table.slot[n]->LineNo > table.slot[lastSlot]->LineNo) lastSlot = n;

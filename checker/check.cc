@@ -21,12 +21,13 @@
 #include <unordered_map>
 #include <unordered_set>
 
-#include "console/platform.h"
+#include "console/runerror.h"
+#include "shared/dospath.h"
 #include "shared/helpsource.h"
 #include "shared/textfile.h"
 #include "shared/topic.h"
-#include "viewer/pagelines.h"
-#include "viewer/pageview.h"
+#include "shared/words.h"
+#include "shared/page.h"
 #include "viewer/settings.h"
 
 namespace {
@@ -531,7 +532,7 @@ bool Checker::ReadSource() {
   std::vector<uint8_t> buffer(HelpTextBufferSize + LineSlack);
   char heldLine[LineSlack] = {};
   TextFile file;
-  OpenTextFile(file, sourceName, buffer.data(), HelpTextBufferSize);
+  if (FileError failure = OpenTextFile(file, sourceName, buffer.data(), HelpTextBufferSize)) RunError(failure);
   TextLineView view;
   long n = 0;
   // The same loop as the index builder's, so the line numbers are the ones in the index.
@@ -589,6 +590,7 @@ bool Checker::ReadSource() {
     if (body) CheckBodyLine(n, line, bytes);
     if (header) AddHeader(n, line);
   }
+  if (file.error) RunError(file.error);
   CloseTextFile(file);
   ClosePages(n + 1, true);
   if (headers.empty()) {

@@ -11,7 +11,7 @@
 #include <unordered_set>
 #include <vector>
 
-#include "viewer/links.h"
+#include "shared/links.h"
 
 enum FindingLevel : uint8_t { NoteLevel = 0, WarningLevel = 1, ErrorLevel = 2 };
 

@@ -12,7 +12,7 @@
 #include "shared/helpsource.h"
 #include "shared/textfile.h"
 #include "shared/topic.h"
-#include "viewer/links.h"
+#include "shared/links.h"
 #include "viewer/pagelines.h"
 #include "viewer/settings.h"
 
@@ -50,7 +50,7 @@ std::string BuiltIndex(const std::string& sourceName) {
   std::vector<std::pair<std::string, int32_t>> records;
   std::vector<uint8_t> buffer(HelpTextBufferSize);
   TextFile file;
-  OpenTextFile(file, sourceName, buffer.data(), buffer.size());
+  EXPECT_FALSE(OpenTextFile(file, sourceName, buffer.data(), buffer.size()));
   std::string line;
   int32_t n = 0;
   while (!AtEndOfText(file)) {

@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "console/pstring.h"
+#include "shared/pstring.h"
 
 // A set of character codes: code n is a member when bit (n mod 8) of byte (n div 8) is 1.
 struct CharClass {

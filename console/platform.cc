@@ -5,7 +5,6 @@
 #include <limits.h>
 #include <unistd.h>
 
-#include <cctype>
 #include <string>
 #include <vector>
 
@@ -13,6 +12,8 @@
 #include "console/console.h"
 #include "console/runerror.h"
 #include "console/terminal_backend.h"
+#include "shared/dospath.h"
+#include "shared/fileerror.h"
 
 namespace {
 
@@ -83,24 +84,14 @@ std::string GetDir() {
   std::vector<char> buf(PATH_MAX);
   for (;;) {
     if (getcwd(buf.data(), buf.size())) return std::string(buf.data());
-    if (errno != ERANGE) RunErrorFromErrno(errno, "GetDir", ".");
+    if (errno != ERANGE) RunError(ErrnoFileError(errno, "GetDir", "."));
     buf.resize(buf.size() * 2);
   }
 }
 
-std::string PosixPath(std::string_view dosPath) {
-  std::string posix(dosPath);
-  for (char& c : posix) {
-    if (c == '\\') c = '/';
-  }
-  return posix;
-}
-
 void ChDir(const std::string& path) {
   if (path.empty()) return;
-  if (path.size() >= 2 && path[1] == ':' && std::isalpha(static_cast<unsigned char>(path[0]))) {
-    RunError(15, "ChDir " + path);
-  }
+  if (NamesDrive(path)) RunError(15, "ChDir " + path);
   std::string posix = PosixPath(path);
   if (chdir(posix.c_str()) != 0) {
     int err = errno;
@@ -112,7 +103,7 @@ void ChDir(const std::string& path) {
 
 int OpenCurrentDir() {
   int fd = open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) RunErrorFromErrno(errno, "OpenCurrentDir", ".");
+  if (fd < 0) RunError(ErrnoFileError(errno, "OpenCurrentDir", "."));
   return fd;
 }
 
@@ -120,7 +111,7 @@ void ReturnToDir(int handle) {
   if (fchdir(handle) != 0) {
     int err = errno;
     close(handle);
-    RunErrorFromErrno(err, "ReturnToDir", std::to_string(handle));
+    RunError(ErrnoFileError(err, "ReturnToDir", std::to_string(handle)));
   }
   close(handle);
 }

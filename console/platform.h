@@ -3,7 +3,6 @@
 #pragma once
 
 #include <string>
-#include <string_view>
 
 // Chooses the back end: the terminal when standard input and output are terminals,
 // else the null back end. Installs it, the signal handlers and the out-of-memory stop,
@@ -14,8 +13,6 @@ bool ConsoleOnTerminal();
 
 // The current directory as an absolute path.
 std::string GetDir();
-// A DOS path as a POSIX one: every backslash becomes a slash.
-std::string PosixPath(std::string_view dosPath);
 // Changes the current directory the DOS way: "\" separates, "X:" names an invalid drive (error 15),
 // an empty path changes nothing; a failure ends with the run-time error.
 void ChDir(const std::string& path);

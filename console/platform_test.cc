@@ -12,7 +12,7 @@
 #include <string>
 
 #include "console/console.h"
-#include "console/temp_dir_testing.h"
+#include "shared/file_testing.h"
 
 namespace {
 

@@ -1,12 +1,8 @@
 #include "console/runerror.h"
 
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <new>
-#include <string>
-
-#include <sys/stat.h>
 
 #include "console/backend.h"
 #include "console/console.h"
@@ -39,36 +35,7 @@ void RunError(int n, std::string_view where) {
   std::_Exit(n);
 }
 
-int DosErrorFromErrno(int err) {
-  switch (err) {
-    case ENOENT:
-      return 2;
-    case ENOTDIR:
-      return 3;
-    case EACCES:
-    case EPERM:
-    case EROFS:
-    case EISDIR:
-      return 5;
-    default:
-      return 101;
-  }
-}
-
-void RunErrorFromErrno(int err, std::string_view operation, std::string_view name) {
-  int n = DosErrorFromErrno(err);
-  // A name whose directory is missing is "path not found", not "file not found".
-  size_t slash = name.rfind('/');
-  if (err == ENOENT && slash != std::string_view::npos) {
-    std::string dir(name.substr(0, slash == 0 ? 1 : slash));
-    struct stat st;
-    if (stat(dir.c_str(), &st) != 0) n = 3;
-  }
-  std::string where(operation);
-  where += ' ';
-  where += name;
-  RunError(n, where);
-}
+void RunError(const FileError& failure) { RunError(failure.number, failure.where); }
 
 void ExitWithLines(int code, std::initializer_list<std::string_view> lines, bool toStderr) {
   ShutdownConsole();

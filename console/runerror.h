@@ -5,12 +5,12 @@
 #include <initializer_list>
 #include <string_view>
 
+#include "shared/fileerror.h"
+
 // Restores the terminal, writes "Runtime error N at WHERE." to stderr and exits with n.
 [[noreturn]] void RunError(int n, std::string_view where);
-// The DOS error number for an errno value (2, 3, 5, ...; 101 for a failed write otherwise).
-int DosErrorFromErrno(int err);
-// RunError with the DOS number of errno and where = operation + " " + name.
-[[noreturn]] void RunErrorFromErrno(int err, std::string_view operation, std::string_view name);
+// RunError with the failure's number and where.
+[[noreturn]] void RunError(const FileError& failure);
 // Gives the terminal back, then writes lines (each with a line end) to stderr or stdout and exits with code.
 [[noreturn]] void ExitWithLines(int code, std::initializer_list<std::string_view> lines, bool toStderr);
 // Gives the terminal back and silences the speaker; safe to call more than once.

@@ -15,13 +15,13 @@ TEST(RunErrorDeathTest, WritesTheLineAndExitsWithTheNumber) {
               "^Runtime error 101 at write Quendrix\\.QX\\.\n$");
 }
 
-TEST(RunErrorDeathTest, FromErrnoNamesTheOperationAndFile) {
+TEST(RunErrorDeathTest, AFileErrorNamesTheOperationAndFile) {
   ScriptedConsole con;
-  EXPECT_EXIT(RunErrorFromErrno(ENOENT, "open", "Foo.Hdx"), testing::ExitedWithCode(2),
+  EXPECT_EXIT(RunError(ErrnoFileError(ENOENT, "open", "Foo.Hdx")), testing::ExitedWithCode(2),
               "^Runtime error 2 at open Foo\\.Hdx\\.\n$");
-  EXPECT_EXIT(RunErrorFromErrno(ENOENT, "open", "/no-such-dir-here/Foo.Hdx"), testing::ExitedWithCode(3),
+  EXPECT_EXIT(RunError(ErrnoFileError(ENOENT, "open", "/no-such-dir-here/Foo.Hdx")), testing::ExitedWithCode(3),
               "Runtime error 3 at open /no-such-dir-here/Foo.Hdx\\.");
-  EXPECT_EXIT(RunErrorFromErrno(EACCES, "chdir", "/root"), testing::ExitedWithCode(5),
+  EXPECT_EXIT(RunError(ErrnoFileError(EACCES, "chdir", "/root")), testing::ExitedWithCode(5),
               "^Runtime error 5 at chdir /root\\.\n$");
 }
 
@@ -41,19 +41,6 @@ TEST(RunErrorDeathTest, ExitWithLinesPrintsEachLine) {
   ScriptedConsole con;
   EXPECT_EXIT(ExitWithLines(2, {"first line", "", "third"}, true), testing::ExitedWithCode(2),
               "^first line\n\nthird\n$");
-}
-
-TEST(RunErrorTest, DosErrorFromErrno) {
-  struct Case {
-    int err, dos;
-  } cases[] = {
-      {ENOENT, 2}, {ENOTDIR, 3}, {EACCES, 5}, {EPERM, 5}, {EROFS, 5},
-      {EISDIR, 5}, {ENOSPC, 101}, {EIO, 101}, {EFBIG, 101}, {EINVAL, 101},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.err);
-    EXPECT_EQ(DosErrorFromErrno(c.err), c.dos);
-  }
 }
 
 TEST(RunErrorTest, ShutdownConsoleSilencesAndGivesTheTerminalBack) {

@@ -20,7 +20,7 @@
 #include <vector>
 
 #include "console/console.h"
-#include "console/temp_dir_testing.h"
+#include "shared/file_testing.h"
 
 namespace {
 

@@ -16,7 +16,7 @@
 #include "fuzz/fuzz_backend.h"
 #include "fuzz/fuzz_dir.h"
 #include "shared/textfile.h"
-#include "viewer/links.h"
+#include "shared/links.h"
 #include "viewer/pagelines.h"
 
 namespace {
@@ -97,7 +97,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   // Line by line through a buffer of the chosen size.
   TextFile file;
-  OpenTextFile(file, stem + ".Hlp", buffer, bufferSize);
+  if (OpenTextFile(file, stem + ".Hlp", buffer, bufferSize)) std::abort();
   std::string line;
   for (const std::string& expected : plain) {
     if (AtEndOfText(file) || !ReadTextLine(file, line) || line != expected) std::abort();
@@ -106,7 +106,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   CloseTextFile(file);
 
   // Again, some lines (by a pattern of bits) as views into the buffer.
-  OpenTextFile(file, stem + ".Hlp", buffer, bufferSize);
+  if (OpenTextFile(file, stem + ".Hlp", buffer, bufferSize)) std::abort();
   TextLineView view;
   uint8_t pattern = uint8_t(data[0] ^ 0xAA);
   for (size_t n = 0; n < plain.size(); n++) {
@@ -121,7 +121,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   // Skipping lines, then reading the next one.
   long skip = entry.LineNo;
-  OpenTextFile(file, stem + ".Hlp", buffer, bufferSize);
+  if (OpenTextFile(file, stem + ".Hlp", buffer, bufferSize)) std::abort();
   SkipTextLines(file, skip);
   size_t next = skip < 0 ? 0 : size_t(skip);
   bool more = ReadTextLine(file, line);
@@ -130,7 +130,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   // Skipping to the lines that begin with first, with limits large and small, and
   // reading each such line.
-  OpenTextFile(file, stem + ".Hlp", buffer, bufferSize);
+  if (OpenTextFile(file, stem + ".Hlp", buffer, bufferSize)) std::abort();
   constexpr long limits[] = {1000000, 1, 0, 3, 2, 1000000, 7};
   size_t at = 0;
   for (size_t round = data[0];; round++) {
@@ -148,7 +148,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   // The topic's page: the lines after its header up to "!#", 25 at most.
   PageLines page;
-  ReadTopicLines(stem, buffer, entry, file, page);
+  if (ReadTopicLines(stem, buffer, entry, file, page)) std::abort();
   CloseTextFile(file);
   std::vector<std::string> body;
   for (size_t n = next; n < plain.size() && plain[n] != "!#"; n++) {

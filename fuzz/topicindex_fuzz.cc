@@ -26,7 +26,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const std::string stem = FuzzPath("F");
   WriteFuzzFile(stem + ".Hdx", file.data(), file.size());
   TopicTable table;
-  uint16_t count = LoadTopicIndex(stem, table);
+  uint16_t count = 0;
+  if (LoadTopicIndex(stem, table, count)) std::abort();
   size_t records = file.size() / TopicEntryBytes;
   if (count != (records < size_t(MaxTopics) ? records : size_t(MaxTopics))) std::abort();
 

@@ -16,9 +16,10 @@
 #include "console/console.h"
 #include "console/keyboard.h"
 #include "console/platform.h"
-#include "console/pstring.h"
+#include "shared/pstring.h"
 #include "console/runerror.h"
 #include "console/toolkit.h"
+#include "shared/dospath.h"
 #include "shared/helpsource.h"
 #include "shared/replacefile.h"
 #include "shared/textfile.h"
@@ -31,7 +32,6 @@ constexpr std::string_view ReleaseLine = "Release Date: 11/01/92 Next Scheduled 
 constexpr std::string_view NiceTry = "Nice Try, But....";
 constexpr std::string_view NoHelpFile = "Help File Does Not Exist In The Current Directory.";
 constexpr std::string_view Goodbye = "Goodbye!";
-constexpr int StemLength = 12;
 constexpr int TypedStemLength = 8;
 // On the screen the back end is asked whether a present is due at least every this many
 // lines; asking after every line would cost more than the scan.
@@ -93,7 +93,9 @@ uint16_t ScanHelpFile(const std::string& helpStem, TopicTable& table) {
     WriteAt("Topics Read:", 30, 19);
   }
   TextFile file;
-  OpenTextFile(file, helpStem + ".Hlp", helpTextBuffer, sizeof helpTextBuffer);
+  if (FileError failure = OpenTextFile(file, helpStem + ".Hlp", helpTextBuffer, sizeof helpTextBuffer)) {
+    RunError(failure);
+  }
   ConsoleBackend* backend = GetConsoleBackend();
   std::string line;
   for (;;) {
@@ -118,6 +120,7 @@ uint16_t ScanHelpFile(const std::string& helpStem, TopicTable& table) {
       }
     }
   }
+  if (file.error) RunError(file.error);
   if (drawing) ShowCounters(lines, count);
   CloseTextFile(file);
   if (count > MaxTopics) count = MaxTopics;
@@ -165,7 +168,7 @@ void WriteIndexFile(const std::string& helpStem, TopicTable& table, uint16_t cou
     table.slot[n] = nullptr;
   }
   // A failed run leaves the old index whole.
-  ReplaceFile(name, records, bytes, false);
+  if (FileError failure = ReplaceFile(name, records, bytes, false)) RunError(failure);
   if (drawing) {
     TextColor(15);
     WriteAt("Sorting ...", 25, 20);
@@ -181,7 +184,7 @@ int RunBuilder(int argc, char** argv, bool onScreen) {
     ~DrawingMode() { drawing = saved; }
   } mode;
   drawing = onScreen;
-  PString<StemLength> helpStem;
+  PString<HelpStemLength> helpStem;
   TopicTable table;
   if (drawing) {
     TextColor(7);
@@ -202,7 +205,7 @@ int RunBuilder(int argc, char** argv, bool onScreen) {
     helpStem.Set(StemFromInput());
   }
   // A backslash in the stem separates directories, as it did on DOS.
-  const std::string stem = PosixPath(helpStem.Str());
+  const std::string stem = HelpStemPath(helpStem.Str());
 
   if (!FileExists(stem + ".Hlp")) {
     if (drawing) {

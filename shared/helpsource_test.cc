@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "console/temp_dir_testing.h"
+#include "shared/file_testing.h"
 
 namespace {
 

@@ -7,8 +7,6 @@
 #include <cerrno>
 #include <cstdlib>
 
-#include "console/runerror.h"
-
 bool WriteAll(int fd, const uint8_t* bytes, size_t size) {
   while (size > 0) {
     ssize_t put = write(fd, bytes, size);
@@ -26,10 +24,10 @@ bool WriteAll(int fd, const uint8_t* bytes, size_t size) {
   return true;
 }
 
-void ReplaceFile(const std::string& name, const uint8_t* bytes, size_t size, bool sync) {
+FileError ReplaceFile(const std::string& name, const uint8_t* bytes, size_t size, bool sync) {
   std::string temporary = name + ".XXXXXX";
   int fd = mkstemp(temporary.data());
-  if (fd < 0) RunErrorFromErrno(errno, "create", name);
+  if (fd < 0) return ErrnoFileError(errno, "create", name);
   struct stat old;
   if (stat(name.c_str(), &old) == 0) {
     fchmod(fd, old.st_mode & 07777);
@@ -43,11 +41,12 @@ void ReplaceFile(const std::string& name, const uint8_t* bytes, size_t size, boo
   if (close(fd) != 0) written = false;
   if (!written) {
     unlink(temporary.c_str());
-    RunError(101, "write " + name);
+    return MakeFileError(101, "write", name);
   }
   if (rename(temporary.c_str(), name.c_str()) != 0) {
     int err = errno;
     unlink(temporary.c_str());
-    RunErrorFromErrno(err, "rename", name);
+    return ErrnoFileError(err, "rename", name);
   }
+  return {};
 }

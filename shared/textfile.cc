@@ -11,15 +11,13 @@
 #include <emmintrin.h>
 #endif
 
-#include "console/runerror.h"
-
 constexpr uint8_t CR = 13;
 constexpr uint8_t LF = 10;
 constexpr uint8_t CtrlZ = 26;
 
-void OpenTextFile(TextFile& file, const std::string& name, uint8_t* buffer, size_t bufferSize) {
+FileError OpenTextFile(TextFile& file, const std::string& name, uint8_t* buffer, size_t bufferSize) {
   int fd = open(name.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) RunErrorFromErrno(errno, "open", name);
+  if (fd < 0) return ErrnoFileError(errno, "open", name);
   file.fd = fd;
   file.name = name;
   file.buffer = buffer;
@@ -28,6 +26,8 @@ void OpenTextFile(TextFile& file, const std::string& name, uint8_t* buffer, size
   file.end = 0;
   file.endOfText = false;
   file.drained = false;
+  file.error = FileError{};
+  return {};
 }
 
 // Makes at least one unread byte available; false (and endOfText) when the text has ended.
@@ -37,7 +37,10 @@ static bool Refill(TextFile& file) {
     ssize_t got = read(file.fd, file.buffer, file.bufferSize);
     if (got < 0) {
       if (errno == EINTR) continue;
-      RunErrorFromErrno(errno, "read", file.name);
+      file.error = ErrnoFileError(errno, "read", file.name);
+      file.pos = file.end = 0;
+      file.drained = true;
+      break;
     }
     file.pos = 0;
     file.end = size_t(got);

@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "shared/fileerror.h"
+
 constexpr int HelpTextBufferSize = 18432;
 constexpr int MaxLineLength = 80;
 
@@ -21,10 +23,11 @@ struct TextFile {
   size_t end = 0;       // bytes held in buffer
   bool endOfText = false;  // end of file or byte 26 seen, and nothing left to read
   bool drained = false;    // end of file or byte 26 reached: nothing more is read from fd
+  FileError error;         // a failed read, which also ends the text
 };
 
-// Opens name for reading through buffer (bufferSize bytes); a failure ends with the run-time error.
-void OpenTextFile(TextFile& file, const std::string& name, uint8_t* buffer, size_t bufferSize);
+// Opens name for reading through buffer (bufferSize bytes).
+[[nodiscard]] FileError OpenTextFile(TextFile& file, const std::string& name, uint8_t* buffer, size_t bufferSize);
 // True when no more characters can be read (end of file or byte 26).
 bool AtEndOfText(TextFile& file);
 // Reads the next line into line (its first 80 characters) and skips the rest of it;

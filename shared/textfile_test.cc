@@ -30,7 +30,7 @@ struct TempDir {
 std::vector<std::string> ReadAll(const std::string& name, size_t bufferSize, long skip = 0) {
   std::vector<uint8_t> buffer(bufferSize);
   TextFile file;
-  OpenTextFile(file, name, buffer.data(), buffer.size());
+  EXPECT_FALSE(OpenTextFile(file, name, buffer.data(), buffer.size()));
   SkipTextLines(file, skip);
   std::vector<std::string> lines;
   std::string line;
@@ -75,7 +75,7 @@ std::vector<std::string> ReadAllViews(const std::string& name, size_t bufferSize
                                       size_t* fromHeld = nullptr) {
   std::vector<uint8_t> buffer(bufferSize);
   TextFile file;
-  OpenTextFile(file, name, buffer.data(), buffer.size());
+  EXPECT_FALSE(OpenTextFile(file, name, buffer.data(), buffer.size()));
   SkipTextLines(file, skip);
   std::vector<std::string> lines;
   TextLineView line;
@@ -198,7 +198,7 @@ void ExpectSkipsToHeaders(const std::string& name, size_t bufferSize, const std:
                           std::mt19937& rng) {
   std::vector<uint8_t> buffer(bufferSize);
   TextFile file;
-  OpenTextFile(file, name, buffer.data(), buffer.size());
+  EXPECT_FALSE(OpenTextFile(file, name, buffer.data(), buffer.size()));
   size_t at = 0;
   std::string line;
   TextLineView view;
@@ -246,7 +246,7 @@ TEST(TextFile, SkipStopsAtTheLineThatBeginsWithTheByte) {
     std::string name = dir.Write("s.Hlp", c.source);
     std::vector<uint8_t> buffer(HelpTextBufferSize);
     TextFile file;
-    OpenTextFile(file, name, buffer.data(), buffer.size());
+    EXPECT_FALSE(OpenTextFile(file, name, buffer.data(), buffer.size()));
     EXPECT_EQ(SkipLinesNotStartingWith(file, c.first, 100), c.skipped);
     std::string line;
     if (c.next == nullptr) {
@@ -295,7 +295,7 @@ TEST(TextFile, SkipThenReadContinuesAfterSkippedLines) {
   std::string name = dir.Write("s.Hlp", "1\r\n2\r\n3\r\n4\r\n5\r\n");
   uint8_t buffer[HelpTextBufferSize];
   TextFile file;
-  OpenTextFile(file, name, buffer, sizeof buffer);
+  EXPECT_FALSE(OpenTextFile(file, name, buffer, sizeof buffer));
   std::string line;
   SkipTextLines(file, 1);
   ASSERT_TRUE(ReadTextLine(file, line));
@@ -310,28 +310,32 @@ TEST(TextFile, SkipThenReadContinuesAfterSkippedLines) {
   CloseTextFile(file);
 }
 
-TEST(TextFileDeathTest, OpenFailureIsARunTimeError) {
+TEST(TextFile, OpenFailureNamesTheFile) {
   uint8_t buffer[64];
   TextFile file;
   TempDir dir;
   std::string plain = dir.Write("plain", "x");
-  EXPECT_EXIT(OpenTextFile(file, plain + "/x.Hlp", buffer, sizeof buffer), testing::ExitedWithCode(3),
-              "Runtime error 3 at ");
-  EXPECT_EXIT(OpenTextFile(file, dir.path + "/missing.Hlp", buffer, sizeof buffer), testing::ExitedWithCode(2),
-              "Runtime error 2 at ");
+  FileError failure = OpenTextFile(file, plain + "/x.Hlp", buffer, sizeof buffer);
+  EXPECT_EQ(failure.number, 3);
+  EXPECT_EQ(failure.where, "open " + plain + "/x.Hlp");
+  failure = OpenTextFile(file, dir.path + "/missing.Hlp", buffer, sizeof buffer);
+  EXPECT_EQ(failure.number, 2);
+  EXPECT_EQ(failure.where, "open " + dir.path + "/missing.Hlp");
 }
 
-TEST(TextFileDeathTest, ReadErrorIsARunTimeError) {
+TEST(TextFile, ReadErrorEndsTheTextAndIsKept) {
   TempDir dir;
   uint8_t buffer[64];
   // A directory opens for reading, and its first read fails.
-  EXPECT_EXIT(
-      {
-        TextFile file;
-        OpenTextFile(file, dir.path, buffer, sizeof buffer);
-        AtEndOfText(file);
-      },
-      testing::ExitedWithCode(5), "Runtime error 5 at ");
+  TextFile file;
+  ASSERT_FALSE(OpenTextFile(file, dir.path, buffer, sizeof buffer));
+  EXPECT_TRUE(AtEndOfText(file));
+  EXPECT_EQ(file.error.number, 5);
+  EXPECT_EQ(file.error.where, "read " + dir.path);
+  std::string line = "x";
+  EXPECT_FALSE(ReadTextLine(file, line));
+  EXPECT_EQ(line, "");
+  CloseTextFile(file);
 }
 
 }  // namespace

@@ -6,8 +6,6 @@
 #include <cerrno>
 #include <cstring>
 
-#include "console/runerror.h"
-
 static_assert(sizeof(PString<TopicNameLength>) == 1 + TopicNameLength, "Name is a length byte and 30 characters");
 static_assert(TopicEntryBytes == 1 + TopicNameLength + 4, "a record is Name then a 32-bit LineNo");
 
@@ -48,10 +46,11 @@ static std::string_view NameOf(const TopicEntry& entry) {
   return std::string_view(reinterpret_cast<const char*>(entry.Name.b + 1), size_t(entry.Name.Length()));
 }
 
-uint16_t LoadTopicIndex(const std::string& stem, TopicTable& table) {
+FileError LoadTopicIndex(const std::string& stem, TopicTable& table, uint16_t& loaded) {
+  loaded = 0;
   std::string name = stem + ".Hdx";
   int fd = open(name.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) RunErrorFromErrno(errno, "open", name);
+  if (fd < 0) return ErrnoFileError(errno, "open", name);
 
   // Whole records are taken from a block read; a record cut by the block's end
   // is completed by the next read, so only a short record at the end of the file remains.
@@ -62,7 +61,10 @@ uint16_t LoadTopicIndex(const std::string& stem, TopicTable& table) {
     ssize_t got = read(fd, block + held, sizeof block - held);
     if (got < 0) {
       if (errno == EINTR) continue;
-      RunErrorFromErrno(errno, "read", name);
+      FileError failure = ErrnoFileError(errno, "read", name);
+      close(fd);
+      loaded = uint16_t(count < unsigned(MaxTopics) ? count : unsigned(MaxTopics));
+      return failure;
     }
     if (got == 0) break;
     held += size_t(got);
@@ -75,9 +77,10 @@ uint16_t LoadTopicIndex(const std::string& stem, TopicTable& table) {
     held -= at;
   }
   close(fd);
-  if (held != 0) RunError(100, "read " + name);
   if (count > unsigned(MaxTopics)) count = MaxTopics;
-  return uint16_t(count);
+  loaded = uint16_t(count);
+  if (held != 0) return MakeFileError(100, "read", name);
+  return {};
 }
 
 uint16_t FindTopic(const TopicTable& table, std::string_view key, uint16_t count) {

@@ -6,7 +6,8 @@
 #include <string>
 #include <string_view>
 
-#include "console/pstring.h"
+#include "shared/fileerror.h"
+#include "shared/pstring.h"
 
 constexpr int TopicNameLength = 30;
 constexpr int TopicEntryBytes = 35;
@@ -33,8 +34,9 @@ int CompareStrings(std::string_view a, std::string_view b);
 // name cut to 30 characters and filled with spaces to exactly 30.
 std::string PadTopicName(std::string_view name);
 
-// Loads stem + ".Hdx" into slots 1 to count (at most 512 kept) and returns count; errors stop the program.
-uint16_t LoadTopicIndex(const std::string& stem, TopicTable& table);
+// Loads stem + ".Hdx" into slots 1 to loaded (at most 512 kept); on a failure (100 for a short
+// last record) the slots read so far stay in table, loaded saying how many.
+[[nodiscard]] FileError LoadTopicIndex(const std::string& stem, TopicTable& table, uint16_t& loaded);
 // The slot (1 to count) whose Name equals the first 30 characters of key, by binary search; 0 when none.
 uint16_t FindTopic(const TopicTable& table, std::string_view key, uint16_t count);
 // Releases slots count down to 1.

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "console/temp_dir_testing.h"
+#include "shared/file_testing.h"
 
 namespace {
 
@@ -98,11 +98,19 @@ TEST(Topic, PadTopicName) {
   EXPECT_EQ(PadTopicName(std::string(40, 'q')), std::string(30, 'q'));
 }
 
+// Loads stem's index into table, expecting no failure; the count loaded.
+uint16_t LoadWhole(const std::string& stem, TopicTable& table) {
+  uint16_t count = 0;
+  FileError failure = LoadTopicIndex(stem, table, count);
+  EXPECT_FALSE(failure) << failure.number << " at " << failure.where;
+  return count;
+}
+
 TEST(Topic, LoadsAnEmptyIndex) {
   TempDir dir;
   TopicTable table;
   std::string stem = dir.WriteIndex("");
-  EXPECT_EQ(LoadTopicIndex(stem, table), 0);
+  EXPECT_EQ(LoadWhole(stem, table), 0);
   EXPECT_EQ(table.slot[1], nullptr);
   EXPECT_EQ(FindTopic(table, PadTopicName("x"), 0), 0);
 }
@@ -115,7 +123,7 @@ TEST(Topic, LoadsInFileOrderWithoutChecks) {
   bytes += std::string(reinterpret_cast<char*>(odd), TopicEntryBytes);
   bytes += Record("Mid", 0).replace(0, 1, 1, '\x04');  // a short name is honoured
   TopicTable table;
-  ASSERT_EQ(LoadTopicIndex(dir.WriteIndex(bytes), table), 5);
+  ASSERT_EQ(LoadWhole(dir.WriteIndex(bytes), table), 5);
   EXPECT_EQ(table.slot[1]->Name.Str(), PadTopicName("Zulu"));
   EXPECT_EQ(table.slot[1]->LineNo, 7);
   EXPECT_EQ(table.slot[2]->Name.Str(), PadTopicName("Alpha"));
@@ -132,7 +140,7 @@ TEST(Topic, KeepsTheFirst512Records) {
   std::string bytes;
   for (int i = 1; i <= 600; i++) bytes += Record("T" + std::to_string(i), i);
   TopicTable table;
-  ASSERT_EQ(LoadTopicIndex(dir.WriteIndex(bytes), table), 512);
+  ASSERT_EQ(LoadWhole(dir.WriteIndex(bytes), table), 512);
   for (int i = 1; i <= 512; i++) {
     ASSERT_NE(table.slot[i], nullptr);
     ASSERT_EQ(table.slot[i]->LineNo, i);
@@ -141,24 +149,37 @@ TEST(Topic, KeepsTheFirst512Records) {
   FreeTopicTable(table, 512);
 }
 
-TEST(TopicDeathTest, ShortLastRecordIsRunTimeError100) {
+TEST(Topic, ShortLastRecordIsError100) {
   TempDir dir;
   std::string stem = dir.WriteIndex(Record("One", 1) + "x");
   TopicTable table;
-  EXPECT_EXIT(LoadTopicIndex(stem, table), testing::ExitedWithCode(100), "Runtime error 100 at ");
-  // Past the 512th record the short one still stops the program.
+  uint16_t count = 0;
+  FileError failure = LoadTopicIndex(stem, table, count);
+  EXPECT_EQ(failure.number, 100);
+  EXPECT_EQ(failure.where, "read " + stem + ".Hdx");
+  FreeTopicTable(table, count);
+  // Past the 512th record the short one still fails the load.
   std::string many;
   for (int i = 1; i <= 520; i++) many += Record("T", i);
   stem = dir.WriteIndex(many + "abc");
-  EXPECT_EXIT(LoadTopicIndex(stem, table), testing::ExitedWithCode(100), "Runtime error 100 at ");
+  failure = LoadTopicIndex(stem, table, count);
+  EXPECT_EQ(failure.number, 100);
+  EXPECT_EQ(count, 512);
+  FreeTopicTable(table, count);
 }
 
-TEST(TopicDeathTest, OpenFailureIsARunTimeError) {
+TEST(Topic, OpenFailureNamesTheIndex) {
   TempDir dir;
   TopicTable table;
-  EXPECT_EXIT(LoadTopicIndex(dir.path + "/none", table), testing::ExitedWithCode(2), "Runtime error 2 at ");
+  uint16_t count = 7;
+  FileError failure = LoadTopicIndex(dir.path + "/none", table, count);
+  EXPECT_EQ(failure.number, 2);
+  EXPECT_EQ(failure.where, "open " + dir.path + "/none.Hdx");
+  EXPECT_EQ(count, 0);
   std::string stem = dir.WriteIndex("");
-  EXPECT_EXIT(LoadTopicIndex(stem + ".Hdx/x", table), testing::ExitedWithCode(3), "Runtime error 3 at ");
+  failure = LoadTopicIndex(stem + ".Hdx/x", table, count);
+  EXPECT_EQ(failure.number, 3);
+  EXPECT_EQ(failure.where, "open " + stem + ".Hdx/x.Hdx");
 }
 
 // A table of entries named as given, in that order (not sorted).

@@ -9,16 +9,9 @@
 #include <vector>
 
 #include "console/scripted_backend.h"
-#include "console/temp_dir_testing.h"
+#include "shared/file_testing.h"
 #include "shared/textfile.h"
 #include "shared/topic.h"
-
-// Writes name with each line ended by CR LF.
-inline void WriteCrLfFile(const std::string& name, const std::vector<std::string>& lines) {
-  std::string text;
-  for (const std::string& line : lines) text += line + "\r\n";
-  WriteFile(name, text);
-}
 
 // Writes stem.Hlp from lines and stem.Hdx from its header lines, sorted by name, and loads the index.
 struct HelpFixture {
@@ -43,7 +36,7 @@ struct HelpFixture {
     std::vector<uint8_t> index(entries.size() * TopicEntryBytes);
     for (size_t n = 0; n < entries.size(); n++) EncodeTopicEntry(entries[n], &index[n * TopicEntryBytes]);
     WriteFile(stem + ".Hdx", index);
-    count = LoadTopicIndex(stem, table);
+    if (FileError failure = LoadTopicIndex(stem, table, count)) ADD_FAILURE() << failure.where;
   }
   ~HelpFixture() { FreeTopicTable(table, count); }
 
@@ -57,13 +50,6 @@ inline KeyCode Ext(uint8_t scan) { return ScriptedBackend::Ext(scan); }
 // The screen columns from..to (1-based) of row y as text.
 inline std::string RowText(const ScreenShot& shot, int y, int from, int to) {
   return shot.Row(y).substr(size_t(from - 1), size_t(to - from + 1));
-}
-
-// text n times over.
-inline std::string Repeat(const std::string& text, int n) {
-  std::string s;
-  for (int i = 0; i < n; i++) s += text;
-  return s;
 }
 
 // True when both shots hold the same cells and cursor.

@@ -8,7 +8,7 @@
 
 #include "console/console.h"
 #include "console/scripted_backend.h"
-#include "console/temp_dir_testing.h"
+#include "shared/file_testing.h"
 #include "shared/textfile.h"
 #include "shared/topic.h"
 #include "viewer/settings.h"

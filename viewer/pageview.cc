@@ -2,10 +2,12 @@
 
 #include "console/console.h"
 #include "console/keyboard.h"
+#include "console/runerror.h"
 #include "console/toolkit.h"
+#include "shared/links.h"
 #include "shared/textfile.h"
+#include "shared/words.h"
 #include "viewer/builtin_help.h"
-#include "viewer/links.h"
 #include "viewer/pagelines.h"
 #include "viewer/related.h"
 
@@ -20,30 +22,6 @@ constexpr int TabWidth = 10;
 void Bell() { WriteChar(7); }
 
 }  // namespace
-
-bool IsWordChar(uint8_t ch) {
-  if ((ch >= 'A' && ch <= 'Z') || (ch >= 'a' && ch <= 'z') || (ch >= '0' && ch <= '9')) return true;
-  switch (ch) {
-    case '(': case ')': case '-': case '[': case ']': case '_': case '{': case '}':
-      return true;
-    default:
-      return false;
-  }
-}
-
-std::string WordAtPosition(std::string_view line, int start) {
-  int length = int(line.size());
-  int i = start;
-  // The character at start is taken whatever it is; the set only decides how far the word goes on.
-  if (start >= 1 && start <= length) {
-    do {
-      i++;
-    } while (i <= length && IsWordChar(uint8_t(line[size_t(i - 1)])));
-  }
-  std::string word;
-  if (i > start) word = std::string(line.substr(size_t(start - 1), size_t(i - start)));
-  return PadTopicName(word);
-}
 
 void LookUpWordAtCursor(const PString<80>& line, int start, const TopicTable& table, uint16_t count,
                         const std::string& helpStem, uint8_t* helpTextBuffer, uint8_t level) {
@@ -66,7 +44,7 @@ void ShowTopicPage(const TopicTable& table, uint16_t count, uint16_t base, uint1
   TextFile file;
   PageLines page;
   RelatedList related;
-  ReadTopicLines(helpStem, helpTextBuffer, entry, file, page);
+  if (FileError failure = ReadTopicLines(helpStem, helpTextBuffer, entry, file, page)) RunError(failure);
   CollectLinks(page, related);
   DrawPageWindow(entry, page);
 

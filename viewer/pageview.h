@@ -5,15 +5,10 @@
 #include <string>
 #include <string_view>
 
-#include "console/pstring.h"
+#include "shared/pstring.h"
 #include "shared/topic.h"
 
 constexpr int MaxViewLevel = 8;
-
-// True for the 70 characters that continue a word: letters, digits and ( ) - [ ] _ { }.
-bool IsWordChar(uint8_t ch);
-// The word from position start (1-based) of line to the right over WordChars, padded to 30.
-std::string WordAtPosition(std::string_view line, int start);
 
 // Shows the topic at position base + offset - 1 at level, until Esc; gives the screen back as it was.
 void ShowTopicPage(const TopicTable& table, uint16_t count, uint16_t base, uint16_t offset,

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "shared/topic.h"
-#include "viewer/links.h"
+#include "shared/links.h"
 
 // The command tail split on blanks into arguments, as the child program receives them.
 std::vector<std::string> SplitCommandTail(const std::string& tail);

@@ -10,7 +10,7 @@
 
 #include <gtest/gtest.h>
 
-#include "console/temp_dir_testing.h"
+#include "shared/file_testing.h"
 
 namespace {
 

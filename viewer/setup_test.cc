@@ -9,7 +9,7 @@
 
 #include "console/console.h"
 #include "console/scripted_backend.h"
-#include "console/temp_dir_testing.h"
+#include "shared/file_testing.h"
 #include "console/toolkit.h"
 #include "viewer/settings.h"
 #include "viewer/title.h"

@@ -4,6 +4,8 @@
 
 #include "console/console.h"
 #include "console/platform.h"
+#include "console/runerror.h"
+#include "shared/dospath.h"
 #include "shared/helpsource.h"
 #include "shared/textfile.h"
 #include "shared/topic.h"
@@ -12,8 +14,6 @@
 #include "viewer/title.h"
 
 namespace {
-
-constexpr int HelpStemLength = 12;
 
 uint8_t HelpTextBuffer[HelpTextBufferSize];
 TopicTable Topics;
@@ -109,9 +109,10 @@ int ViewerMain(int argc, char** argv) {
   LoadSettings(Settings);
   if (argc != 2) return EndEarly(state, 1, 15, 65);
   // A backslash in the stem separates directories, as it did on DOS.
-  std::string helpStem = PosixPath(std::string(argv[1]).substr(0, HelpStemLength));
+  std::string helpStem = HelpStemPath(argv[1]);
   if (!FileExists(helpStem + ".Hdx") || !FileExists(helpStem + ".Hlp")) return EndEarly(state, 2, 10, 70);
-  uint16_t count = LoadTopicIndex(helpStem, Topics);
+  uint16_t count = 0;
+  if (FileError failure = LoadTopicIndex(helpStem, Topics, count)) RunError(failure);
   RunTopicMenu(Topics, count, helpStem, HelpTextBuffer);
   FreeTopicTable(Topics, count);
   PlayClosingEffect(*state);

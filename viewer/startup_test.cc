@@ -10,7 +10,7 @@
 
 #include "console/console.h"
 #include "console/scripted_backend.h"
-#include "console/temp_dir_testing.h"
+#include "shared/file_testing.h"
 #include "shared/topic.h"
 #include "viewer/settings.h"
 #include "viewer/test_screen.h"

@@ -1,4 +1,4 @@
-#include "viewer/links.h"
+#include "shared/links.h"
 
 #include "shared/topic.h"
 

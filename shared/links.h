@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <string>
 
-#include "console/pstring.h"
-#include "viewer/pagelines.h"
+#include "shared/pstring.h"
+#include "shared/page.h"
 
 enum LinkKind : uint8_t { RelatedTopic = 1, Picture = 2, ExternalHelp = 3, Animation = 4 };
 

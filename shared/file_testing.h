@@ -1,4 +1,5 @@
-// For tests: a fresh temporary directory that is removed with all it holds, and whole-file helpers.
+// For tests: a fresh temporary directory that is removed with all it holds, whole-file helpers
+// and the texts test files are made of.
 #pragma once
 
 #include <fcntl.h>
@@ -96,6 +97,20 @@ inline void WriteFile(const std::string& name, std::string_view bytes) {
 
 inline void WriteFile(const std::string& name, const std::vector<uint8_t>& bytes) {
   WriteFile(name, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+}
+
+// Writes name with each line ended by CR LF.
+inline void WriteCrLfFile(const std::string& name, const std::vector<std::string>& lines) {
+  std::string text;
+  for (const std::string& line : lines) text += line + "\r\n";
+  WriteFile(name, text);
+}
+
+// text n times over.
+inline std::string Repeat(std::string_view text, int n) {
+  std::string s;
+  for (int i = 0; i < n; i++) s += text;
+  return s;
 }
 
 // The names in the directory dir, sorted.

@@ -1,0 +1,15 @@
+// DOS names as the help files and the settings file give them, mapped to POSIX ones.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+// Characters of a help file's stem that the programs keep.
+constexpr int HelpStemLength = 12;
+
+// A DOS path as a POSIX one: every backslash becomes a slash.
+std::string PosixPath(std::string_view dosPath);
+// True when path starts with a drive, a letter and ":", which no directory here can be.
+bool NamesDrive(std::string_view path);
+// The help file stem a program is given, cut to HelpStemLength and mapped with PosixPath.
+std::string HelpStemPath(std::string_view given);
