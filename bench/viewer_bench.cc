@@ -98,7 +98,7 @@ MemorySample SampleMemory() {
 }
 
 struct Step {
-  KeyCode key;
+  Key key;
   std::string label;
   bool sample = false;  // take a MemorySample when this key is asked for
 };
@@ -151,7 +151,7 @@ class BenchBackend final : public ConsoleBackend {
       out << frame_;
     }
   }
-  KeyCode WaitKey() override {
+  Key WaitKey() override {
     if (next_ >= script.size()) {
       std::fprintf(stderr, "viewer_bench: the viewer read a key past the script\n");
       std::exit(3);
@@ -191,10 +191,6 @@ class BenchBackend final : public ConsoleBackend {
   const bool keyClock_ = typed_ && std::strcmp(getenv("BENCH_TYPED"), "keyclock") == 0;
 };
 
-KeyCode Key(uint8_t ch) { return {ch, false}; }
-KeyCode Ext(uint8_t scan) { return {scan, true}; }
-constexpr uint8_t Enter = 13, Esc = 27, Tab = 9;
-constexpr uint8_t Down = 80, Up = 72, Right = 77, PgDn = 81, CtrlEnd = 117, CtrlHome = 119, End = 79;
 
 ColorMode ChosenColors() {
   const char* choice = getenv("BENCH_COLORS");
@@ -317,33 +313,33 @@ int KeysMode() {
   std::filesystem::path dir = EnterTempDir();
   WriteHelpFiles("Bench", ChainTopics(30, 25));
   BenchBackend backend;
-  auto add = [&](KeyCode key, const std::string& label) { backend.script.push_back({key, label, false}); };
-  add(Ext(Down), "menu: Down (row 1 -> 2)");
-  add(Ext(Down), "menu: Down (row 2 -> 3)");
-  add(Ext(Up), "menu: Up (row 3 -> 2)");
-  add(Ext(End), "menu: End (row 2 -> 12)");
-  add(Ext(Down), "menu: Down at row 12 (list scrolls)");
-  add(Ext(PgDn), "menu: PgDn");
-  add(Ext(CtrlHome), "menu: Ctrl-Home");
-  add(Ext(Down), "menu: Down (row 1 -> 2)");
-  add(Key(Enter), "menu: Enter (opens Topic0002, level 1)");
-  add(Ext(Right), "page: Right (cursor only)");
-  add(Ext(Down), "page: Down (cursor only)");
-  add(Key(Tab), "page: Tab (cursor only)");
-  add(Ext(Up), "page: Up (back to row 3)");
-  add(Ext(CtrlHome), "page: Ctrl-Home (no action)");
-  add(Ext(Right), "page: Right");
-  add(Ext(75), "page: Left");
-  add(Ext(71), "page: Home (column 4)");
-  add(Ext(75), "page: Left (at column 4, no move)");
-  add(Key(Enter), "page: Enter on a word (opens Topic0003, level 2)");
-  add(Key(Esc), "page: Esc (back to level 1)");
-  add(Key(Esc), "page: Esc (back to the menu)");
-  add(Ext(Down), "menu: Down (row 2 -> 3)");
-  add(Key(Enter), "menu: Enter (opens Topic0003, level 1)");
-  add(Key(Esc), "page: Esc (back to the menu)");
-  add(Ext(CtrlEnd), "menu: Ctrl-End");
-  add(Key(Esc), "menu: Esc (leaves; closing effect)");
+  auto add = [&](Key key, const std::string& label) { backend.script.push_back({key, label, false}); };
+  add(Key::Down, "menu: Down (row 1 -> 2)");
+  add(Key::Down, "menu: Down (row 2 -> 3)");
+  add(Key::Up, "menu: Up (row 3 -> 2)");
+  add(Key::End, "menu: End (row 2 -> 12)");
+  add(Key::Down, "menu: Down at row 12 (list scrolls)");
+  add(Key::PgDn, "menu: PgDn");
+  add(Key::CtrlHome, "menu: Ctrl-Home");
+  add(Key::Down, "menu: Down (row 1 -> 2)");
+  add(Key::Enter, "menu: Enter (opens Topic0002, level 1)");
+  add(Key::Right, "page: Right (cursor only)");
+  add(Key::Down, "page: Down (cursor only)");
+  add(Key::Tab, "page: Tab (cursor only)");
+  add(Key::Up, "page: Up (back to row 3)");
+  add(Key::CtrlHome, "page: Ctrl-Home (no action)");
+  add(Key::Right, "page: Right");
+  add(Key::Left, "page: Left");
+  add(Key::Home, "page: Home (column 4)");
+  add(Key::Left, "page: Left (at column 4, no move)");
+  add(Key::Enter, "page: Enter on a word (opens Topic0003, level 2)");
+  add(Key::Esc, "page: Esc (back to level 1)");
+  add(Key::Esc, "page: Esc (back to the menu)");
+  add(Key::Down, "menu: Down (row 2 -> 3)");
+  add(Key::Enter, "menu: Enter (opens Topic0003, level 1)");
+  add(Key::Esc, "page: Esc (back to the menu)");
+  add(Key::CtrlEnd, "menu: Ctrl-End");
+  add(Key::Esc, "menu: Esc (leaves; closing effect)");
   RunViewer(backend, "Bench");
   std::printf("colours: %s; help file: 30 topics of 25 lines\n", ColorName(backend.screen.mode));
   PrintCosts(backend);
@@ -368,15 +364,15 @@ int OpenMode(const std::string& stem, int runs) {
   }
 
   BenchBackend backend;
-  for (int n = 1; n < lastSlot; n++) backend.script.push_back({Ext(Down), "menu: Down", false});
+  for (int n = 1; n < lastSlot; n++) backend.script.push_back({Key::Down, "menu: Down", false});
   std::vector<size_t> opens, closes;
   for (int r = 0; r < runs; r++) {
     opens.push_back(backend.script.size() + 1);
-    backend.script.push_back({Key(Enter), "menu: Enter (last topic)", false});
+    backend.script.push_back({Key::Enter, "menu: Enter (last topic)", false});
     closes.push_back(backend.script.size() + 1);
-    backend.script.push_back({Key(Esc), "page: Esc", false});
+    backend.script.push_back({Key::Esc, "page: Esc", false});
   }
-  backend.script.push_back({Key(Esc), "menu: Esc (leave)", false});
+  backend.script.push_back({Key::Esc, "menu: Esc (leave)", false});
   int64_t start = NowNs();
   RunViewer(backend, stem);
   int64_t whole = NowNs() - start;
@@ -403,15 +399,15 @@ int LevelsMode() {
   WriteHelpFiles("Chain", ChainTopics(MaxTopics, 25));
   BenchBackend backend;
   // A sample is taken when its key is asked for, so it shows the state the previous key left.
-  backend.script.push_back({Ext(Down), "menu: Down", true});
-  backend.script.push_back({Ext(Up), "menu: Up", false});
+  backend.script.push_back({Key::Down, "menu: Down", true});
+  backend.script.push_back({Key::Up, "menu: Up", false});
   for (int level = 1; level <= 8; level++)
-    backend.script.push_back({Key(Enter), "Enter (opens level " + std::to_string(level) + ")", false});
-  backend.script.push_back({Ext(CtrlHome), "Ctrl-Home at level 8 (no action)", true});
-  backend.script.push_back({Key(Enter), "Enter at level 8 (bell, no level 9)", false});
+    backend.script.push_back({Key::Enter, "Enter (opens level " + std::to_string(level) + ")", false});
+  backend.script.push_back({Key::CtrlHome, "Ctrl-Home at level 8 (no action)", true});
+  backend.script.push_back({Key::Enter, "Enter at level 8 (bell, no level 9)", false});
   for (int level = 8; level >= 1; level--)
-    backend.script.push_back({Key(Esc), "Esc (closes level " + std::to_string(level) + ")", level == 8});
-  backend.script.push_back({Key(Esc), "menu: Esc (leave)", true});
+    backend.script.push_back({Key::Esc, "Esc (closes level " + std::to_string(level) + ")", level == 8});
+  backend.script.push_back({Key::Esc, "menu: Esc (leave)", true});
   RunViewer(backend, "Chain");
   const char* at[] = {"menu, 512 topics loaded", "level 8 open", "level 8, after the bell", "back in the menu"};
   std::printf("%-26s %10s %10s %12s %12s %12s\n", "when", "VmHWM KiB", "VmRSS KiB", "maxrss KiB", "new B held",

@@ -7,11 +7,7 @@
 #include <string>
 #include <vector>
 
-// One key as the BIOS gives it: a character code, or a scan code with extended set.
-struct KeyCode {
-  uint8_t code = 0;
-  bool extended = false;
-};
+#include "console/keys.h"
 
 class ConsoleBackend {
  public:
@@ -19,7 +15,7 @@ class ConsoleBackend {
   // Shows the 80 x 25 cells (character, attribute pairs) with the cursor at the 0-based screen position.
   virtual void Present(const uint8_t* cells, int cursorColumn, int cursorRow) = 0;
   // Waits for the next key. The console presents before it calls this.
-  virtual KeyCode WaitKey() = 0;
+  virtual Key WaitKey() = 0;
   // Waits ms milliseconds (the console presents first).
   virtual void Pause(unsigned ms) = 0;
   // Speaker on at hz; 0 turns it off.

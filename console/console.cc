@@ -217,17 +217,27 @@ uint8_t ReadKey() {
     scanPending = false;
     return pendingScan;
   }
-  // Without a keyboard every key loop must still end; Esc ends them all.
-  if (!backend) return 27;
-  PresentScreen();
-  KeyCode k = backend->WaitKey();
-  if (k.extended) {
+  Key k = ReadKeyExtended();
+  if (IsExtended(k)) {
     scanPending = true;
-    pendingScan = k.code;
+    pendingScan = KeyCodeOf(k);
     return 0;
   }
-  return k.code;
+  return KeyCodeOf(k);
 }
+
+Key ReadKeyExtended() {
+  if (scanPending) {
+    scanPending = false;
+    return ExtKey(pendingScan);
+  }
+  // Without a keyboard every key loop must still end; Esc ends them all.
+  if (!backend) return Key::Esc;
+  PresentScreen();
+  return backend->WaitKey();
+}
+
+void Bell() { WriteChar(7); }
 
 void Delay(unsigned ms) {
   if (!backend) return;

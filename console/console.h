@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "console/keys.h"
+
 class ConsoleBackend;
 
 constexpr int ScreenColumns = 80;
@@ -66,12 +68,16 @@ void TextColor(int n);
 void TextBackground(int n);
 // Writes one character at the cursor with the control characters 7, 8, 10, 13 acting.
 void WriteChar(uint8_t ch);
+// The bell: character 7 written at the cursor.
+void Bell();
 // Writes text at the cursor: wraps at the window's right edge, scrolls the window.
 void WriteText(std::string_view text);
 // Writes text and a line end (13 then 10).
 void WriteLine(std::string_view text);
 // Waits for a key; a key without a character code gives 0, then its scan code.
 uint8_t ReadKey();
+// Waits for a key and gives it whole (the scan code a ReadKey left waiting comes first).
+Key ReadKeyExtended();
 // Presents the screen, then waits ms milliseconds.
 void Delay(unsigned ms);
 void Sound(unsigned hz);

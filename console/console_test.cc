@@ -9,7 +9,6 @@
 
 namespace {
 
-using K = ScriptedBackend;
 
 // Fills the whole screen with '.' in attribute 07h so untouched cells show.
 void FillDots() {
@@ -260,7 +259,7 @@ TEST(ConsoleTest, TextColorAndTextBackground) {
 }
 
 TEST(ConsoleTest, ReadKeyPresentsThenGivesZeroAndTheScanCode) {
-  ScriptedConsole con({K::Key('a'), K::Ext(59), K::Key(13)});
+  ScriptedConsole con({CharKey('a'), Key::F1, Key::Enter});
   WriteText("shown");
   EXPECT_EQ(ReadKey(), 'a');
   ASSERT_EQ(con.backend.atKey.size(), 1u);
@@ -288,7 +287,7 @@ TEST(ConsoleTest, DelaySoundAndNoSoundReachTheBackend) {
 }
 
 TEST(ConsoleTest, ExecWithHoldKeepsTheScreenUntilTextMode) {
-  ScriptedConsole con({K::Key('a'), K::Key('b')});
+  ScriptedConsole con({CharKey('a'), CharKey('b')});
   WriteText("before");
   Exec("viewer", {"PIC.GIF", "/q"}, true);
   EXPECT_EQ(con.backend.events, (std::vector<std::string>{"exec viewer PIC.GIF /q"}));
@@ -315,7 +314,7 @@ TEST(ConsoleTest, ExecWithHoldKeepsTheScreenUntilTextMode) {
 }
 
 TEST(ConsoleTest, ExecWithoutHoldPresentsAgain) {
-  ScriptedConsole con({K::Key('a')});
+  ScriptedConsole con({CharKey('a')});
   Exec("prog", {}, false);
   EXPECT_EQ(con.backend.events, (std::vector<std::string>{"exec prog"}));
   EXPECT_FALSE(ScreenHeld());

@@ -28,19 +28,6 @@ constexpr CodeRange FileNameCodes[] = {{33, 33}, {35, 38},   {40, 41},   {45, 58
 constexpr CodeRange DigitsWithSeparatorsCodes[] = {{45, 57}};
 constexpr CodeRange IdentifierCodes[] = {{48, 57}, {65, 90}, {95, 95}, {97, 122}};
 
-constexpr uint8_t KeyBackspace = 8;
-constexpr uint8_t KeyTab = 9;
-constexpr uint8_t KeyEnter = 13;
-constexpr uint8_t KeyCtrlO = 15;
-constexpr uint8_t KeyEsc = 27;
-constexpr uint8_t ScanHome = 71;
-constexpr uint8_t ScanUp = 72;
-constexpr uint8_t ScanLeft = 75;
-constexpr uint8_t ScanRight = 77;
-constexpr uint8_t ScanEnd = 79;
-
-void Bell() { WriteChar(7); }
-
 }  // namespace
 
 const CharClass CharClasses[9] = {
@@ -60,17 +47,7 @@ bool InCharClass(int cls, uint8_t ch) {
   return (CharClasses[cls].bits[ch / 8] >> (ch % 8)) & 1;
 }
 
-uint8_t ReadKeyExtended(bool& extended) {
-  uint8_t ch = ReadKey();
-  extended = false;
-  if (ch == 0) {
-    ch = ReadKey();
-    extended = true;
-  }
-  return ch;
-}
-
-uint8_t EditField(uint8_t* s, uint8_t maxLen, uint8_t column, uint8_t row, int cls) {
+Key EditField(uint8_t* s, uint8_t maxLen, uint8_t column, uint8_t row, int cls) {
   GotoXY(column, row);
   // A text longer than the field is taken as cut to it, so no byte past the field is read.
   const int oldLen = s[0] > maxLen ? maxLen : s[0];
@@ -82,49 +59,49 @@ uint8_t EditField(uint8_t* s, uint8_t maxLen, uint8_t column, uint8_t row, int c
 
   const int endPos = maxLen + 1;
   int pos = 0;
-  uint8_t key = 0;
-  bool extended = false;
+  Key key = Key::None;
   for (;;) {
-    key = ReadKeyExtended(extended);
-    if (!extended) {
-      if (key == KeyBackspace) {
+    key = ReadKeyExtended();
+    if (!IsExtended(key)) {
+      const uint8_t ch = KeyCodeOf(key);
+      if (key == Key::Backspace) {
         if (pos >= 1) {
           pos--;
           WriteChar(8);
         } else {
           Bell();
         }
-      } else if (key == KeyTab || key == KeyCtrlO || key == KeyEsc) {
+      } else if (key == Key::Tab || key == Key::CtrlO || key == Key::Esc) {
         restoreOld();
         return key;
-      } else if (key == KeyEnter) {
+      } else if (key == Key::Enter) {
         pos++;
         if (pos <= maxLen) {
           WriteChar(13);
           s[pos] = 13;
         }
         break;
-      } else if (InCharClass(cls, key)) {
+      } else if (InCharClass(cls, ch)) {
         pos++;
         if (pos <= maxLen) {
-          WriteChar(key);
-          s[pos] = key;
+          WriteChar(ch);
+          s[pos] = ch;
         }
       } else {
         Bell();
       }
-    } else if (key == ScanHome) {
+    } else if (key == Key::Home) {
       GotoXY(WhereX() - pos, WhereY());
       pos = 0;
-    } else if (key == ScanEnd) {
+    } else if (key == Key::End) {
       GotoXY(WhereX() - pos + oldLen, WhereY());
       pos = oldLen;
-    } else if (key == ScanRight) {
+    } else if (key == Key::Right) {
       if (pos <= maxLen) {
         pos++;
         GotoXY(WhereX() + 1, WhereY());
       }
-    } else if (key == ScanLeft) {
+    } else if (key == Key::Left) {
       if (pos >= 1) {
         pos--;
         GotoXY(WhereX() - 1, WhereY());
@@ -137,12 +114,12 @@ uint8_t EditField(uint8_t* s, uint8_t maxLen, uint8_t column, uint8_t row, int c
     if (pos == endPos) break;
   }
 
-  const bool byEnter = !extended && key == KeyEnter;
+  const bool byEnter = key == Key::Enter;
   if (pos == endPos && !byEnter) Bell();
   pos--;
   if (pos == 0 && oldLen > 0) {
     restoreOld();
-    return 0;
+    return Key::None;
   }
   s[0] = uint8_t(pos);
   for (int i = pos + 1; i <= maxLen; i++) s[i] = 0;
@@ -150,12 +127,12 @@ uint8_t EditField(uint8_t* s, uint8_t maxLen, uint8_t column, uint8_t row, int c
     for (int i = 1; i <= maxLen - 1; i++) s[i] = ' ';
     s[0] = 0;
   }
-  return 0;
+  return Key::None;
 }
 
-void NextField(uint8_t key, uint8_t& field, uint8_t count) {
+void NextField(Key key, uint8_t& field, uint8_t count) {
   int f = field;
-  if (key == ScanUp || key == KeyCtrlO) {
+  if (key == Key::Up || key == Key::ShiftTab || key == Key::CtrlO) {
     f--;
     if (f < 1) f = count;
   } else {

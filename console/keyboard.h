@@ -3,6 +3,7 @@
 
 #include <cstdint>
 
+#include "console/keys.h"
 #include "shared/pstring.h"
 
 // A set of character codes: code n is a member when bit (n mod 8) of byte (n div 8) is 1.
@@ -25,17 +26,14 @@ extern const CharClass CharClasses[9];
 // True when ch belongs to class number cls (1 to 8).
 bool InCharClass(int cls, uint8_t ch);
 
-// Reads one key: a character code with extended false, or a scan code with extended true.
-uint8_t ReadKeyExtended(bool& extended);
-
 // Edits the string at s (s[0] length, s[1..] characters, capacity at least maxLen)
-// in place at (column, row); returns the code of the key that ended the edit, 0 when accepted.
-uint8_t EditField(uint8_t* s, uint8_t maxLen, uint8_t column, uint8_t row, int cls);
+// in place at (column, row); returns the key that ended the edit, Key::None when accepted.
+Key EditField(uint8_t* s, uint8_t maxLen, uint8_t column, uint8_t row, int cls);
 
 template <int N>
-uint8_t EditField(PString<N>& s, uint8_t maxLen, uint8_t column, uint8_t row, int cls) {
+Key EditField(PString<N>& s, uint8_t maxLen, uint8_t column, uint8_t row, int cls) {
   return EditField(s.b, maxLen, column, row, cls);
 }
 
-// Moves field (1-based) to the previous field for Up (72) and 15, else to the next, wrapping over count.
-void NextField(uint8_t key, uint8_t& field, uint8_t count);
+// Moves field (1-based) to the previous field for Up, Shift-Tab and Ctrl-O, else to the next, wrapping over count.
+void NextField(Key key, uint8_t& field, uint8_t count);

@@ -11,28 +11,15 @@
 
 namespace {
 
-using K = ScriptedBackend;
-const KeyCode Enter = K::Key(13);
-const KeyCode Tab = K::Key(9);
-const KeyCode Esc = K::Key(27);
-const KeyCode Backspace = K::Key(8);
-const KeyCode CtrlO = K::Key(15);
-const KeyCode ShiftTab = K::Ext(15);
-const KeyCode Home = K::Ext(71);
-const KeyCode End = K::Ext(79);
-const KeyCode Left = K::Ext(75);
-const KeyCode Right = K::Ext(77);
-const KeyCode Up = K::Ext(72);
-const KeyCode Down = K::Ext(80);
-const KeyCode F10 = K::Ext(68);
+using enum Key;
 
-std::vector<KeyCode> Typed(const std::string& text) {
-  std::vector<KeyCode> keys;
-  for (char c : text) keys.push_back(K::Key(uint8_t(c)));
+std::vector<Key> Typed(const std::string& text) {
+  std::vector<Key> keys;
+  for (char c : text) keys.push_back(CharKey(uint8_t(c)));
   return keys;
 }
 
-std::vector<KeyCode> Then(std::vector<KeyCode> a, const std::vector<KeyCode>& b) {
+std::vector<Key> Then(std::vector<Key> a, const std::vector<Key>& b) {
   a.insert(a.end(), b.begin(), b.end());
   return a;
 }
@@ -75,16 +62,15 @@ TEST(KeyboardTest, CharClassBitLayout) {
 }
 
 TEST(KeyboardTest, ReadKeyExtended) {
-  ScriptedConsole con({K::Ext(59), Enter, CtrlO, ShiftTab});
-  bool extended = false;
-  EXPECT_EQ(ReadKeyExtended(extended), 59);
-  EXPECT_TRUE(extended);
-  EXPECT_EQ(ReadKeyExtended(extended), 13);
-  EXPECT_FALSE(extended);
-  EXPECT_EQ(ReadKeyExtended(extended), 15);
-  EXPECT_FALSE(extended);
-  EXPECT_EQ(ReadKeyExtended(extended), 15);
-  EXPECT_TRUE(extended);
+  ScriptedConsole con({Key::F1, Enter, CtrlO, ShiftTab, Key::F1, Enter});
+  EXPECT_EQ(ReadKeyExtended(), Key::F1);
+  EXPECT_EQ(ReadKeyExtended(), Enter);
+  EXPECT_EQ(ReadKeyExtended(), CtrlO);
+  EXPECT_EQ(ReadKeyExtended(), ShiftTab);
+  // After ReadKey gave the 0 of an extended key, the next key read is that key whole.
+  EXPECT_EQ(ReadKey(), 0);
+  EXPECT_EQ(ReadKeyExtended(), Key::F1);
+  EXPECT_EQ(ReadKeyExtended(), Enter);
 }
 
 // A field at column 10 of row 5, its text written once before the edit as the callers do.
@@ -95,51 +81,51 @@ TEST(KeyboardTest, EditField) {
     std::string initial;
     int maxLen;
     int cls;
-    std::vector<KeyCode> keys;
-    uint8_t result;
+    std::vector<Key> keys;
+    Key result;
     std::string text;
     std::string storage;  // bytes 1 to maxLen afterwards; empty: not checked
     int bells;
     int cursorX;         // WhereX afterwards; 0: not checked
     std::string screen;  // screen columns 10 to 9 + maxLen afterwards; empty: not checked
   } cases[] = {
-      {"Enter at once keeps the text", "HELLO", 10, PlainText, {Enter}, 0, "HELLO",
+      {"Enter at once keeps the text", "HELLO", 10, PlainText, {Enter}, Key::None, "HELLO",
        std::string("HELLO") + std::string(5, '\0'), 0, 1, "HELLO     "},
-      {"End, Enter keeps the text", "HELLO", 10, PlainText, {End, Enter}, 0, "HELLO",
+      {"End, Enter keeps the text", "HELLO", 10, PlainText, {End, Enter}, Key::None, "HELLO",
        std::string("HELLO") + std::string(5, '\0'), 0, 1, ""},
-      {"the text ends at the cursor; the field is not redrawn", "HELLO", 10, PlainText, {Right, Right, Enter}, 0,
+      {"the text ends at the cursor; the field is not redrawn", "HELLO", 10, PlainText, {Right, Right, Enter}, Key::None,
        "HE", std::string("HE") + std::string(8, '\0'), 0, 1, "HELLO     "},
-      {"empty field, Enter", "", 10, PlainText, {Enter}, 0, "", std::string(10, '\0'), 0, 1, ""},
-      {"typing over replaces cell by cell", "HELLO", 10, PlainText, Then(Typed("J"), {End, Enter}), 0, "JELLO",
+      {"empty field, Enter", "", 10, PlainText, {Enter}, Key::None, "", std::string(10, '\0'), 0, 1, ""},
+      {"typing over replaces cell by cell", "HELLO", 10, PlainText, Then(Typed("J"), {End, Enter}), Key::None, "JELLO",
        std::string("JELLO") + std::string(5, '\0'), 0, 1, "JELLO     "},
-      {"a sixth character ends a field of five", "", 5, PlainText, Typed("abcdef"), 0, "abcde", "abcde", 1, 15,
+      {"a sixth character ends a field of five", "", 5, PlainText, Typed("abcdef"), Key::None, "abcde", "abcde", 1, 15,
        "abcde"},
-      {"Enter after the last cell: no bell", "", 5, PlainText, Then(Typed("abcde"), {Enter}), 0, "abcde", "abcde",
+      {"Enter after the last cell: no bell", "", 5, PlainText, Then(Typed("abcde"), {Enter}), Key::None, "abcde", "abcde",
        0, 15, ""},
-      {"Right at offset 5 ends a field of five", "", 5, PlainText, Then(Typed("abcde"), {Right}), 0, "abcde",
+      {"Right at offset 5 ends a field of five", "", 5, PlainText, Then(Typed("abcde"), {Right}), Key::None, "abcde",
        "abcde", 1, 0, ""},
-      {"Tab gives the entry text back", "AB", 5, PlainText, Then(Typed("XYZ"), {Tab}), 9, "AB", "", 0, 0, "XYZ  "},
-      {"Down keeps the entry length over what was typed", "AB", 5, PlainText, Then(Typed("XYZ"), {Down}), 80, "XY",
+      {"Tab gives the entry text back", "AB", 5, PlainText, Then(Typed("XYZ"), {Tab}), Tab, "AB", "", 0, 0, "XYZ  "},
+      {"Down keeps the entry length over what was typed", "AB", 5, PlainText, Then(Typed("XYZ"), {Down}), Down, "XY",
        "XYZ" + std::string(2, '\0'), 0, 13, ""},
-      {"Up", "ABCDE", 10, PlainText, Then(Typed("XY"), {Up}), 72, "XYCDE", "", 0, 0, ""},
-      {"Esc gives the entry text back", "AB", 5, AnyChar, Then(Typed("X"), {Esc}), 27, "AB", "", 0, 0, ""},
-      {"Ctrl+O gives the entry text back", "AB", 5, AnyChar, Then(Typed("X"), {CtrlO}), 15, "AB", "", 0, 0, ""},
-      {"Shift+Tab keeps what was typed", "AB", 5, AnyChar, Then(Typed("X"), {ShiftTab}), 15, "XB", "", 0, 0, ""},
-      {"F10 returns its scan code", "AB", 5, PlainText, {F10}, 68, "AB", "", 0, 0, ""},
-      {"a single space empties the field", "", 6, PlainText, {K::Key(' '), Enter}, 0, "",
+      {"Up", "ABCDE", 10, PlainText, Then(Typed("XY"), {Up}), Up, "XYCDE", "", 0, 0, ""},
+      {"Esc gives the entry text back", "AB", 5, AnyChar, Then(Typed("X"), {Esc}), Esc, "AB", "", 0, 0, ""},
+      {"Ctrl+O gives the entry text back", "AB", 5, AnyChar, Then(Typed("X"), {CtrlO}), CtrlO, "AB", "", 0, 0, ""},
+      {"Shift+Tab keeps what was typed", "AB", 5, AnyChar, Then(Typed("X"), {ShiftTab}), ShiftTab, "XB", "", 0, 0, ""},
+      {"F10 returns its scan code", "AB", 5, PlainText, {F10}, F10, "AB", "", 0, 0, ""},
+      {"a single space empties the field", "", 6, PlainText, {CharKey(' '), Enter}, Key::None, "",
        std::string(5, ' ') + z1, 0, 0, ""},
-      {"a space over a text also empties it", "HELLO", 6, PlainText, {K::Key(' '), Enter}, 0, "",
+      {"a space over a text also empties it", "HELLO", 6, PlainText, {CharKey(' '), Enter}, Key::None, "",
        std::string(5, ' ') + z1, 0, 0, ""},
-      {"a character outside the class rings", "", 5, SignedInteger, Then(Typed("1a2"), {Enter}), 0, "12", "", 1, 0,
+      {"a character outside the class rings", "", 5, SignedInteger, Then(Typed("1a2"), {Enter}), Key::None, "12", "", 1, 0,
        "12   "},
-      {"Backspace moves back, erases nothing", "AB", 5, AnyChar, {K::Key('X'), Backspace, K::Key('Y'), Enter}, 0,
+      {"Backspace moves back, erases nothing", "AB", 5, AnyChar, {CharKey('X'), Backspace, CharKey('Y'), Enter}, Key::None,
        "Y", std::string("Y") + std::string(4, '\0'), 0, 0, "YB   "},
-      {"Backspace and Left at the first cell ring", "AB", 5, PlainText, {Backspace, Left, End, Enter}, 0, "AB", "", 2,
+      {"Backspace and Left at the first cell ring", "AB", 5, PlainText, {Backspace, Left, End, Enter}, Key::None, "AB", "", 2,
        0, ""},
-      {"Home goes back to the first cell", "HELLO", 10, PlainText, Then(Typed("XY"), {Home, K::Key('Z'), Enter}), 0,
+      {"Home goes back to the first cell", "HELLO", 10, PlainText, Then(Typed("XY"), {Home, CharKey('Z'), Enter}), Key::None,
        "Z", std::string("Z") + std::string(9, '\0'), 0, 0, "ZYLLO     "},
-      {"Left moves back a cell", "HELLO", 10, PlainText, {Right, Right, Right, Left, Enter}, 0, "HE", "", 0, 0, ""},
-      {"a control character in an AnyChar field acts on the console", "", 5, AnyChar, {K::Key(7), Enter}, 0, "\x07",
+      {"Left moves back a cell", "HELLO", 10, PlainText, {Right, Right, Right, Left, Enter}, Key::None, "HE", "", 0, 0, ""},
+      {"a control character in an AnyChar field acts on the console", "", 5, AnyChar, {CharKey(7), Enter}, Key::None, "\x07",
        "", 1, 0, "     "},
   };
   for (const Case& c : cases) {
@@ -148,7 +134,7 @@ TEST(KeyboardTest, EditField) {
     PString<20> s;
     s.Set(c.initial);
     WriteAt(s.Str(), 10, 5);
-    uint8_t result = EditField(s, uint8_t(c.maxLen), 10, 5, c.cls);
+    Key result = EditField(s, uint8_t(c.maxLen), 10, 5, c.cls);
     EXPECT_EQ(result, c.result);
     EXPECT_EQ(s.Str(), c.text);
     if (!c.storage.empty()) {
@@ -166,7 +152,7 @@ TEST(KeyboardTest, EditField) {
 }
 
 TEST(KeyboardTest, EditFieldCursorFollowsTheOffset) {
-  ScriptedConsole con({K::Key('a'), Right, Right, Left, Home, End, Esc});
+  ScriptedConsole con({CharKey('a'), Right, Right, Left, Home, End, Esc});
   PString<10> s;
   s.Set("abc");
   EditField(s, 10, 20, 3, PlainText);
@@ -182,10 +168,11 @@ TEST(KeyboardTest, EditFieldCursorFollowsTheOffset) {
 
 TEST(KeyboardTest, NextField) {
   struct Case {
-    uint8_t key, field, expected;
+    Key key;
+    uint8_t field, expected;
   } cases[] = {
-      {72, 1, 6}, {72, 4, 3}, {15, 1, 6}, {15, 4, 3}, {80, 6, 1}, {9, 6, 1},
-      {0, 3, 4},  {27, 3, 4}, {68, 2, 3}, {80, 1, 2},
+      {Up, 1, 6},  {Up, 4, 3},        {CtrlO, 1, 6},    {CtrlO, 4, 3}, {ShiftTab, 1, 6}, {ShiftTab, 4, 3},
+      {Down, 6, 1}, {Tab, 6, 1},      {Key::None, 3, 4}, {Esc, 3, 4},  {F10, 2, 3},      {Down, 1, 2},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "key " << int(c.key) << " field " << int(c.field));

@@ -6,36 +6,53 @@
 
 namespace {
 
-// The keys that terminals send as sequences, with their PC scan codes
-// plain, with Shift, with Ctrl and with Alt.
+// The keys that terminals send as sequences, and what each is plain, with Shift,
+// with Ctrl and with Alt.
 enum SequenceKey { Up, Down, Right, Left, Home, End, PgUp, PgDn, Ins, Del,
                    F1, F2, F3, F4, F5, F6, F7, F8, F9, F10, F11, F12, KeyCount };
 
-constexpr uint8_t ScanCodes[KeyCount][4] = {
-    {72, 72, 141, 152},   {80, 80, 145, 160},   {77, 77, 116, 157},   {75, 75, 115, 155},
-    {71, 71, 119, 151},   {79, 79, 117, 159},   {73, 73, 132, 153},   {81, 81, 118, 161},
-    {82, 82, 146, 162},   {83, 83, 147, 163},   {59, 84, 94, 104},    {60, 85, 95, 105},
-    {61, 86, 96, 106},    {62, 87, 97, 107},    {63, 88, 98, 108},    {64, 89, 99, 109},
-    {65, 90, 100, 110},   {66, 91, 101, 111},   {67, 92, 102, 112},   {68, 93, 103, 113},
-    {133, 135, 137, 139}, {134, 136, 138, 140},
+constexpr Key SequenceKeys[KeyCount][4] = {
+    {Key::Up, Key::Up, Key::CtrlUp, Key::AltUp},
+    {Key::Down, Key::Down, Key::CtrlDown, Key::AltDown},
+    {Key::Right, Key::Right, Key::CtrlRight, Key::AltRight},
+    {Key::Left, Key::Left, Key::CtrlLeft, Key::AltLeft},
+    {Key::Home, Key::Home, Key::CtrlHome, Key::AltHome},
+    {Key::End, Key::End, Key::CtrlEnd, Key::AltEnd},
+    {Key::PgUp, Key::PgUp, Key::CtrlPgUp, Key::AltPgUp},
+    {Key::PgDn, Key::PgDn, Key::CtrlPgDn, Key::AltPgDn},
+    {Key::Ins, Key::Ins, Key::CtrlIns, Key::AltIns},
+    {Key::Del, Key::Del, Key::CtrlDel, Key::AltDel},
+    {Key::F1, Key::ShiftF1, Key::CtrlF1, Key::AltF1},
+    {Key::F2, Key::ShiftF2, Key::CtrlF2, Key::AltF2},
+    {Key::F3, Key::ShiftF3, Key::CtrlF3, Key::AltF3},
+    {Key::F4, Key::ShiftF4, Key::CtrlF4, Key::AltF4},
+    {Key::F5, Key::ShiftF5, Key::CtrlF5, Key::AltF5},
+    {Key::F6, Key::ShiftF6, Key::CtrlF6, Key::AltF6},
+    {Key::F7, Key::ShiftF7, Key::CtrlF7, Key::AltF7},
+    {Key::F8, Key::ShiftF8, Key::CtrlF8, Key::AltF8},
+    {Key::F9, Key::ShiftF9, Key::CtrlF9, Key::AltF9},
+    {Key::F10, Key::ShiftF10, Key::CtrlF10, Key::AltF10},
+    {Key::F11, Key::ShiftF11, Key::CtrlF11, Key::AltF11},
+    {Key::F12, Key::ShiftF12, Key::CtrlF12, Key::AltF12},
 };
 
-// Scan codes of the letter keys a to z, for Alt with a letter.
-constexpr uint8_t LetterScan[26] = {30, 48, 46, 32, 18, 33, 34, 35, 23, 36, 37, 38, 50,
-                                    49, 24, 25, 16, 19, 31, 20, 22, 47, 17, 45, 21, 44};
-
-constexpr uint8_t AltSScan = 31;
-constexpr uint8_t ShiftTabScan = 15;
-constexpr uint8_t AltBackspaceScan = 14;
-
-KeyCode Char(uint8_t c) { return {c, false}; }
-KeyCode Ext(uint8_t scan) { return {scan, true}; }
+// Alt with the letters a to z.
+constexpr Key AltLetters[26] = {
+    Key::AltA, Key::AltB, Key::AltC, Key::AltD, Key::AltE, Key::AltF, Key::AltG, Key::AltH, Key::AltI,
+    Key::AltJ, Key::AltK, Key::AltL, Key::AltM, Key::AltN, Key::AltO, Key::AltP, Key::AltQ, Key::AltR,
+    Key::AltS, Key::AltT, Key::AltU, Key::AltV, Key::AltW, Key::AltX, Key::AltY, Key::AltZ,
+};
+// Alt with the digits 1 to 9 and 0, the order of the keyboard's top row.
+constexpr Key AltDigits[10] = {Key::Alt1, Key::Alt2, Key::Alt3, Key::Alt4, Key::Alt5,
+                               Key::Alt6, Key::Alt7, Key::Alt8, Key::Alt9, Key::Alt0};
+// Linux console F1-F5: ESC [ [ A .. E.
+constexpr Key LinuxConsoleF[5] = {Key::F1, Key::F2, Key::F3, Key::F4, Key::F5};
 
 // The xterm modifier parameter m: m - 1 holds Shift (1), Alt (2) and Ctrl (4).
-KeyCode WithModifier(SequenceKey key, long m) {
+Key WithModifier(SequenceKey key, long m) {
   long bits = m >= 1 ? m - 1 : 0;
   int column = (bits & 2) ? 3 : (bits & 4) ? 2 : (bits & 1) ? 1 : 0;
-  return Ext(ScanCodes[key][column]);
+  return SequenceKeys[key][column];
 }
 
 // The numbers of a parameter string "n;m"; false when it holds anything but digits and ';'.
@@ -102,17 +119,17 @@ bool LetterKey(uint8_t final, SequenceKey& key) {
 }
 
 // The key of a complete CSI (ss3 false) or SS3 sequence; false when it names none.
-bool SequenceKeyCode(bool ss3, const std::string& params, uint8_t final, KeyCode& out) {
+bool SequenceKeyCode(bool ss3, const std::string& params, uint8_t final, Key& out) {
   long v[4];
   int n = 0;
   if (!SplitParams(params, v, n)) return false;
   SequenceKey key;
   if (!ss3 && final == 'Z') {
-    out = Ext(ShiftTabScan);
+    out = Key::ShiftTab;
     return true;
   }
   if (ss3 && final == 'M' && params.empty()) {
-    out = Char(13);
+    out = Key::Enter;
     return true;
   }
   if (!ss3 && (final == '~' || final == '^' || final == '$' || final == '@')) {
@@ -146,33 +163,32 @@ bool SequenceKeyCode(bool ss3, const std::string& params, uint8_t final, KeyCode
   return false;
 }
 
-KeyCode AltChar(uint8_t c, bool& known) {
-  known = true;
-  if (c >= 'a' && c <= 'z') return Ext(LetterScan[c - 'a']);
-  if (c >= 'A' && c <= 'Z') return Ext(LetterScan[c - 'A']);
-  if (c >= '1' && c <= '9') return Ext(uint8_t(120 + (c - '1')));
-  if (c == '0') return Ext(129);
-  if (c == '-') return Ext(130);
-  if (c == '=') return Ext(131);
-  known = false;
-  return {};
+bool AltChar(uint8_t c, Key& key) {
+  if (c >= 'a' && c <= 'z') key = AltLetters[c - 'a'];
+  else if (c >= 'A' && c <= 'Z') key = AltLetters[c - 'A'];
+  else if (c >= '1' && c <= '9') key = AltDigits[c - '1'];
+  else if (c == '0') key = Key::Alt0;
+  else if (c == '-') key = Key::AltMinus;
+  else if (c == '=') key = Key::AltEquals;
+  else return false;
+  return true;
 }
 
 // Parses one key from the front of b[0..n). Returns the bytes it used, or 0 when the bytes are
 // the incomplete start of a sequence; with atEnd (no more bytes will come) it never returns 0.
-size_t ParseOne(const uint8_t* b, size_t n, bool atEnd, std::vector<KeyCode>& keys) {
+size_t ParseOne(const uint8_t* b, size_t n, bool atEnd, std::vector<Key>& keys) {
   uint8_t c = b[0];
   if (c == 0x1B) {
     if (n == 1) {
       if (!atEnd) return 0;
-      keys.push_back(Char(27));
+      keys.push_back(Key::Esc);
       return 1;
     }
     uint8_t c1 = b[1];
     if (c1 == '[' && n >= 3 && b[2] == '[') {
       // Linux console F1-F5: ESC [ [ A .. E.
       if (n == 3) return atEnd ? 3 : 0;
-      if (b[3] >= 'A' && b[3] <= 'E') keys.push_back(Ext(uint8_t(ScanCodes[F1][0] + (b[3] - 'A'))));
+      if (b[3] >= 'A' && b[3] <= 'E') keys.push_back(LinuxConsoleF[b[3] - 'A']);
       return 4;
     }
     if (c1 == '[' || c1 == 'O') {
@@ -182,14 +198,14 @@ size_t ParseOne(const uint8_t* b, size_t n, bool atEnd, std::vector<KeyCode>& ke
         uint8_t x = b[i];
         bool digitsOnly = params.find_first_not_of("0123456789;") == std::string::npos;
         if (x == '$' && !ss3 && !params.empty() && digitsOnly) {
-          KeyCode k;
+          Key k;
           if (SequenceKeyCode(ss3, params, x, k)) keys.push_back(k);
           return i + 1;
         }
         if (x >= 0x20 && x <= 0x3F) {
           params.push_back(char(x));
         } else if (x >= 0x40 && x <= 0x7E) {
-          KeyCode k;
+          Key k;
           if (SequenceKeyCode(ss3, params, x, k)) keys.push_back(k);
           return i + 1;
         } else {
@@ -199,67 +215,50 @@ size_t ParseOne(const uint8_t* b, size_t n, bool atEnd, std::vector<KeyCode>& ke
       }
       if (!atEnd) return 0;
       // ESC O alone is Alt with a capital O; any other cut-off sequence is dropped.
-      if (ss3 && n == 2) keys.push_back(Ext(LetterScan['o' - 'a']));
+      if (ss3 && n == 2) keys.push_back(Key::AltO);
       return n;
     }
     if (c1 == 0x09) {
-      keys.push_back(Ext(ShiftTabScan));
+      keys.push_back(Key::ShiftTab);
       return 2;
     }
     if (c1 == 0x7F || c1 == 0x08) {
-      keys.push_back(Ext(AltBackspaceScan));
+      keys.push_back(Key::AltBackspace);
       return 2;
     }
     if (c1 >= 0x20 && c1 <= 0x7E) {
-      bool known;
-      KeyCode k = AltChar(c1, known);
-      if (known) keys.push_back(k);
+      Key k;
+      if (AltChar(c1, k)) keys.push_back(k);
       return 2;
     }
     // ESC before ESC, another control or a non-ASCII byte: a lone Esc key.
-    keys.push_back(Char(27));
+    keys.push_back(Key::Esc);
     return 1;
   }
   if (c == 0x7F || c == 0x08) {
-    keys.push_back(Char(8));
+    keys.push_back(Key::Backspace);
     return 1;
   }
   if (c < 0x80) {
-    keys.push_back(Char(c));
+    keys.push_back(CharKey(c));
     return 1;
   }
   // UTF-8: a typed character maps back to its code page 437 byte; the 8-bit Alt-S
   // (73h + 80h, sent as C3 B3) is Alt-S.
-  size_t len = 0;
-  char32_t cp = 0;
-  if (c >= 0xC2 && c <= 0xDF) {
-    len = 2;
-    cp = c & 0x1F;
-  } else if (c >= 0xE0 && c <= 0xEF) {
-    len = 3;
-    cp = c & 0x0F;
-  } else if (c >= 0xF0 && c <= 0xF4) {
-    len = 4;
-    cp = c & 0x07;
+  const Utf8Char u = DecodeUtf8(std::string_view(reinterpret_cast<const char*>(b), n));
+  if (u.status == Utf8Char::Short) return atEnd ? n : 0;
+  if (u.status == Utf8Char::Bad) return u.length;
+  if (u.codePoint == 0xF3) {
+    keys.push_back(Key::AltS);
   } else {
-    return 1;
+    int ch = Cp437FromCodePoint(u.codePoint);
+    if (ch > 0 && u.codePoint >= 0x80) keys.push_back(CharKey(uint8_t(ch)));
   }
-  for (size_t i = 1; i < len; i++) {
-    if (i >= n) return atEnd ? n : 0;
-    if ((b[i] & 0xC0) != 0x80) return i;
-    cp = (cp << 6) | (b[i] & 0x3F);
-  }
-  if (cp == 0xF3) {
-    keys.push_back(Ext(AltSScan));
-  } else {
-    int ch = Cp437FromCodePoint(cp);
-    if (ch > 0 && cp >= 0x80) keys.push_back(Char(uint8_t(ch)));
-  }
-  return len;
+  return u.length;
 }
 
 // Decodes buffer from the front; what is left incomplete goes back into d.pending.
-void DecodeBuffer(KeyDecoder& d, const uint8_t* buf, size_t n, bool atEnd, std::vector<KeyCode>& keys) {
+void DecodeBuffer(KeyDecoder& d, const uint8_t* buf, size_t n, bool atEnd, std::vector<Key>& keys) {
   size_t i = 0;
   while (i < n) {
     if (d.swallowing) {
@@ -290,7 +289,7 @@ void DecodeBuffer(KeyDecoder& d, const uint8_t* buf, size_t n, bool atEnd, std::
 
 }  // namespace
 
-void DecodeKeyBytes(KeyDecoder& d, const uint8_t* bytes, size_t count, uint64_t nowMs, std::vector<KeyCode>& keys) {
+void DecodeKeyBytes(KeyDecoder& d, const uint8_t* bytes, size_t count, uint64_t nowMs, std::vector<Key>& keys) {
   if (count == 0) return;
   ExpireKeyBytes(d, nowMs, keys);
   std::vector<uint8_t> buf(d.pending, d.pending + d.pendingCount);
@@ -300,7 +299,7 @@ void DecodeKeyBytes(KeyDecoder& d, const uint8_t* bytes, size_t count, uint64_t 
   d.lastByteMs = nowMs;
 }
 
-void ExpireKeyBytes(KeyDecoder& d, uint64_t nowMs, std::vector<KeyCode>& keys) {
+void ExpireKeyBytes(KeyDecoder& d, uint64_t nowMs, std::vector<Key>& keys) {
   if (KeyWaitRemaining(d, nowMs) != 0) return;
   d.swallowing = false;
   uint8_t buf[sizeof d.pending];

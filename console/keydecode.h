@@ -1,5 +1,5 @@
 // Turns the bytes a terminal sends for keys into the PC's key codes: a character
-// code, or an extended key with its scan code. Pure: the caller supplies the time.
+// code, or an extended key with its scan code, as named keys. Pure: the caller supplies the time.
 #pragma once
 
 #include <cstddef>
@@ -20,9 +20,9 @@ struct KeyDecoder {
 };
 
 // Decodes count bytes read at nowMs (any steady millisecond clock), appending every finished key to keys.
-void DecodeKeyBytes(KeyDecoder& d, const uint8_t* bytes, size_t count, uint64_t nowMs, std::vector<KeyCode>& keys);
+void DecodeKeyBytes(KeyDecoder& d, const uint8_t* bytes, size_t count, uint64_t nowMs, std::vector<Key>& keys);
 // Ends a waiting sequence once EscapeWaitMs passed since its last byte: a lone ESC becomes the key 27.
-void ExpireKeyBytes(KeyDecoder& d, uint64_t nowMs, std::vector<KeyCode>& keys);
+void ExpireKeyBytes(KeyDecoder& d, uint64_t nowMs, std::vector<Key>& keys);
 // Milliseconds until ExpireKeyBytes would end the waiting sequence (0 when due); -1 when nothing waits.
 int KeyWaitRemaining(const KeyDecoder& d, uint64_t nowMs);
 // Forgets a waiting sequence (stale input after another program had the terminal).

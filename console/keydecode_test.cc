@@ -8,11 +8,11 @@
 namespace {
 
 // Keys as text: "c13" for a character code, "x72" for an extended key.
-std::string Show(const std::vector<KeyCode>& keys) {
+std::string Show(const std::vector<Key>& keys) {
   std::string s;
-  for (const KeyCode& k : keys) {
+  for (const Key& k : keys) {
     if (!s.empty()) s += ' ';
-    s += (k.extended ? "x" : "c") + std::to_string(k.code);
+    s += (IsExtended(k) ? "x" : "c") + std::to_string(KeyCodeOf(k));
   }
   return s;
 }
@@ -20,7 +20,7 @@ std::string Show(const std::vector<KeyCode>& keys) {
 // Decodes bytes in one read and lets the escape wait run out afterwards.
 std::string Decode(const std::string& bytes) {
   KeyDecoder d;
-  std::vector<KeyCode> keys;
+  std::vector<Key> keys;
   DecodeKeyBytes(d, reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), 1000, keys);
   ExpireKeyBytes(d, 1000 + EscapeWaitMs, keys);
   return Show(keys);
@@ -119,7 +119,7 @@ TEST(KeyDecode, AnOverlongSequenceIsSwallowedWhole) {
   EXPECT_EQ(Decode(s), "c107");
   // The same sent in pieces.
   KeyDecoder d;
-  std::vector<KeyCode> keys;
+  std::vector<Key> keys;
   for (size_t i = 0; i < s.size(); i += 7) {
     std::string part = s.substr(i, 7);
     DecodeKeyBytes(d, reinterpret_cast<const uint8_t*>(part.data()), part.size(), 1000 + i, keys);
@@ -135,7 +135,7 @@ TEST(KeyDecode, SplitReadsJoinUp) {
     for (size_t cut = 1; cut < s.size(); cut++) {
       SCOPED_TRACE(testing::PrintToString(s) + " cut at " + std::to_string(cut));
       KeyDecoder d;
-      std::vector<KeyCode> keys;
+      std::vector<Key> keys;
       DecodeKeyBytes(d, reinterpret_cast<const uint8_t*>(s.data()), cut, 100, keys);
       EXPECT_EQ(Show(keys), "");
       EXPECT_GT(KeyWaitRemaining(d, 110), 0);
@@ -149,7 +149,7 @@ TEST(KeyDecode, SplitReadsJoinUp) {
 
 TEST(KeyDecode, LoneEscWaitsThenIsTheEscKey) {
   KeyDecoder d;
-  std::vector<KeyCode> keys;
+  std::vector<Key> keys;
   const uint8_t esc = 0x1B;
   DecodeKeyBytes(d, &esc, 1, 5000, keys);
   EXPECT_EQ(Show(keys), "");
@@ -177,7 +177,7 @@ TEST(KeyDecode, LoneEscWaitsThenIsTheEscKey) {
 
 TEST(KeyDecode, ResetForgetsAWaitingSequence) {
   KeyDecoder d;
-  std::vector<KeyCode> keys;
+  std::vector<Key> keys;
   DecodeKeyBytes(d, reinterpret_cast<const uint8_t*>("\x1b["), 2, 0, keys);
   ResetKeyDecoder(d);
   DecodeKeyBytes(d, reinterpret_cast<const uint8_t*>("A"), 1, 1, keys);

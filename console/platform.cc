@@ -22,7 +22,7 @@ namespace {
 class NullBackend final : public ConsoleBackend {
  public:
   void Present(const uint8_t*, int, int) override {}
-  KeyCode WaitKey() override {
+  Key WaitKey() override {
     std::string message = std::string(program_invocation_short_name) +
                           ": this screen needs a terminal: standard input and output are not a terminal";
     ExitWithLines(4, {message}, true);

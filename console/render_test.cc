@@ -175,6 +175,30 @@ TEST(Cp437, PrintableRangeAgreesWithIconv) {
   iconv_close(cd);
 }
 
+TEST(Cp437, DecodeUtf8TellsWholeShortAndBad) {
+  struct Case {
+    std::string text;
+    Utf8Char::Status status;
+    char32_t codePoint;
+    size_t length;
+  } cases[] = {
+      {"A", Utf8Char::Whole, U'A', 1},          {"\xC3\xA9x", Utf8Char::Whole, U'é', 2},
+      {"\xE2\x94\x80", Utf8Char::Whole, U'─', 3}, {"\xF0\x9F\x98\x80", Utf8Char::Whole, 0x1F600, 4},
+      {"\xE2\x94", Utf8Char::Short, 0, 2},      {"\xF0", Utf8Char::Short, 0, 1},
+      {"\x80", Utf8Char::Bad, 0, 1},             {"\xC0\x80", Utf8Char::Bad, 0, 1},
+      {"\xFF", Utf8Char::Bad, 0, 1},             {"\xE2\x94" "A", Utf8Char::Bad, 0, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.text));
+    Utf8Char u = DecodeUtf8(c.text);
+    EXPECT_EQ(u.status, c.status);
+    EXPECT_EQ(u.length, c.length);
+    if (c.status == Utf8Char::Whole) {
+      EXPECT_EQ(u.codePoint, c.codePoint);
+    }
+  }
+}
+
 TEST(Render, FullScreenOfEveryByteAndAttribute) {
   for (ColorMode mode : {ColorMode::Ansi16, ColorMode::TrueColor, ColorMode::LinuxConsole}) {
     SCOPED_TRACE(int(mode));

@@ -23,12 +23,12 @@ std::string ScreenShot::Attrs(int y) const {
   return attrs;
 }
 
-ScriptedBackend::ScriptedBackend(std::vector<KeyCode> keys) : keys_(std::move(keys)) {}
+ScriptedBackend::ScriptedBackend(std::vector<Key> keys) : keys_(std::move(keys)) {}
 
-void ScriptedBackend::Add(std::vector<KeyCode> keys) { keys_.insert(keys_.end(), keys.begin(), keys.end()); }
+void ScriptedBackend::Add(std::vector<Key> keys) { keys_.insert(keys_.end(), keys.begin(), keys.end()); }
 
 void ScriptedBackend::Type(const std::string& text) {
-  for (char c : text) keys_.push_back(Key(uint8_t(c)));
+  for (char c : text) keys_.push_back(CharKey(uint8_t(c)));
 }
 
 void ScriptedBackend::Present(const uint8_t* cells, int cursorColumn, int cursorRow) {
@@ -38,7 +38,7 @@ void ScriptedBackend::Present(const uint8_t* cells, int cursorColumn, int cursor
   presents++;
 }
 
-KeyCode ScriptedBackend::WaitKey() {
+Key ScriptedBackend::WaitKey() {
   // Kept also for the read past the script, so a test can see the screen the program ended on.
   atKey.push_back(last);
   if (keysRead >= keys_.size()) throw ScriptEnded();
@@ -76,7 +76,7 @@ ScreenShot CurrentScreen() {
   return shot;
 }
 
-ScriptedConsole::ScriptedConsole(std::vector<KeyCode> keys) : backend(std::move(keys)) {
+ScriptedConsole::ScriptedConsole(std::vector<Key> keys) : backend(std::move(keys)) {
   ResetConsole();
   SetConsoleBackend(&backend);
 }

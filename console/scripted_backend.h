@@ -39,18 +39,14 @@ struct ProgramStart {
 
 class ScriptedBackend : public ConsoleBackend {
  public:
-  // Scan codes for building scripts.
-  static KeyCode Key(uint8_t ch) { return {ch, false}; }
-  static KeyCode Ext(uint8_t scan) { return {scan, true}; }
-
-  explicit ScriptedBackend(std::vector<KeyCode> keys = {});
+  explicit ScriptedBackend(std::vector<Key> keys = {});
   // Appends keys to the script.
-  void Add(std::vector<KeyCode> keys);
+  void Add(std::vector<Key> keys);
   // Appends the characters of text as character keys.
   void Type(const std::string& text);
 
   void Present(const uint8_t* cells, int cursorColumn, int cursorRow) override;
-  KeyCode WaitKey() override;
+  Key WaitKey() override;
   void Pause(unsigned ms) override;
   void Tone(unsigned hz) override;
   void Bell() override;
@@ -77,7 +73,7 @@ class ScriptedBackend : public ConsoleBackend {
   bool Done() const { return keysRead == keys_.size(); }
 
  private:
-  std::vector<KeyCode> keys_;
+  std::vector<Key> keys_;
 };
 
 // The live screen (video memory and cursor) as a ScreenShot.
@@ -85,7 +81,7 @@ ScreenShot CurrentScreen();
 
 // Installs a fresh console on backend for one test and removes it afterwards.
 struct ScriptedConsole {
-  explicit ScriptedConsole(std::vector<KeyCode> keys = {});
+  explicit ScriptedConsole(std::vector<Key> keys = {});
   ~ScriptedConsole();
   ScriptedBackend backend;
 };

@@ -146,7 +146,7 @@ class TerminalBackend final : public ConsoleBackend {
  public:
   void Start(int fd);
   void Present(const uint8_t* cells, int cursorColumn, int cursorRow) override;
-  KeyCode WaitKey() override;
+  Key WaitKey() override;
   void Pause(unsigned ms) override;
   void Tone(unsigned hz) override;
   void Bell() override;
@@ -162,7 +162,7 @@ class TerminalBackend final : public ConsoleBackend {
   bool onConsole_ = false;
   TerminalScreen screen_;
   KeyDecoder decoder_;
-  std::deque<KeyCode> keys_;
+  std::deque<Key> keys_;
   std::string frame_;
   uint8_t lastCells_[ScreenBytes] = {};
   int lastColumn_ = 0;
@@ -285,10 +285,10 @@ void TerminalBackend::Present(const uint8_t* cells, int cursorColumn, int cursor
 
 bool TerminalBackend::PresentDue() { return NowNs() - lastPresentNs_ >= FrameIntervalNs; }
 
-KeyCode TerminalBackend::WaitKey() {
+Key TerminalBackend::WaitKey() {
   for (;;) {
     if (!keys_.empty()) {
-      KeyCode k = keys_.front();
+      Key k = keys_.front();
       keys_.pop_front();
       // The work a key sets off is shown when it waits again; only work that runs
       // long after the key is shown on the way.
@@ -310,7 +310,7 @@ KeyCode TerminalBackend::WaitKey() {
       if (errno == EINTR || errno == EAGAIN) continue;
       HungUp();
     }
-    std::vector<KeyCode> got;
+    std::vector<Key> got;
     if (r == 0) {
       ExpireKeyBytes(decoder_, NowMs(), got);
     } else {

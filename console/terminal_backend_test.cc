@@ -274,8 +274,8 @@ TEST(TerminalBackend, KeysComeDecodedAndCtrlCIsAKey) {
     std::vector<uint8_t> cells = Cells(' ');
     b.Present(cells.data(), 0, 0);
     for (;;) {
-      KeyCode k = b.WaitKey();
-      uint8_t msg[2] = {k.code, uint8_t(k.extended)};
+      Key k = b.WaitKey();
+      uint8_t msg[2] = {KeyCodeOf(k), uint8_t(IsExtended(k))};
       if (write(report[1], msg, 2) != 2) _exit(3);
     }
   });
@@ -379,8 +379,8 @@ TEST(TerminalBackend, ProgramGetsTheTerminalAndTheScreenWaitsForThePresent) {
     char c;
     if (read(go[0], &c, 1) != 1) _exit(4);
     b.Present(cells.data(), 0, 0);
-    KeyCode k = b.WaitKey();
-    if (write(report[1], &k.code, 1) != 1) _exit(3);
+    uint8_t code = KeyCodeOf(b.WaitKey());
+    if (write(report[1], &code, 1) != 1) _exit(3);
     for (;;) pause();
   });
   close(go[0]);

@@ -173,3 +173,8 @@ void CloseScreenLevel(WindowState* level) {
   RestoreWindowState(*level);
   delete level;
 }
+
+void DrawSelectionMarkers(uint8_t row, bool on) {
+  WriteAt(on ? "-\xAF" : "  ", 21, row);
+  WriteAt(on ? "\xAE-" : "  ", 58, row);
+}

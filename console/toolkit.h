@@ -39,6 +39,9 @@ void GetWindowCorners(uint16_t& min, uint16_t& max);
 void SetWindowCorners(uint16_t min, uint16_t max);
 // Draws the shadow, clears the box and draws a double-line border, as the flags select.
 void DrawFrame(uint8_t x1, uint8_t y1, uint8_t x2, uint8_t y2, bool shadow, bool clear, bool border);
+// Draws (on) or blanks the markers either side of the selected row of a list window
+// framed from column 20 to 60: "-\xAF" at column 21 and "\xAE-" at column 58 of row.
+void DrawSelectionMarkers(uint8_t row, bool on);
 // Shows text (cut to 79) centred on screen row 25; the same window is current afterwards, cursor at (1, 1).
 void ShowStatusLine(std::string_view text);
 

@@ -12,14 +12,6 @@
 
 namespace {
 
-bool SameKeys(const std::vector<KeyCode>& a, const std::vector<KeyCode>& b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); i++) {
-    if (a[i].code != b[i].code || a[i].extended != b[i].extended) return false;
-  }
-  return true;
-}
-
 // True when the input holds a run of parameter bytes long enough to overflow the
 // decoder's memory of a waiting sequence: such a sequence is dropped when it comes
 // in pieces but may still be read when it comes whole.
@@ -37,8 +29,8 @@ bool HasOverlongSequence(const std::vector<uint8_t>& bytes) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   KeyDecoder whole;
   KeyDecoder single;
-  std::vector<KeyCode> keys;
-  std::vector<KeyCode> singleKeys;
+  std::vector<Key> keys;
+  std::vector<Key> singleKeys;
   std::vector<uint8_t> stream;
   uint64_t now = 1000;
   size_t i = 0;
@@ -60,9 +52,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   ExpireKeyBytes(whole, now + EscapeWaitMs, keys);
   ExpireKeyBytes(single, now + EscapeWaitMs, singleKeys);
   if (KeyWaitRemaining(whole, now + EscapeWaitMs) != -1) std::abort();
-  for (const KeyCode& k : keys) {
-    if (k.extended && k.code == 0) std::abort();
+  for (const Key& k : keys) {
+    if (IsExtended(k) && KeyCodeOf(k) == 0) std::abort();
   }
-  if (!HasOverlongSequence(stream) && !SameKeys(keys, singleKeys)) std::abort();
+  if (!HasOverlongSequence(stream) && keys != singleKeys) std::abort();
   return 0;
 }

@@ -3,7 +3,8 @@
 #include <array>
 #include <string_view>
 
-#include "console/keyboard.h"
+#include "console/console.h"
+#include "console/cp437.h"
 #include "console/toolkit.h"
 
 namespace {
@@ -12,17 +13,6 @@ constexpr int PageCount = 3;
 constexpr int ImageRows = 25;
 constexpr uint8_t PlainAttr = 0x3F;      // white on cyan
 constexpr uint8_t HighlightAttr = 0x3E;  // yellow on cyan
-
-// The characters beyond ASCII that the pages use, with their code page 437 bytes.
-struct Glyph {
-  char32_t codePoint;
-  uint8_t byte;
-};
-constexpr Glyph PageGlyphs[] = {
-    {U'┌', 0xDA}, {U'┐', 0xBF}, {U'└', 0xC0}, {U'┘', 0xD9}, {U'─', 0xC4}, {U'│', 0xB3},
-    {U'├', 0xC3}, {U'┤', 0xB4}, {U'┴', 0xC1}, {U'╞', 0xC6}, {U'╡', 0xB5}, {U'═', 0xCD},
-    {U'╤', 0xD1}, {U'╪', 0xD8}, {U'■', 0xFE}, {U'↑', 0x18}, {U'↓', 0x19}, {U'Æ', 0x92},
-};
 
 // The rows are written below as UTF-8 text, one string of exactly 80 cells a row.
 constexpr const char* TopRow =
@@ -115,26 +105,23 @@ constexpr const char* PageBodies[PageCount][21] = {
     },
 };
 
-// The code page 437 byte of one glyph; a glyph missing from the table stops the build.
+// The code page 437 byte of one glyph; a glyph the code page lacks stops the build.
 constexpr uint8_t GlyphByte(char32_t codePoint) {
-  if (codePoint < 0x80) return uint8_t(codePoint);
-  for (const Glyph& g : PageGlyphs)
-    if (g.codePoint == codePoint) return g.byte;
-  throw "a help page uses a character outside its glyph table";
+  const int byte = Cp437FromCodePoint(codePoint);
+  if (byte < 0) throw "a help page uses a character outside code page 437";
+  return uint8_t(byte);
 }
 
 // Lays one UTF-8 row into the cells of screen row `row`; a row of other than 80 cells stops the build.
 constexpr void LayRow(std::array<uint8_t, ScreenBytes>& image, int row, std::string_view text) {
   int cell = 0;
-  for (size_t i = 0; i < text.size();) {
-    uint8_t lead = uint8_t(text[i]);
-    int extra = lead < 0x80 ? 0 : lead < 0xE0 ? 1 : lead < 0xF0 ? 2 : 3;
-    char32_t codePoint = extra == 0 ? lead : extra == 1 ? (lead & 0x1F) : extra == 2 ? (lead & 0x0F) : (lead & 0x07);
-    for (int k = 1; k <= extra; k++) codePoint = (codePoint << 6) | (uint8_t(text[i + k]) & 0x3F);
-    i += extra + 1;
+  while (!text.empty()) {
+    const Utf8Char u = DecodeUtf8(text);
+    if (u.status != Utf8Char::Whole) throw "a help page row is not UTF-8";
+    text.remove_prefix(u.length);
     if (cell == ScreenColumns) throw "a help page row is longer than 80 cells";
     int at = ((row - 1) * ScreenColumns + cell) * 2;
-    image[at] = GlyphByte(codePoint);
+    image[at] = GlyphByte(u.codePoint);
     image[at + 1] = PlainAttr;
     cell++;
   }
@@ -157,6 +144,9 @@ constexpr std::array<uint8_t, ScreenBytes> BuildPage(int page) {
 constexpr std::array<std::array<uint8_t, ScreenBytes>, PageCount> PageImages = {
     BuildPage(1), BuildPage(2), BuildPage(3)};
 
+// The pages turn on the key's code alone: an extended key whose scan code equals Esc's character code leaves too.
+bool LeavesHelp(Key key) { return KeyCodeOf(key) == KeyCodeOf(Key::Esc); }
+
 }  // namespace
 
 const uint8_t* HelpPageImage(int n) { return PageImages[n - 1].data(); }
@@ -164,16 +154,15 @@ const uint8_t* HelpPageImage(int n) { return PageImages[n - 1].data(); }
 void ShowBuiltInHelp() {
   WindowState* level = OpenScreenLevel();
   GotoXY(1, 1);
-  bool extended = false;
   RestoreScreenArea(HelpPageImage(1));
-  uint8_t key = ReadKeyExtended(extended);
-  if (key != 27) {
+  Key key = ReadKeyExtended();
+  if (!LeavesHelp(key)) {
     RestoreScreenArea(HelpPageImage(2));
-    key = ReadKeyExtended(extended);
+    key = ReadKeyExtended();
   }
-  if (key != 27) {
+  if (!LeavesHelp(key)) {
     RestoreScreenArea(HelpPageImage(3));
-    ReadKeyExtended(extended);
+    ReadKeyExtended();
   }
   CloseScreenLevel(level);
 }

@@ -12,7 +12,6 @@
 
 namespace {
 
-using K = ScriptedBackend;
 
 // The glyphs of the pages' code page 437 bytes beyond ASCII, for reading an image back as text.
 struct Glyph {
@@ -217,15 +216,15 @@ void ExpectGivenBack(const CallerScreen& before) {
 TEST(ShowBuiltInHelpTest, KeysTurnThePagesAndEscLeavesEarly) {
   struct Case {
     const char* name;
-    std::vector<KeyCode> keys;
+    std::vector<Key> keys;
     int pagesShown;
   };
   const Case cases[] = {
-      {"Esc on page 1", {K::Key(27), K::Key('x'), K::Key('y')}, 1},
-      {"F1 turns, Esc on page 2", {K::Ext(59), K::Key(27), K::Key('x')}, 2},
-      {"an extended code 27 leaves like Esc", {K::Ext(27), K::Key('x')}, 1},
-      {"letters and arrows turn, Esc on page 3 leaves", {K::Key('a'), K::Ext(72), K::Key(27)}, 3},
-      {"any key on page 3 leaves", {K::Key(13), K::Ext(59), K::Key(' '), K::Key('z')}, 3},
+      {"Esc on page 1", {Key::Esc, CharKey('x'), CharKey('y')}, 1},
+      {"F1 turns, Esc on page 2", {Key::F1, Key::Esc, CharKey('x')}, 2},
+      {"an extended code 27 leaves like Esc", {ExtKey(27), CharKey('x')}, 1},
+      {"letters and arrows turn, Esc on page 3 leaves", {CharKey('a'), Key::Up, Key::Esc}, 3},
+      {"any key on page 3 leaves", {Key::Enter, Key::F1, CharKey(' '), CharKey('z')}, 3},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

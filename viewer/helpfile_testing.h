@@ -44,9 +44,6 @@ struct HelpFixture {
   uint16_t Slot(const std::string& name) const { return FindTopic(table, PadTopicName(name), count); }
 };
 
-inline KeyCode Key(uint8_t ch) { return ScriptedBackend::Key(ch); }
-inline KeyCode Ext(uint8_t scan) { return ScriptedBackend::Ext(scan); }
-
 // The screen columns from..to (1-based) of row y as text.
 inline std::string RowText(const ScreenShot& shot, int y, int from, int to) {
   return shot.Row(y).substr(size_t(from - 1), size_t(to - from + 1));

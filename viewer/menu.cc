@@ -13,8 +13,6 @@ namespace {
 
 constexpr uint16_t MaxShown = 12;
 constexpr uint8_t FirstListRow = 10;  // list row k stands on screen row 10 + k
-constexpr uint8_t LeftMarkerColumn = 21;
-constexpr uint8_t RightMarkerColumn = 58;
 
 constexpr char EmptyIndexNotice[] = "This help file has no topics.";
 
@@ -28,23 +26,6 @@ const char* const HeaderLines[6] = {
 };
 const uint8_t HeaderColumns[6] = {0, 22, 0, 0, 0, 0};
 
-constexpr uint8_t KeyTab = 9;
-constexpr uint8_t KeyEnter = 13;
-constexpr uint8_t KeyEsc = 27;
-constexpr uint8_t KeySpace = 32;
-constexpr uint8_t ScanShiftTab = 15;
-constexpr uint8_t ScanAltS = 31;
-constexpr uint8_t ScanF1 = 59;
-constexpr uint8_t ScanF10 = 68;
-constexpr uint8_t ScanHome = 71;
-constexpr uint8_t ScanUp = 72;
-constexpr uint8_t ScanPgUp = 73;
-constexpr uint8_t ScanEnd = 79;
-constexpr uint8_t ScanDown = 80;
-constexpr uint8_t ScanPgDn = 81;
-constexpr uint8_t ScanCtrlEnd = 117;
-constexpr uint8_t ScanCtrlHome = 119;
-
 // The list rows; an empty index shows its notice in the one row it has.
 void DrawListRows(const TopicTable& table, uint16_t count, uint16_t top, uint16_t shown) {
   if (count == 0) {
@@ -52,16 +33,6 @@ void DrawListRows(const TopicTable& table, uint16_t count, uint16_t top, uint16_
     return;
   }
   DrawTopicRows(table, top, shown);
-}
-
-void WriteMarkers(uint16_t row) {
-  WriteAt("-\xAF", LeftMarkerColumn, uint8_t(FirstListRow + row));
-  WriteAt("\xAE-", RightMarkerColumn, uint8_t(FirstListRow + row));
-}
-
-void BlankMarkers(uint16_t row) {
-  WriteAt("  ", LeftMarkerColumn, uint8_t(FirstListRow + row));
-  WriteAt("  ", RightMarkerColumn, uint8_t(FirstListRow + row));
 }
 
 }  // namespace
@@ -93,78 +64,66 @@ void RunTopicMenu(const TopicTable& table, uint16_t count, const std::string& he
   TextColor(15);
   DrawFrame(20, 11, 60, uint8_t(FirstListRow + shown), true, true, false);
   DrawListRows(table, count, top, shown);
-  WriteMarkers(row);
+  DrawSelectionMarkers(uint8_t(FirstListRow + row), true);
 
   bool leave = false;
   while (!leave) {
-    bool extended = false;
-    uint8_t key = ReadKeyExtended(extended);
-    BlankMarkers(row);
-    if (extended) {
-      switch (key) {
-        case ScanUp:
-        case ScanShiftTab:
-          row--;
-          break;
-        case ScanDown:
-          row++;
-          break;
-        case ScanHome:
-          row = 1;
-          break;
-        case ScanEnd:
-          row = shown;
-          break;
-        case ScanPgUp:
-          top = top > shown ? uint16_t(top - shown) : uint16_t(1);
-          DrawListRows(table, count, top, shown);
-          break;
-        case ScanPgDn: {
-          uint16_t last = uint16_t(listCount - shown + 1);
-          top = top + shown < last ? uint16_t(top + shown) : last;
-          DrawListRows(table, count, top, shown);
-          break;
-        }
-        case ScanCtrlHome:
-          top = 1;
-          row = 1;
-          DrawListRows(table, count, top, shown);
-          break;
-        case ScanCtrlEnd:
-          top = uint16_t(listCount - shown + 1);
-          row = shown;
-          DrawListRows(table, count, top, shown);
-          break;
-        case ScanF1:
-          ShowBuiltInHelp();
-          break;
-        case ScanAltS:
-          SetupScreen(Settings);
-          break;
-        case ScanF10:
-          leave = true;
-          break;
-        default:
-          break;
+    Key key = ReadKeyExtended();
+    DrawSelectionMarkers(uint8_t(FirstListRow + row), false);
+    switch (key) {
+      case Key::Up:
+      case Key::ShiftTab:
+        row--;
+        break;
+      case Key::Down:
+      case Key::Tab:
+      case Key::Space:
+        row++;
+        break;
+      case Key::Home:
+        row = 1;
+        break;
+      case Key::End:
+        row = shown;
+        break;
+      case Key::PgUp:
+        top = top > shown ? uint16_t(top - shown) : uint16_t(1);
+        DrawListRows(table, count, top, shown);
+        break;
+      case Key::PgDn: {
+        uint16_t last = uint16_t(listCount - shown + 1);
+        top = top + shown < last ? uint16_t(top + shown) : last;
+        DrawListRows(table, count, top, shown);
+        break;
       }
-    } else {
-      switch (key) {
-        case KeyTab:
-        case KeySpace:
-          row++;
-          break;
-        case KeyEnter:
-          if (count == 0)
-            WriteChar(7);
-          else
-            ShowTopicPage(table, count, top, row, helpStem, helpTextBuffer, 1);
-          break;
-        case KeyEsc:
-          leave = true;
-          break;
-        default:
-          break;
-      }
+      case Key::CtrlHome:
+        top = 1;
+        row = 1;
+        DrawListRows(table, count, top, shown);
+        break;
+      case Key::CtrlEnd:
+        top = uint16_t(listCount - shown + 1);
+        row = shown;
+        DrawListRows(table, count, top, shown);
+        break;
+      case Key::F1:
+        ShowBuiltInHelp();
+        break;
+      case Key::AltS:
+        SetupScreen(Settings);
+        break;
+      case Key::Enter:
+        if (count == 0)
+          Bell();
+        else
+          ShowTopicPage(table, count, top, row, helpStem, helpTextBuffer, 1);
+        break;
+      case Key::F10:
+      case Key::Esc:
+        leave = true;
+        break;
+      default:
+        break;
     }
     if (row == 0 && top > 1) {
       row = 1;
@@ -178,6 +137,6 @@ void RunTopicMenu(const TopicTable& table, uint16_t count, const std::string& he
       DrawListRows(table, count, top, shown);
     }
     if (row > shown) row = shown;
-    WriteMarkers(row);
+    DrawSelectionMarkers(uint8_t(FirstListRow + row), true);
   }
 }

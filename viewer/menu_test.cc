@@ -17,12 +17,8 @@
 
 namespace {
 
-using K = ScriptedBackend;
 
-const KeyCode Up = K::Ext(72), Down = K::Ext(80), ShiftTab = K::Ext(15), Tab = K::Key(9), Space = K::Key(32),
-              Home = K::Ext(71), End = K::Ext(79), PgUp = K::Ext(73), PgDn = K::Ext(81), CtrlHome = K::Ext(119),
-              CtrlEnd = K::Ext(117), Enter = K::Key(13), Esc = K::Key(27), F1 = K::Ext(59), F10 = K::Ext(68),
-              AltS = K::Ext(31);
+using enum Key;
 
 std::string TopicName(int n) {
   char buf[32];
@@ -96,12 +92,12 @@ TEST(TopicMenuTest, ScreenAsLaidOut) {
 TEST(TopicMenuTest, Navigation) {
   struct Case {
     uint16_t count;
-    std::vector<KeyCode> keys;
+    std::vector<Key> keys;
     uint16_t top, row;
   };
-  const std::vector<KeyCode> Down11(11, Down), Down12(12, Down), Up12(12, Up);
-  auto seq = [](std::initializer_list<std::vector<KeyCode>> parts) {
-    std::vector<KeyCode> all;
+  const std::vector<Key> Down11(11, Down), Down12(12, Down), Up12(12, Up);
+  auto seq = [](std::initializer_list<std::vector<Key>> parts) {
+    std::vector<Key> all;
     for (const auto& p : parts) all.insert(all.end(), p.begin(), p.end());
     return all;
   };
@@ -122,8 +118,8 @@ TEST(TopicMenuTest, Navigation) {
       {12, {Down, Down, Space, Tab, Up}, 1, 4},
       {12, {Down, Down, ShiftTab}, 1, 2},
       // Ctrl-O is character 15, not Shift-Tab; a letter does nothing.
-      {12, {Down, K::Key(15)}, 1, 2},
-      {12, {Down, K::Key('a'), K::Key(0x7F)}, 1, 2},
+      {12, {Down, Key::CtrlO}, 1, 2},
+      {12, {Down, CharKey('a'), CharKey(0x7F)}, 1, 2},
       // Thirteen topics.
       {13, seq({Down11, {Down}}), 2, 12},
       {13, {End, Down}, 2, 12},
@@ -155,10 +151,10 @@ TEST(TopicMenuTest, Navigation) {
   };
   for (const Case& c : cases) {
     std::string trace = "count " + std::to_string(c.count) + ", keys:";
-    for (const KeyCode& k : c.keys) trace += (k.extended ? " x" : " ") + std::to_string(k.code);
+    for (const Key& k : c.keys) trace += (IsExtended(k) ? " x" : " ") + std::to_string(KeyCodeOf(k));
     SCOPED_TRACE(trace);
     Topics t(c.count);
-    std::vector<KeyCode> keys = c.keys;
+    std::vector<Key> keys = c.keys;
     keys.push_back(Esc);
     ScriptedConsole con(keys);
     RunMenu(t);
@@ -240,7 +236,7 @@ TEST_F(TopicMenuScreensTest, EnterOpensTheSelectedTopicAndTheMenuComesBack) {
 TEST_F(TopicMenuScreensTest, F1AndAltSGiveTheMenuBack) {
   struct Case {
     const char* what;
-    std::vector<KeyCode> keys;  // after Down, Down; the keys that open and close the screen
+    std::vector<Key> keys;  // after Down, Down; the keys that open and close the screen
   };
   const Case cases[] = {
       {"built-in help", {F1, Esc}},
@@ -249,7 +245,7 @@ TEST_F(TopicMenuScreensTest, F1AndAltSGiveTheMenuBack) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     Topics t(30);
-    std::vector<KeyCode> keys = {Down, Down};
+    std::vector<Key> keys = {Down, Down};
     keys.insert(keys.end(), c.keys.begin(), c.keys.end());
     keys.push_back(Esc);
     ScriptedConsole con(keys);

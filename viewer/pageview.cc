@@ -19,8 +19,6 @@ constexpr int FirstRow = 3;
 constexpr int LastRow = 21;
 constexpr int TabWidth = 10;
 
-void Bell() { WriteChar(7); }
-
 }  // namespace
 
 void LookUpWordAtCursor(const PString<80>& line, int start, const TopicTable& table, uint16_t count,
@@ -53,33 +51,25 @@ void ShowTopicPage(const TopicTable& table, uint16_t count, uint16_t base, uint1
   bool done = false;
   while (!done) {
     GotoXY(column, row);
-    bool extended = false;
-    uint8_t key = ReadKeyExtended(extended);
-    if (extended) {
-      switch (key) {
-        case 75: if (column > FirstColumn) column--; break;  // Left
-        case 77: if (column < LastColumn) column++; break;   // Right
-        case 72: if (row > FirstRow) row--; break;           // Up
-        case 80: if (row < LastRow) row++; break;            // Down
-        case 71: column = FirstColumn; break;                // Home
-        case 79: column = LastColumn; break;                 // End
-        case 73: row = FirstRow; break;                      // PgUp
-        case 81: row = LastRow; break;                       // PgDn
-        case 15:                                             // Shift-Tab
-          column -= TabWidth;
-          if (column < FirstColumn) column = FirstColumn;
-          break;
-        case 59: ShowBuiltInHelp(); break;                   // F1
-        default: break;
-      }
-      continue;
-    }
-    switch (key) {
-      case 9:  // Tab
+    switch (ReadKeyExtended()) {
+      case Key::Left: if (column > FirstColumn) column--; break;
+      case Key::Right: if (column < LastColumn) column++; break;
+      case Key::Up: if (row > FirstRow) row--; break;
+      case Key::Down: if (row < LastRow) row++; break;
+      case Key::Home: column = FirstColumn; break;
+      case Key::End: column = LastColumn; break;
+      case Key::PgUp: row = FirstRow; break;
+      case Key::PgDn: row = LastRow; break;
+      case Key::ShiftTab:
+        column -= TabWidth;
+        if (column < FirstColumn) column = FirstColumn;
+        break;
+      case Key::Tab:
         column += TabWidth;
         if (column > LastColumn) column = LastColumn;
         break;
-      case 32:  // Space
+      case Key::F1: ShowBuiltInHelp(); break;
+      case Key::Space:
         if (related.count > 0) {
           ShowRelatedItems(table, count, related, helpStem, helpTextBuffer, level);
         } else {
@@ -87,14 +77,14 @@ void ShowTopicPage(const TopicTable& table, uint16_t count, uint16_t base, uint1
           WriteAt(" \xAE No Related Topic(s) Defined \xAF ", 0, 23);
         }
         break;
-      case 13:  // Enter
+      case Key::Enter:
         if (row - 2 <= page.count) {
           LookUpWordAtCursor(page.lines[row - 2], column - 3, table, count, helpStem, helpTextBuffer, level);
         } else {
           Bell();
         }
         break;
-      case 27:  // Esc
+      case Key::Esc:
         done = true;
         break;
       default:

@@ -33,7 +33,7 @@ std::pair<int, int> CursorAt(const ScriptedBackend& backend, size_t n) {
 TEST(ShowTopicPage, ShowsThePageWithoutMarkersAndGivesTheScreenBack) {
   TempDirectory dir;
   HelpFixture help("Demo", {"##Intro", "Read @Details@ first.", "Then ^Map^.", "!#", "##Details", "d", "!#"});
-  ScriptedConsole con({Key(27)});
+  ScriptedConsole con({Key::Esc});
   DrawMenuBackground();
   ScreenShot before = CurrentScreen();
   ConsoleState state = CurrentState();
@@ -54,35 +54,35 @@ TEST(ShowTopicPage, ShowsThePageWithoutMarkersAndGivesTheScreenBack) {
 TEST(ShowTopicPage, CursorKeysKeepToTheReachableArea) {
   struct Case {
     const char* what;
-    std::vector<KeyCode> keys;
+    std::vector<Key> keys;
     std::pair<int, int> cursor;
   };
-  std::vector<KeyCode> toColumn70(6, Key(9));
-  toColumn70.insert(toColumn70.end(), 6, Ext(77));
-  std::vector<KeyCode> tabFrom70 = toColumn70;
-  tabFrom70.push_back(Key(9));
+  std::vector<Key> toColumn70(6, Key::Tab);
+  toColumn70.insert(toColumn70.end(), 6, Key::Right);
+  std::vector<Key> tabFrom70 = toColumn70;
+  tabFrom70.push_back(Key::Tab);
   const Case cases[] = {
       {"start", {}, {4, 3}},
-      {"Left and Up at the top-left corner", {Ext(75), Ext(72)}, {4, 3}},
-      {"Right and Down", {Ext(77), Ext(80), Ext(80)}, {5, 5}},
-      {"End, then Right at column 78", {Ext(79), Ext(77)}, {78, 3}},
-      {"PgDn, then Down at row 21", {Ext(81), Ext(80)}, {4, 21}},
-      {"Home after End", {Ext(79), Ext(71)}, {4, 3}},
-      {"PgUp after PgDn", {Ext(81), Ext(73)}, {4, 3}},
-      {"Tab by 10", {Key(9), Key(9)}, {24, 3}},
+      {"Left and Up at the top-left corner", {Key::Left, Key::Up}, {4, 3}},
+      {"Right and Down", {Key::Right, Key::Down, Key::Down}, {5, 5}},
+      {"End, then Right at column 78", {Key::End, Key::Right}, {78, 3}},
+      {"PgDn, then Down at row 21", {Key::PgDn, Key::Down}, {4, 21}},
+      {"Home after End", {Key::End, Key::Home}, {4, 3}},
+      {"PgUp after PgDn", {Key::PgDn, Key::PgUp}, {4, 3}},
+      {"Tab by 10", {Key::Tab, Key::Tab}, {24, 3}},
       {"Tab to column 70", toColumn70, {70, 3}},
       {"Tab from column 70", tabFrom70, {78, 3}},
-      {"Shift-Tab from column 10", {Ext(77), Ext(77), Ext(77), Ext(77), Ext(77), Ext(77), Ext(15)}, {4, 3}},
-      {"Shift-Tab from column 78", {Ext(79), Ext(15)}, {68, 3}},
-      {"Ctrl-O is not Shift-Tab", {Key(9), Key(15)}, {14, 3}},
-      {"other keys do nothing", {Key('a'), Ext(60), Ext(83)}, {4, 3}},
+      {"Shift-Tab from column 10", {Key::Right, Key::Right, Key::Right, Key::Right, Key::Right, Key::Right, Key::ShiftTab}, {4, 3}},
+      {"Shift-Tab from column 78", {Key::End, Key::ShiftTab}, {68, 3}},
+      {"Ctrl-O is not Shift-Tab", {Key::Tab, Key::CtrlO}, {14, 3}},
+      {"other keys do nothing", {CharKey('a'), Key::F2, Key::Del}, {4, 3}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     TempDirectory dir;
     HelpFixture help("Demo", {"##Intro", "text", "!#"});
-    std::vector<KeyCode> keys = c.keys;
-    keys.push_back(Key(27));
+    std::vector<Key> keys = c.keys;
+    keys.push_back(Key::Esc);
     ScriptedConsole con(keys);
     ShowTopicPage(help.table, help.count, 1, 1, help.stem, help.buffer.data(), 1);
     EXPECT_EQ(CursorAt(con.backend, c.keys.size()), c.cursor);
@@ -101,8 +101,8 @@ TEST(ShowTopicPage, NestsThroughWordsUpToLevelEight) {
   TempDirectory dir;
   HelpFixture help("Chain", lines);
   // Seven Enters open levels 2 to 8; the eighth, at level 8, only sounds the bell.
-  std::vector<KeyCode> keys(8, Key(13));
-  keys.insert(keys.end(), 8, Key(27));
+  std::vector<Key> keys(8, Key::Enter);
+  keys.insert(keys.end(), 8, Key::Esc);
   ScriptedConsole con(keys);
   DrawMenuBackground();
   ScreenShot before = CurrentScreen();
@@ -129,15 +129,15 @@ TEST(ShowTopicPage, NestsThroughWordsUpToLevelEight) {
 TEST(ShowTopicPage, EnterLooksUpTheWordFromTheCursor) {
   struct Case {
     const char* what;
-    std::vector<KeyCode> moves;
+    std::vector<Key> moves;
     const char* opened;  // title of the page opened, or null for the bell
   };
   const Case cases[] = {
-      {"first character of a marked word", {Ext(80), Key(9)}, "Target"},
-      {"inside a word", {Ext(80), Key(9), Ext(77)}, nullptr},
-      {"blank before a word", {Ext(80), Key(9), Ext(75)}, nullptr},
-      {"beyond the end of the line opens the nameless topic", {Ext(79)}, ""},
-      {"row below the last line", {Ext(81)}, nullptr},
+      {"first character of a marked word", {Key::Down, Key::Tab}, "Target"},
+      {"inside a word", {Key::Down, Key::Tab, Key::Right}, nullptr},
+      {"blank before a word", {Key::Down, Key::Tab, Key::Left}, nullptr},
+      {"beyond the end of the line opens the nameless topic", {Key::End}, ""},
+      {"row below the last line", {Key::PgDn}, nullptr},
       {"word that is no topic", {}, nullptr},
   };
   for (const Case& c : cases) {
@@ -145,10 +145,10 @@ TEST(ShowTopicPage, EnterLooksUpTheWordFromTheCursor) {
     TempDirectory dir;
     HelpFixture help("Look", {"##Start", "Begin here", "Go to     @Target@ now", "!#", "##Target", "t", "!#",
                               "##", "nameless", "!#"});
-    std::vector<KeyCode> keys = c.moves;
-    keys.push_back(Key(13));
-    if (c.opened) keys.push_back(Key(27));
-    keys.push_back(Key(27));
+    std::vector<Key> keys = c.moves;
+    keys.push_back(Key::Enter);
+    if (c.opened) keys.push_back(Key::Esc);
+    keys.push_back(Key::Esc);
     ScriptedConsole con(keys);
     ShowTopicPage(help.table, help.count, help.Slot("Start"), 1, help.stem, help.buffer.data(), 1);
     EXPECT_TRUE(con.backend.Done());
@@ -165,7 +165,7 @@ TEST(ShowTopicPage, EnterLooksUpTheWordFromTheCursor) {
 TEST(ShowTopicPage, SpaceWithoutLinksShowsTheMessageUntilTheViewCloses) {
   TempDirectory dir;
   HelpFixture help("Plain", {"##Plain", "no links here", "!#"});
-  ScriptedConsole con({Key(32), Ext(80), Key(32), Key(27)});
+  ScriptedConsole con({Key::Space, Key::Down, Key::Space, Key::Esc});
   DrawMenuBackground();
   ScreenShot before = CurrentScreen();
 
@@ -189,7 +189,7 @@ TEST(ShowTopicPage, SpaceWithoutLinksShowsTheMessageUntilTheViewCloses) {
 TEST(ShowTopicPage, F1ShowsTheBuiltInHelpAndGivesThePageBack) {
   TempDirectory dir;
   HelpFixture help("Plain", {"##Plain", "text", "!#"});
-  ScriptedConsole con({Ext(59), Key(27), Key(27)});
+  ScriptedConsole con({Key::F1, Key::Esc, Key::Esc});
   ShowTopicPage(help.table, help.count, 1, 1, help.stem, help.buffer.data(), 1);
   EXPECT_TRUE(con.backend.Done());
   EXPECT_FALSE(SameScreen(con.backend.atKey[1], con.backend.atKey[0]));

@@ -11,22 +11,8 @@ namespace {
 
 constexpr size_t MaxCommandTail = 126;
 constexpr size_t MaxProgramName = 79;
-constexpr uint8_t MarkerLeftColumn = 21;
-constexpr uint8_t MarkerRightColumn = 58;
-
-void Bell() { WriteChar(7); }
 
 std::string ProgramName(const std::string& name) { return name.substr(0, MaxProgramName); }
-
-void DrawMarkers(int selection) {
-  WriteAt("-\xAF", MarkerLeftColumn, uint8_t(selection + 9));
-  WriteAt("\xAE-", MarkerRightColumn, uint8_t(selection + 9));
-}
-
-void EraseMarkers(int selection) {
-  WriteAt("  ", MarkerLeftColumn, uint8_t(selection + 9));
-  WriteAt("  ", MarkerRightColumn, uint8_t(selection + 9));
-}
 
 void OpenRelatedTopic(const TopicTable& table, uint16_t count, const RelatedItem& item,
                       const std::string& helpStem, uint8_t* helpTextBuffer, uint8_t level) {
@@ -50,8 +36,7 @@ void RunInPictureDir(const std::string& program, const std::string& tail, bool w
   ReturnToDir(back);
   if (waitForKey) {
     // The screen is held, so the picture stays in view until this key.
-    bool extended = false;
-    ReadKeyExtended(extended);
+    ReadKeyExtended();
   }
   TextMode(3);
   CloseScreenLevel(saved);
@@ -107,17 +92,16 @@ void ShowRelatedItems(const TopicTable& table, uint16_t count, const RelatedList
   }
 
   int selection = 1;
-  DrawMarkers(selection);
+  DrawSelectionMarkers(uint8_t(selection + 9), true);
   bool done = false;
   while (!done) {
-    bool extended = false;
-    uint8_t key = ReadKeyExtended(extended);
-    EraseMarkers(selection);
-    if (extended && key == 72) {
+    Key key = ReadKeyExtended();
+    DrawSelectionMarkers(uint8_t(selection + 9), false);
+    if (key == Key::Up) {
       selection--;
-    } else if (extended && key == 80) {
+    } else if (key == Key::Down) {
       selection++;
-    } else if (!extended && key == 13) {
+    } else if (key == Key::Enter) {
       const RelatedItem& item = list.items[selection];
       switch (item.kind) {
         case RelatedTopic: OpenRelatedTopic(table, count, item, helpStem, helpTextBuffer, level); break;
@@ -126,12 +110,12 @@ void ShowRelatedItems(const TopicTable& table, uint16_t count, const RelatedList
         case Animation: PlayAnimation(item); break;
         default: break;
       }
-    } else if (!extended && key == 27) {
+    } else if (key == Key::Esc) {
       done = true;
     }
     if (selection > list.count) selection = 1;
     if (selection == 0) selection = list.count;
-    DrawMarkers(selection);
+    DrawSelectionMarkers(uint8_t(selection + 9), true);
   }
   CloseScreenLevel(saved);
 }

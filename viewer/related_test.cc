@@ -68,7 +68,7 @@ TEST(ShowRelatedItems, DrawsTheWindowForOneThreeAndTenItems) {
   };
   for (const auto& items : lists) {
     SCOPED_TRACE(std::to_string(items.size()) + " items");
-    ScriptedConsole con({Key(27)});
+    ScriptedConsole con({Key::Esc});
     DrawBackground();
     ScreenShot before = CurrentScreen();
     RelatedList list = MakeList(items);
@@ -100,21 +100,21 @@ TEST(ShowRelatedItems, SelectionWrapsAtBothEnds) {
   struct Case {
     const char* what;
     int items;
-    std::vector<KeyCode> keys;
+    std::vector<Key> keys;
     std::vector<int> selected;  // the marked row's item before each key after the first
   };
   const Case cases[] = {
-      {"one item stays", 1, {Ext(72), Ext(80), Key('x')}, {1, 1, 1}},
-      {"Up on the first selects the last", 3, {Ext(72), Ext(80), Ext(80), Ext(80)}, {3, 1, 2, 3}},
-      {"Down on the last selects the first", 3, {Ext(80), Ext(80), Ext(80)}, {2, 3, 1}},
-      {"ten items", 10, {Ext(72), Ext(72), Ext(80)}, {10, 9, 10}},
+      {"one item stays", 1, {Key::Up, Key::Down, CharKey('x')}, {1, 1, 1}},
+      {"Up on the first selects the last", 3, {Key::Up, Key::Down, Key::Down, Key::Down}, {3, 1, 2, 3}},
+      {"Down on the last selects the first", 3, {Key::Down, Key::Down, Key::Down}, {2, 3, 1}},
+      {"ten items", 10, {Key::Up, Key::Up, Key::Down}, {10, 9, 10}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     std::vector<std::pair<std::string, uint8_t>> items;
     for (int i = 1; i <= c.items; i++) items.push_back({"Item" + std::to_string(i), RelatedTopic});
-    std::vector<KeyCode> keys = c.keys;
-    keys.push_back(Key(27));
+    std::vector<Key> keys = c.keys;
+    keys.push_back(Key::Esc);
     ScriptedConsole con(keys);
     RelatedList list = MakeList(items);
     TopicTable table;
@@ -133,7 +133,7 @@ TEST(ShowRelatedItems, SelectionWrapsAtBothEnds) {
 TEST(ShowRelatedItems, EscAtOnceGivesThePageBack) {
   TempDirectory dir;
   HelpFixture help("Linked", {"##Linked", "See ^Sunset^ and @Other@.", "!#", "##Other", "o", "!#"});
-  ScriptedConsole con({Key(32), Key(27), Key(27)});
+  ScriptedConsole con({Key::Space, Key::Esc, Key::Esc});
   ShowTopicPage(help.table, help.count, help.Slot("Linked"), 1, help.stem, help.buffer.data(), 1);
   EXPECT_TRUE(con.backend.Done());
   EXPECT_EQ(RowText(con.backend.atKey[1], 10, 20, 60), WindowRow("Other", RelatedTopic, true));
@@ -160,9 +160,9 @@ TEST(ShowRelatedItems, RelatedTopicOpensOneLevelDeeperBelowLevelEight) {
     SCOPED_TRACE(c.what);
     TempDirectory dir;
     HelpFixture help("Rel", {"##Other", "other page", "!#", "##Two words", "two", "!#"});
-    std::vector<KeyCode> keys = {Key(13)};
-    if (c.opens) keys.push_back(Key(27));
-    keys.push_back(Key(27));
+    std::vector<Key> keys = {Key::Enter};
+    if (c.opens) keys.push_back(Key::Esc);
+    keys.push_back(Key::Esc);
     ScriptedConsole con(keys);
     DrawBackground();
     RelatedList list = MakeList({{c.word, RelatedTopic}});
@@ -214,9 +214,9 @@ TEST(ShowRelatedItems, StartsTheExternalProgramsWithTheirCommandLines) {
     Settings.GifParam.Set(c.gifParam);
     Settings.AnimParam.Set(c.animParam);
     bool waits = c.kind == Picture;
-    std::vector<KeyCode> keys = {Key(13)};
-    if (waits) keys.push_back(Ext(59));  // read whole and thrown away
-    keys.push_back(Key(27));
+    std::vector<Key> keys = {Key::Enter};
+    if (waits) keys.push_back(Key::F1);  // read whole and thrown away
+    keys.push_back(Key::Esc);
     ScriptedConsole con(keys);
     runningOn = &con.backend;
     con.backend.onRun = CountPresentsAtRun;
@@ -254,7 +254,7 @@ TEST(ShowRelatedItems, ComesBackToADirectoryLongerThanTheReturnDirectory) {
 
   Reset(Settings);
   Settings.PictureDir.Set(pics);
-  ScriptedConsole con({Key(13), Key(27)});
+  ScriptedConsole con({Key::Enter, Key::Esc});
   RelatedList list = MakeList({{"Spin", Animation}});
   TopicTable table;
   ShowRelatedItems(table, 0, list, "None", nullptr, 1);
@@ -268,7 +268,7 @@ TEST(ShowRelatedItems, EmptyPictureDirectoryStaysInTheViewersDirectory) {
   TempDirectory dir;
   const std::string home = Cwd();
   Reset(Settings);
-  ScriptedConsole con({Key(13), Key('k'), Key(27)});
+  ScriptedConsole con({Key::Enter, CharKey('k'), Key::Esc});
   RelatedList list = MakeList({{"Sunset", Picture}});
   TopicTable table;
   ShowRelatedItems(table, 0, list, "None", nullptr, 1);
@@ -296,7 +296,7 @@ TEST(ShowRelatedItemsDeathTest, PictureDirectoryThatDoesNotExistStopsTheViewer) 
     TopicTable table;
     EXPECT_EXIT(
         {
-          ScriptedConsole con({Key(13), Key('k'), Key(27)});
+          ScriptedConsole con({Key::Enter, CharKey('k'), Key::Esc});
           ShowRelatedItems(table, 0, list, "None", nullptr, 1);
         },
         testing::ExitedWithCode(c.error), "Runtime error " + std::to_string(c.error));

@@ -13,7 +13,6 @@ namespace {
 constexpr int SetupFieldCount = 6;
 constexpr uint8_t LabelColumn = 12;
 constexpr uint8_t ValueColumn = 41;
-constexpr uint8_t F10Key = 68;
 
 // One field of the screen: where it stands, how long an edit may make it, what may be typed.
 struct SetupField {
@@ -62,10 +61,10 @@ std::string_view TextOf(const FieldString& f) {
 // Edits one field and returns the editor's result. The editor is handed a copy cut to the
 // field's limit, because it expects no more text than it may edit. A value that fits comes out
 // exactly as if it had been edited in place. A longer value (only from a file written by other
-// means) stays whole unless the edit changed the copy: an accepted edit (result 0) takes the
+// means) stays whole unless the edit changed the copy: an accepted edit (Key::None) takes the
 // copy, whose text ends at the cursor; an edit left by another key lays the typed cells over
 // the value's first cells and keeps its length, as the editor keeps the length it found.
-uint8_t EditSetupField(ViewerSettings& settings, int field) {
+Key EditSetupField(ViewerSettings& settings, int field) {
   const SetupField& f = SetupFields[field - 1];
   FieldString value = FieldOf(settings, field);
   uint8_t entry[256] = {};
@@ -74,10 +73,10 @@ uint8_t EditSetupField(ViewerSettings& settings, int field) {
   uint8_t work[256] = {};
   std::memcpy(work, entry, sizeof work);
 
-  uint8_t result = EditField(work, f.limit, ValueColumn, f.row, f.cls);
+  Key result = EditField(work, f.limit, ValueColumn, f.row, f.cls);
 
   if (std::memcmp(work, entry, size_t(f.limit) + 1) == 0) return result;
-  if (result == 0) {
+  if (result == Key::None) {
     std::memcpy(value.b, work, size_t(value.capacity) + 1);
   } else {
     std::memcpy(value.b + 1, work + 1, f.limit);
@@ -107,11 +106,11 @@ void SetupScreen(ViewerSettings& settings) {
   WindowState* level = OpenScreenLevel();
   uint8_t field = 1;
   DrawSetupScreen(settings);
-  uint8_t result;
+  Key result;
   do {
     result = EditSetupField(settings, field);
     NextField(result, field, SetupFieldCount);
-  } while (result != F10Key);
+  } while (result != Key::F10);
   SaveSettings(settings);
   CloseScreenLevel(level);
 }

@@ -16,10 +16,8 @@
 
 namespace {
 
-using K = ScriptedBackend;
 
-const KeyCode Up = K::Ext(72), Down = K::Ext(80), ShiftTab = K::Ext(15), F10 = K::Ext(68);
-const KeyCode Tab = K::Key(9), Enter = K::Key(13), Esc = K::Key(27), CtrlO = K::Key(15);
+using enum Key;
 
 constexpr int FieldRows[7] = {0, 9, 10, 11, 13, 14, 15};
 
@@ -48,14 +46,14 @@ std::string Shown(const ScreenShot& shot, int row) {
 }
 
 // Keys that type text.
-std::vector<KeyCode> Typed(const std::string& text) {
-  std::vector<KeyCode> keys;
-  for (char c : text) keys.push_back(K::Key(uint8_t(c)));
+std::vector<Key> Typed(const std::string& text) {
+  std::vector<Key> keys;
+  for (char c : text) keys.push_back(CharKey(uint8_t(c)));
   return keys;
 }
 
-std::vector<KeyCode> Join(std::vector<std::vector<KeyCode>> parts) {
-  std::vector<KeyCode> keys;
+std::vector<Key> Join(std::vector<std::vector<Key>> parts) {
+  std::vector<Key> keys;
   for (auto& p : parts) keys.insert(keys.end(), p.begin(), p.end());
   return keys;
 }
@@ -124,7 +122,7 @@ TEST_F(SetupScreenTest, DrawsTheScreenInItsColours) {
 TEST_F(SetupScreenTest, KeysMoveBetweenTheFieldsAndEscTabKeepTheEntryText) {
   struct Step {
     const char* name;
-    std::vector<KeyCode> keys;
+    std::vector<Key> keys;
     int fieldAfter;
   };
   // Starts on field 1; each step begins where the one before left.
@@ -146,7 +144,7 @@ TEST_F(SetupScreenTest, KeysMoveBetweenTheFieldsAndEscTabKeepTheEntryText) {
       {"Ctrl-O on field 1 after typing", Join({Typed("D:\\X"), {CtrlO}}), 6},
       {"Tab on field 6", {Tab}, 1},
   };
-  std::vector<KeyCode> keys;
+  std::vector<Key> keys;
   std::vector<size_t> nextKey;
   for (const Step& st : steps) {
     keys.insert(keys.end(), st.keys.begin(), st.keys.end());
@@ -181,7 +179,7 @@ TEST_F(SetupScreenTest, FileNameFieldsRefuseABlank) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE("field " + std::to_string(c.field));
-    std::vector<KeyCode> keys(size_t(c.field - 1), Down);
+    std::vector<Key> keys(size_t(c.field - 1), Down);
     keys = Join({keys, Typed("A B"), {Enter, F10}});
     ScriptedConsole con(keys);
     ViewerSettings s = DefaultSettings();
@@ -266,7 +264,7 @@ TEST_F(SetupScreenTest, TooLongDirectoryIsKeptUnlessTheEditChangesIt) {
   ASSERT_EQ(longDir.size(), 50u);
   struct Case {
     const char* name;
-    std::vector<KeyCode> keys;
+    std::vector<Key> keys;
     std::string value;
   };
   const Case cases[] = {
@@ -275,11 +273,11 @@ TEST_F(SetupScreenTest, TooLongDirectoryIsKeptUnlessTheEditChangesIt) {
       {"Esc after typing", Join({Typed("XY"), {Esc, F10}}), longDir},
       {"Enter at the first cell", {Enter, F10}, longDir},
       {"Down without typing", {Down, F10}, longDir},
-      {"moving past the end without typing", Join({std::vector<KeyCode>(31, K::Ext(77)), {F10}}), longDir},
+      {"moving past the end without typing", Join({std::vector<Key>(31, Key::Right), {F10}}), longDir},
       {"typing then Enter takes the typed text", Join({Typed("XY"), {Enter, F10}}), "XY"},
       {"typing then Down lays it over the first cells", Join({Typed("XY"), {Down, F10}}), "XY" + longDir.substr(2)},
       {"typing then F10 lays it over the first cells", Join({Typed("XY"), {F10}}), "XY" + longDir.substr(2)},
-      {"Right twice then Enter ends the text at the cursor", {K::Ext(77), K::Ext(77), Enter, F10}, "AB"},
+      {"Right twice then Enter ends the text at the cursor", {Key::Right, Key::Right, Enter, F10}, "AB"},
       {"typing past the end keeps what the field holds", Join({Typed(std::string(31, 'x')), {F10}}), std::string(30, 'x')},
   };
   for (const Case& c : cases) {

@@ -18,7 +18,6 @@
 
 namespace {
 
-using K = ScriptedBackend;
 
 // A scripted back end that also notes, at every present, the console window then current
 // and the rectangle of light grey background cells the presented screen shows.
@@ -55,7 +54,7 @@ struct RecordingBackend : ScriptedBackend {
 
 // Installs a fresh console on a recording back end for one test.
 struct RecordingConsole {
-  explicit RecordingConsole(std::vector<KeyCode> keys = {}) : backend(std::move(keys)) {
+  explicit RecordingConsole(std::vector<Key> keys = {}) : backend(std::move(keys)) {
     ResetConsole();
     SetConsoleBackend(&backend);
   }
@@ -255,12 +254,12 @@ TEST_F(StartupTest, NormalRunShowsTheMenuAndLeavesTheDosScreenAsFound) {
   struct Case {
     const char* what;
     std::string param;  // files are written for the first 12 characters
-    KeyCode leave;
+    Key leave;
   };
   const Case cases[] = {
-      {"Esc", "demo", K::Key(27)},
-      {"F10", "demo", K::Ext(68)},
-      {"20-character parameter cut to 12", "abcdefghijklmnopqrst", K::Key(27)},
+      {"Esc", "demo", Key::Esc},
+      {"F10", "demo", Key::F10},
+      {"20-character parameter cut to 12", "abcdefghijklmnopqrst", Key::Esc},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -297,7 +296,7 @@ TEST_F(StartupTest, NormalRunShowsTheMenuAndLeavesTheDosScreenAsFound) {
 TEST_F(StartupTest, BackslashInTheStemSeparatesDirectories) {
   std::filesystem::create_directory("sub");
   WriteHelpFiles("sub/demo", {"Alpha"});
-  RecordingConsole con({K::Key(27)});
+  RecordingConsole con({Key::Esc});
   EXPECT_EQ(RunViewer({"sub\\demo"}), 0);
   ASSERT_EQ(con.backend.atKey.size(), 1u);
   EXPECT_EQ(con.backend.atKey[0].Row(11).substr(24, 30), PadTopicName("Alpha"));
@@ -306,7 +305,7 @@ TEST_F(StartupTest, BackslashInTheStemSeparatesDirectories) {
 TEST_F(StartupTest, EmptyIndexRunsTheMenuAndEndsNormally) {
   WriteHelpFiles("demo", {});
   ASSERT_TRUE(ReadBytes("demo.Hdx").empty());
-  RecordingConsole con({K::Key(13), K::Key(27)});
+  RecordingConsole con({Key::Enter, Key::Esc});
   EXPECT_EQ(RunViewer({"demo"}), 0);
   EXPECT_TRUE(con.backend.Done());
   EXPECT_EQ(con.backend.Count("bell"), 1) << "Enter opens nothing";
