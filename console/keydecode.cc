@@ -239,11 +239,16 @@ size_t ParseOne(const uint8_t* b, size_t n, bool atEnd, std::vector<Key>& keys) 
     keys.push_back(Key::Backspace);
     return 1;
   }
+  if (c == 0x00) {
+    // Ctrl-Space, Ctrl-@ and Ctrl-2 send NUL; the PC gives Ctrl-2 as an extended key.
+    keys.push_back(Key::Ctrl2);
+    return 1;
+  }
   if (c < 0x80) {
     keys.push_back(CharKey(c));
     return 1;
   }
-  // UTF-8: a typed character maps back to its code page 437 byte; the 8-bit Alt-S
+  // UTF-8: a typed character maps back to its code page 437 byte (20h-FEh only); the 8-bit Alt-S
   // (73h + 80h, sent as C3 B3) is Alt-S.
   const Utf8Char u = DecodeUtf8(std::string_view(reinterpret_cast<const char*>(b), n));
   if (u.status == Utf8Char::Short) return atEnd ? n : 0;
@@ -251,8 +256,10 @@ size_t ParseOne(const uint8_t* b, size_t n, bool atEnd, std::vector<Key>& keys) 
   if (u.codePoint == 0xF3) {
     keys.push_back(Key::AltS);
   } else {
+    // Only printable bytes: the glyphs of the control range and of 7Fh (a pasted arrow or note)
+    // must not turn into Esc, Enter or another control key.
     int ch = Cp437FromCodePoint(u.codePoint);
-    if (ch > 0 && u.codePoint >= 0x80) keys.push_back(CharKey(uint8_t(ch)));
+    if (ch >= 0x20 && ch <= 0xFE && u.codePoint >= 0x80) keys.push_back(CharKey(uint8_t(ch)));
   }
   return u.length;
 }

@@ -98,6 +98,24 @@ TEST(KeyDecode, TextAndCharactersOutsideAscii) {
   });
 }
 
+TEST(KeyDecode, NulIsCtrl2AndNeverJoinsTheNextKey) {
+  EXPECT_EQ(Decode(std::string("\0", 1)), "x3");
+  EXPECT_EQ(Decode(std::string("\0D", 2)), "x3 c68");
+  EXPECT_EQ(Decode(std::string("\0\0\x1b[A", 5)), "x3 x3 x72");
+  EXPECT_EQ(Decode(std::string("\x1b\0", 2)), "c27 x3");
+}
+
+TEST(KeyDecode, TypedGlyphsGiveOnlyPrintableBytes) {
+  CheckTable({
+      {"\xe2\x99\xaa", ""},              // the note is the glyph of 0Dh, not Enter
+      {"\xe2\x86\x90", ""},              // the left arrow is the glyph of 1Bh, not Esc
+      {"\xe2\x98\xba" "a", "c97"},        // the smiling face of 01h
+      {"\xe2\x8c\x82", "c127"},          // the house types 7Fh, which no key byte gives
+      {"\xe2\x96\x92", "c177"},          // a glyph of the printable range still types its byte
+      {"\xc2\xb2", "c253"},
+  });
+}
+
 TEST(KeyDecode, UnknownSequencesAreSwallowedToTheirFinalByte) {
   CheckTable({
       {"\x1b[99~x", "c120"},
