@@ -30,6 +30,7 @@
 #include "console/backend.h"
 #include "console/console.h"
 #include "console/render.h"
+#include "indexer/indexing.h"
 #include "shared/topic.h"
 #include "viewer/startup.h"
 
@@ -246,33 +247,18 @@ void LeaveTempDir(const std::filesystem::path& dir) {
   std::filesystem::remove_all(dir, ignored);
 }
 
-// Writes stem.Hlp (CR LF lines) and stem.Hdx for topics given as (name, body lines).
+// Writes stem.Hlp (CR LF lines) for topics given as (name, body lines) and stem.Hdx from it.
 void WriteHelpFiles(const std::string& stem, const std::vector<std::pair<std::string, std::vector<std::string>>>& topics) {
-  std::ofstream hlp(stem + ".Hlp", std::ios::binary);
-  std::vector<TopicEntry> entries;
-  int32_t lineNo = 0;
-  for (const auto& [name, body] : topics) {
-    hlp << "##" << name << "\r\n";
-    TopicEntry entry;
-    entry.Name.Set(PadTopicName(name));
-    entry.LineNo = ++lineNo;
-    entries.push_back(entry);
-    for (const std::string& line : body) {
-      hlp << line << "\r\n";
-      lineNo++;
+  {
+    std::ofstream hlp(stem + ".Hlp", std::ios::binary);
+    for (const auto& [name, body] : topics) {
+      hlp << "##" << name << "\r\n";
+      for (const std::string& line : body) hlp << line << "\r\n";
+      hlp << "!#\r\n";
     }
-    hlp << "!#\r\n";
-    lineNo++;
   }
-  std::stable_sort(entries.begin(), entries.end(), [](const TopicEntry& a, const TopicEntry& b) {
-    return CompareStrings(a.Name.Str(), b.Name.Str()) < 0;
-  });
-  std::ofstream hdx(stem + ".Hdx", std::ios::binary);
-  for (const TopicEntry& entry : entries) {
-    uint8_t record[TopicEntryBytes];
-    EncodeTopicEntry(entry, record);
-    hdx.write(reinterpret_cast<const char*>(record), TopicEntryBytes);
-  }
+  SilentProgress silent;
+  if (BuildIndex(stem, silent)) std::abort();
 }
 
 std::string TopicName(int n) {

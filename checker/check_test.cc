@@ -9,6 +9,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "indexer/indexing.h"
 #include "shared/helpsource.h"
 #include "shared/textfile.h"
 #include "shared/topic.h"
@@ -45,29 +46,17 @@ std::string IndexBytes(const std::vector<std::pair<std::string, int32_t>>& recor
   return bytes;
 }
 
-// The index the builder makes of a source: its first 512 headers, sorted by name.
-std::string BuiltIndex(const std::string& sourceName) {
-  std::vector<std::pair<std::string, int32_t>> records;
-  std::vector<uint8_t> buffer(HelpTextBufferSize);
-  TextFile file;
-  EXPECT_FALSE(OpenTextFile(file, sourceName, buffer.data(), buffer.size()));
-  std::string line;
-  int32_t n = 0;
-  while (!AtEndOfText(file)) {
-    ReadTextLine(file, line);
-    ++n;
-    if (IsTopicHeader(line) && records.size() < size_t(MaxTopics)) records.push_back({TopicHeaderName(line), n});
-  }
-  CloseTextFile(file);
-  std::stable_sort(records.begin(), records.end(),
-                   [](const auto& a, const auto& b) { return CompareStrings(a.first, b.first) < 0; });
-  return IndexBytes(records);
+// Writes stem.Hdx from stem.Hlp with the builder's core.
+void BuildIndexOf(const std::string& stem) {
+  SilentProgress silent;
+  FileError failure = BuildIndex(stem, silent);
+  EXPECT_FALSE(failure) << failure.where;
 }
 
 // Writes stem.Hlp and the index built from it.
 void WriteHelp(const std::string& stem, const std::string& source) {
   WriteFile(stem + ".Hlp", source);
-  WriteFile(stem + ".Hdx", BuiltIndex(stem + ".Hlp"));
+  BuildIndexOf(stem);
 }
 
 void WriteSettings(const std::string& pictureDir, const std::string& animExtension = ".GL") {
@@ -572,7 +561,7 @@ TEST_F(CheckerTest, DemoHelpPasses) {
   for (const char* stem : {"Demo", "Authors"}) {
     std::string source = std::string(stem) + ".Hlp";
     fs::copy(demo / source, source);
-    WriteFile(std::string(stem) + ".Hdx", BuiltIndex(source));
+    BuildIndexOf(stem);
   }
   for (const char* stem : {"Demo", "Authors"}) {
     SCOPED_TRACE(stem);

@@ -1,13 +1,6 @@
 #include "indexer/builder.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstdio>
-#include <climits>
-#include <cstdlib>
 #include <iostream>
 #include <string>
 #include <string_view>
@@ -16,13 +9,12 @@
 #include "console/console.h"
 #include "console/keyboard.h"
 #include "console/platform.h"
-#include "shared/pstring.h"
 #include "console/runerror.h"
 #include "console/toolkit.h"
+#include "indexer/indexing.h"
 #include "shared/dospath.h"
 #include "shared/helpsource.h"
-#include "shared/replacefile.h"
-#include "shared/textfile.h"
+#include "shared/pstring.h"
 
 namespace {
 
@@ -37,15 +29,6 @@ constexpr int TypedStemLength = 8;
 // lines; asking after every line would cost more than the scan.
 constexpr long CounterCheckLines = 1024;
 
-// False while a run without a terminal works: nothing is drawn on the console.
-bool drawing = true;
-
-uint8_t helpTextBuffer[HelpTextBufferSize];
-
-std::string_view NameOf(const TopicEntry& entry) {
-  return std::string_view(reinterpret_cast<const char*>(entry.Name.b + 1), size_t(entry.Name.Length()));
-}
-
 // Writes n in decimal at (column, row) without the present WriteText makes, so the
 // two counters are always presented together.
 void PutNumber(long n, int column, int row) {
@@ -57,6 +40,7 @@ void ShowCounters(long lines, long topics) {
   PutNumber(lines, 43, 18);
   PutNumber(topics, 43, 19);
 }
+
 
 // At most 8 characters of the file-name class from the start of the first input line,
 // as the field editor would have taken them.
@@ -82,110 +66,46 @@ void PrintLines(std::FILE* out, std::initializer_list<std::string_view> lines) {
 
 }  // namespace
 
-uint16_t ScanHelpFile(const std::string& helpStem, TopicTable& table) {
-  long count = 0;
-  long lines = 0;
-  if (drawing) {
-    TextColor(15);
-    DrawFrame(20, 16, 60, 21, true, true, true);
-    WriteAt(" Indexing ...... ", 0, 16);
-    WriteAt("Lines  Read:", 30, 18);
-    WriteAt("Topics Read:", 30, 19);
-  }
-  TextFile file;
-  if (FileError failure = OpenTextFile(file, helpStem + ".Hlp", helpTextBuffer, sizeof helpTextBuffer)) {
-    RunError(failure);
-  }
+long ScreenProgress::CountEvery() const { return CounterCheckLines; }
+
+void ScreenProgress::ScanStarts() {
+  TextColor(15);
+  DrawFrame(20, 16, 60, 21, true, true, true);
+  WriteAt(" Indexing ...... ", 0, 16);
+  WriteAt("Lines  Read:", 30, 18);
+  WriteAt("Topics Read:", 30, 19);
+}
+
+void ScreenProgress::Counting(long lines, long topics) {
+  // The counters on the screen are only seen when it is presented: they are
+  // written whenever a present is due, and once more at the end.
   ConsoleBackend* backend = GetConsoleBackend();
-  std::string line;
-  for (;;) {
-    // Lines that cannot start a topic are only counted.
-    lines += SkipLinesNotStartingWith(file, '#', drawing ? CounterCheckLines : LONG_MAX);
-    // The counters on the screen are only seen when it is presented: they are
-    // written whenever a present is due, and once more at the end.
-    if (drawing && backend && backend->PresentDue()) {
-      ShowCounters(lines, count);
-      PresentScreen();
-    }
-    if (AtEndOfText(file)) break;
-    ReadTextLine(file, line);
-    lines++;
-    if (IsTopicHeader(line)) {
-      count++;
-      if (count <= MaxTopics) {
-        TopicEntry* entry = new TopicEntry;
-        entry->Name.Set(TopicHeaderName(line));
-        entry->LineNo = int32_t(lines);
-        table.slot[count] = entry;
-      }
-    }
+  if (backend && backend->PresentDue()) {
+    ShowCounters(lines, topics);
+    PresentScreen();
   }
-  if (file.error) RunError(file.error);
-  if (drawing) ShowCounters(lines, count);
-  CloseTextFile(file);
-  if (count > MaxTopics) count = MaxTopics;
-  return uint16_t(count);
 }
 
-void SortTopics(TopicTable& table, uint16_t first, uint16_t last) {
-  if (drawing) {
-    TextColor(143);
-    WriteAt("Sorting ...", 25, 20);
-  }
-  if (last < first) return;
-  TopicEntry** slot = table.slot;
-  // References move; slot first is the hole the pivot leaves.
-  int i = first;
-  int j = last;
-  TopicEntry* pivot = slot[first];
-  const std::string_view p = NameOf(*pivot);
-  while (i < j) {
-    while (CompareStrings(p, NameOf(*slot[j])) < 0 && i < j) j--;
-    if (j != i) {
-      slot[i] = slot[j];
-      i++;
-    }
-    while (CompareStrings(p, NameOf(*slot[i])) > 0 && i < j) i++;
-    if (j != i) {
-      slot[j] = slot[i];
-      j--;
-    }
-  }
-  slot[j] = pivot;
-  if (first < j) SortTopics(table, first, uint16_t(j - 1));
-  if (i < last) SortTopics(table, uint16_t(i + 1), last);
+void ScreenProgress::ScanEnds(long lines, long topics) { ShowCounters(lines, topics); }
+
+void ScreenProgress::Sorting() {
+  TextColor(143);
+  WriteAt("Sorting ...", 25, 20);
 }
 
-void WriteIndexFile(const std::string& helpStem, TopicTable& table, uint16_t count) {
-  if (drawing) WriteAt("Writing....", 40, 20);
-  const std::string name = helpStem + ".Hdx";
-  uint8_t records[MaxTopics * TopicEntryBytes];
-  size_t bytes = 0;
-  for (int n = 1; n <= count; n++) {
-    EncodeTopicEntry(*table.slot[n], records + bytes);
-    bytes += TopicEntryBytes;
-    delete table.slot[n];
-    table.slot[n] = nullptr;
-  }
-  // A failed run leaves the old index whole.
-  if (FileError failure = ReplaceFile(name, records, bytes, false)) RunError(failure);
-  if (drawing) {
-    TextColor(15);
-    WriteAt("Sorting ...", 25, 20);
-    WriteAt("Writing....", 40, 20);
-    WriteAt("Done!", 54, 20);
-    GotoXY(1, 23);
-  }
+void ScreenProgress::Writing() { WriteAt("Writing....", 40, 20); }
+
+void ScreenProgress::Written() {
+  TextColor(15);
+  WriteAt("Sorting ...", 25, 20);
+  WriteAt("Writing....", 40, 20);
+  WriteAt("Done!", 54, 20);
+  GotoXY(1, 23);
 }
 
 int RunBuilder(int argc, char** argv, bool onScreen) {
-  struct DrawingMode {
-    bool saved = drawing;
-    ~DrawingMode() { drawing = saved; }
-  } mode;
-  drawing = onScreen;
+  const bool drawing = onScreen;
   PString<HelpStemLength> helpStem;
-  TopicTable table;
   if (drawing) {
     TextColor(7);
     TextBackground(1);
@@ -222,9 +142,11 @@ int RunBuilder(int argc, char** argv, bool onScreen) {
     return 1;
   }
 
-  uint16_t count = ScanHelpFile(stem, table);
-  SortTopics(table, 1, count);
-  WriteIndexFile(stem, table, count);
+  ScreenProgress screen;
+  SilentProgress silent;
+  if (FileError failure = BuildIndex(stem, drawing ? static_cast<IndexProgress&>(screen) : silent)) {
+    RunError(failure);
+  }
   if (drawing) {
     Delay(2000);
     ClrScr();

@@ -1,18 +1,20 @@
-// The index builder: help source in, sorted topic index out.
+// quenbild, the index builder: its command line and the indexing window.
 #pragma once
 
-#include <cstdint>
-#include <string>
+#include "indexer/indexing.h"
 
-#include "shared/topic.h"
+// The indexing window: its frame, the two counters and the steps, drawn on the console.
+class ScreenProgress final : public IndexProgress {
+ public:
+  long CountEvery() const override;
+  void ScanStarts() override;
+  void Counting(long lines, long topics) override;
+  void ScanEnds(long lines, long topics) override;
+  void Sorting() override;
+  void Writing() override;
+  void Written() override;
+};
 
-// Shows the indexing window, reads stem + ".Hlp" and makes an entry of every topic header; returns the count (at most 512).
-// Nothing is drawn by the three steps while RunBuilder works without a screen.
-uint16_t ScanHelpFile(const std::string& helpStem, TopicTable& table);
-// Sorts slots first to last by Name with the recursive exchange sort into the pivot's hole.
-void SortTopics(TopicTable& table, uint16_t first, uint16_t last);
-// Writes slots 1 to count to stem + ".Hdx" (through a temporary file) and releases each entry.
-void WriteIndexFile(const std::string& helpStem, TopicTable& table, uint16_t count);
 // Runs the builder with its command line; returns the exit code.
 int BuilderMain(int argc, char** argv);
 // BuilderMain's work: on the console when onScreen, else without drawing anything

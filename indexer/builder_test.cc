@@ -427,7 +427,8 @@ std::vector<Item> SortedByBuilder(const std::vector<Item>& items) {
     table.slot[n + 1]->Name.Set(items[n].first);
     table.slot[n + 1]->LineNo = items[n].second;
   }
-  SortTopics(table, 1, uint16_t(items.size()));
+  ScreenProgress screen;
+  SortTopics(table, 1, uint16_t(items.size()), screen);
   std::vector<Item> out;
   for (size_t n = 1; n <= items.size(); n++) out.push_back({table.slot[n]->Name.Str(), table.slot[n]->LineNo});
   FreeTopicTable(table, uint16_t(items.size()));

@@ -42,10 +42,6 @@ std::string PadTopicName(std::string_view name) {
   return s;
 }
 
-static std::string_view NameOf(const TopicEntry& entry) {
-  return std::string_view(reinterpret_cast<const char*>(entry.Name.b + 1), size_t(entry.Name.Length()));
-}
-
 FileError LoadTopicIndex(const std::string& stem, TopicTable& table, uint16_t& loaded) {
   loaded = 0;
   std::string name = stem + ".Hdx";

@@ -28,6 +28,11 @@ void EncodeTopicEntry(const TopicEntry& entry, uint8_t out[TopicEntryBytes]);
 // Decodes 35 bytes; a length byte above 30 is read as a name of its 30 bytes.
 TopicEntry DecodeTopicEntry(const uint8_t in[TopicEntryBytes]);
 
+// The entry's name as a view of its characters.
+inline std::string_view NameOf(const TopicEntry& entry) {
+  return std::string_view(reinterpret_cast<const char*>(entry.Name.b + 1), size_t(entry.Name.Length()));
+}
+
 // Byte-wise unsigned comparison over the shorter length, then the shorter first: <0, 0 or >0.
 int CompareStrings(std::string_view a, std::string_view b);
 

@@ -2,18 +2,18 @@
 // their topic index, written into a TempDirectory.
 #pragma once
 
-#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "console/scripted_backend.h"
+#include "indexer/indexing.h"
 #include "shared/file_testing.h"
 #include "shared/textfile.h"
 #include "shared/topic.h"
 
-// Writes stem.Hlp from lines and stem.Hdx from its header lines, sorted by name, and loads the index.
+// Writes stem.Hlp from lines and stem.Hdx from it as the builder does, and loads the index.
 struct HelpFixture {
   std::string stem;
   TopicTable table;
@@ -22,20 +22,8 @@ struct HelpFixture {
 
   HelpFixture(const std::string& helpStem, const std::vector<std::string>& lines) : stem(helpStem) {
     WriteCrLfFile(stem + ".Hlp", lines);
-    std::vector<TopicEntry> entries;
-    for (size_t n = 0; n < lines.size(); n++) {
-      if (lines[n].empty() || lines[n][0] != '#') continue;
-      TopicEntry entry;
-      entry.Name.Set(PadTopicName(lines[n].size() > 2 ? std::string_view(lines[n]).substr(2) : ""));
-      entry.LineNo = int32_t(n + 1);
-      entries.push_back(entry);
-    }
-    std::stable_sort(entries.begin(), entries.end(), [](const TopicEntry& a, const TopicEntry& b) {
-      return CompareStrings(a.Name.Str(), b.Name.Str()) < 0;
-    });
-    std::vector<uint8_t> index(entries.size() * TopicEntryBytes);
-    for (size_t n = 0; n < entries.size(); n++) EncodeTopicEntry(entries[n], &index[n * TopicEntryBytes]);
-    WriteFile(stem + ".Hdx", index);
+    SilentProgress silent;
+    if (FileError failure = BuildIndex(stem, silent)) ADD_FAILURE() << failure.where;
     if (FileError failure = LoadTopicIndex(stem, table, count)) ADD_FAILURE() << failure.where;
   }
   ~HelpFixture() { FreeTopicTable(table, count); }
