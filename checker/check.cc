@@ -22,6 +22,7 @@
 #include <unordered_set>
 
 #include "console/runerror.h"
+#include "console/visible.h"
 #include "shared/dospath.h"
 #include "shared/helpsource.h"
 #include "shared/textfile.h"
@@ -47,19 +48,6 @@ const char* MarkerLabel(int kind) {
   return labels[kind];
 }
 
-void AppendShown(std::string& out, std::string_view text) {
-  static const char hex[] = "0123456789ABCDEF";
-  for (char c : text) {
-    uint8_t ch = uint8_t(c);
-    if (ch >= 0x20 && ch < 0x7F && ch != '\\') {
-      out += c;
-    } else {
-      char escaped[4] = {'\\', 'x', hex[ch >> 4], hex[ch & 15]};
-      out.append(escaped, 4);
-    }
-  }
-}
-
 // The pieces a finding's text is put together from.
 struct Quote {
   std::string_view text;  // help file text, shown in double quotes with ShowText's escapes
@@ -79,7 +67,7 @@ void Put(std::string& out, std::string_view s) { out.append(s); }
 void Put(std::string& out, const char* s) { out.append(s); }
 void Put(std::string& out, Quote q) {
   out += '"';
-  AppendShown(out, q.text);
+  AppendVisible(out, q.text, TextBytes::HelpText);
   out += '"';
 }
 void Put(std::string& out, Name q) { Put(out, Quote{TrimRight(q.text)}); }
@@ -582,8 +570,9 @@ bool Checker::ReadSource() {
             " look like UTF-8 text, but help files are code page 437");
         if (!sawUtf8) {
           sawUtf8 = true;
+          const std::string name = Visible(sourceName);
           Add(scan, SourceFile, n, NoteLevel, "convert the file to code page 437 with: iconv -f UTF-8 -t CP437 ",
-              sourceName, " > ", sourceName, ".437 && mv ", sourceName, ".437 ", sourceName);
+              name, " > ", name, ".437 && mv ", name, ".437 ", name);
         }
       }
     }
@@ -830,7 +819,7 @@ void Checker::ResolveTopicLinks() {
 }
 
 void Checker::CheckIndex() {
-  std::string rerun = ": run quenbild " + stem;
+  std::string rerun = ": run quenbild " + Visible(stem);
   if (!FileExists(indexName)) {
     Add(indexFindings, IndexFile, 0, ErrorLevel,
         PathExists(indexName) ? "the index cannot be read" : "the index is missing", ", so the viewer does not start",
@@ -960,9 +949,7 @@ std::string DosPathToPosix(std::string_view dosPath) {
 }
 
 std::string ShowText(std::string_view text) {
-  std::string shown;
-  AppendShown(shown, text);
-  return shown;
+  return Visible(text, TextBytes::HelpText);
 }
 
 namespace {
@@ -1018,7 +1005,7 @@ void AppendFinding(const std::string& stem, const Finding& finding, std::string&
   if (finding.file == SettingsFile) {
     out += SettingsFileName;
   } else {
-    out += stem;
+    AppendVisible(out, stem);
     out += finding.file == SourceFile ? ".Hlp" : ".Hdx";
   }
   if (finding.line > 0) {
@@ -1052,11 +1039,19 @@ const char* const UsageText =
     "and help files its links name, and reports what readers would run into, one\n"
     "finding a line: FILE:LINE: error|warning|note: TEXT.\n"
     "\n"
+    "STEM is the help file's name without extension, as given to quendrix and\n"
+    "quenbild (a trailing .Hlp is taken off).\n"
+    "\n"
     "  -q, --quiet    report errors only\n"
     "  -h, --help     show this help and exit\n"
     "  -V, --version  show the version and exit\n"
     "\n"
-    "Exit status: 0 no warning or error, 1 warnings, 2 errors, 3 a bad command line.\n";
+    "Reads STEM.Hlp, STEM.Hdx and the viewer's settings file Quendrix.QX in the\n"
+    "current directory, and looks for the files the links name; writes nothing.\n"
+    "\n"
+    "Exit status: 0 no warning or error, 1 warnings, 2 errors, 3 a bad command line.\n"
+    "\n"
+    "Manual: man quencheck; the help file format: man quenbild.\n";
 
 }  // namespace
 
@@ -1078,7 +1073,7 @@ int CheckerMain(int argc, char** argv, std::ostream& out, std::ostream& err) {
         out << "quencheck 1.0 (Quendrix 3.3)\n";
         return 0;
       } else {
-        err << "quencheck: unknown option '" << arg << "'\nTry 'quencheck --help'.\n";
+        err << "quencheck: unknown option '" << Visible(arg) << "'\nTry 'quencheck --help'.\n";
         return 3;
       }
     } else {
@@ -1102,7 +1097,8 @@ int CheckerMain(int argc, char** argv, std::ostream& out, std::ostream& err) {
   size_t used = 0;
   int code = 0;
   static const std::string_view levels[3] = {": note: ", ": warning: ", ": error: "};
-  const std::string fileNames[3] = {stem + ".Hlp", stem + ".Hdx", SettingsFileName};
+  const std::string shownStem = Visible(stem);
+  const std::string fileNames[3] = {shownStem + ".Hlp", shownStem + ".Hdx", SettingsFileName};
   RunCheck(stem, texts, [&](const Finding& f) {
     if (f.level == ErrorLevel) code = 2;
     if (f.level == WarningLevel && code < 1) code = 1;

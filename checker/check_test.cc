@@ -539,6 +539,38 @@ TEST_F(CheckerTest, CommandLine) {
   EXPECT_EQ(out, "");
 }
 
+// Names from the command line and the settings file reach the output with nothing a terminal acts on.
+TEST_F(CheckerTest, HostileNamesAreEscaped) {
+  struct Case {
+    const char* what;
+    std::string stem;
+    std::string shown;
+  };
+  const Case cases[] = {
+      {"ESC and BEL", "T\x1B]0;X\x07", "T\\x1B]0;X\\x07"},
+      {"a raw and a UTF-8-encoded C1 CSI", "C\x9B" "2J\xC2\x9B" "2J", "C\\x9B2J\\xC2\\x9B2J"},
+      {"invalid UTF-8 beside valid", "caf\xC3\xA9\xFF", "caf\xC3\xA9\\xFF"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    WriteFile(c.stem + ".Hlp", Source({"##A", "@None@", "!#"}));
+    std::string out, err;
+    EXPECT_EQ(RunMain({"quencheck", c.stem}, out, err), 2);
+    EXPECT_EQ(out, c.shown + ".Hlp:2: error: \"@\" link \"None\" names no topic\n" + c.shown +
+                       ".Hdx: error: the index is missing, so the viewer does not start: run quenbild " + c.shown +
+                       "\n");
+    EXPECT_EQ(RunMain({"quencheck", "--" + c.stem}, out, err), 3);
+    EXPECT_EQ(err, "quencheck: unknown option '--" + c.shown + "'\nTry 'quencheck --help'.\n");
+  }
+
+  WriteSettings("\x1B]0;X\x07nodir");
+  WriteHelp("Pic", Source({"##A", "^Logo^", "!#"}));
+  std::string out, err;
+  EXPECT_EQ(RunMain({"quencheck", "Pic"}, out, err), 2);
+  EXPECT_EQ(out, "Quendrix.QX: error: picture directory \"\\x1B]0;X\\x07nodir\" does not exist: the viewer stops at "
+                 "the first picture or animation\n");
+}
+
 // The demo help that ships with the system passes without a finding, set up as it runs.
 TEST_F(CheckerTest, DemoHelpPasses) {
   fs::path demo = fs::path(QUENDRIX_SOURCE_DIR) / "demo";

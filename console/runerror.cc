@@ -3,9 +3,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <new>
+#include <string>
 
 #include "console/backend.h"
 #include "console/console.h"
+#include "console/visible.h"
 
 namespace {
 
@@ -27,6 +29,13 @@ void RunError(int n, std::string_view where) {
   if (!stopping) {
     stopping = true;
     ShutdownConsole();
+  }
+  // The location names files and directories from settings and the command line; the check
+  // first keeps the out-of-memory stop from allocating.
+  std::string shown;
+  if (!IsVisible(where)) {
+    shown = Visible(where);
+    where = shown;
   }
   std::fprintf(stderr, "Runtime error %d at %.*s.\n", n, int(where.size()), where.data());
   std::fflush(stderr);

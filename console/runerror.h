@@ -7,7 +7,7 @@
 
 #include "shared/fileerror.h"
 
-// Restores the terminal, writes "Runtime error N at WHERE." to stderr and exits with n.
+// Restores the terminal, writes "Runtime error N at WHERE." to stderr (WHERE through Visible) and exits with n.
 [[noreturn]] void RunError(int n, std::string_view where);
 // RunError with the failure's number and where.
 [[noreturn]] void RunError(const FileError& failure);
