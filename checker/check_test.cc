@@ -1,37 +1,20 @@
 #include "checker/check.h"
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
-#include <unistd.h>
 
-#include <algorithm>
 #include <filesystem>
-#include <fstream>
 #include <sstream>
 
 #include "indexer/indexing.h"
-#include "shared/helpsource.h"
-#include "shared/textfile.h"
-#include "shared/topic.h"
+#include "shared/file_testing.h"
 #include "shared/links.h"
-#include "viewer/pagelines.h"
+#include "shared/page.h"
+#include "shared/topic.h"
 #include "viewer/settings.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-// Joins lines with CR LF after each, as help sources are written.
-std::string Source(std::initializer_list<std::string> lines) {
-  std::string text;
-  for (const std::string& line : lines) text += line + "\r\n";
-  return text;
-}
-
-void WriteFile(const std::string& name, const std::string& bytes) {
-  std::ofstream f(name, std::ios::binary);
-  f << bytes;
-}
 
 std::string IndexBytes(const std::vector<std::pair<std::string, int32_t>>& records) {
   std::string bytes;
@@ -75,40 +58,21 @@ std::vector<std::string> Lines(const CheckReport& report) {
 }
 
 // Every test runs in a fresh, empty directory of its own.
-class CheckerTest : public ::testing::Test {
+class CheckerTest : public TempDirTest {
  protected:
-  void SetUp() override {
-    home = fs::current_path();
-    char pattern[] = "/tmp/quencheck-test-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    dir = pattern;
-    fs::current_path(dir);
-  }
-  void TearDown() override {
-    fs::current_path(home);
-    fs::remove_all(dir);
-  }
   // Runs each case in an emptied directory, with the help written as "Help".
   template <typename Case, typename Prepare>
   void RunTable(const std::vector<Case>& cases, Prepare prepare) {
     for (const Case& c : cases) {
       SCOPED_TRACE(c.what);
-      for (const auto& entry : fs::directory_iterator(dir)) fs::remove_all(entry.path());
+      for (const auto& entry : fs::directory_iterator(dir.path)) fs::remove_all(entry.path());
       prepare(c);
       CheckReport report = CheckHelpFile("Help");
       EXPECT_EQ(Lines(report), c.expected);
       EXPECT_EQ(CheckExitCode(report), c.exitCode);
     }
   }
-  fs::path home;
-  fs::path dir;
 };
-
-std::string Repeat(const std::string& s, int n) {
-  std::string out;
-  for (int i = 0; i < n; ++i) out += s;
-  return out;
-}
 
 // A page of n body lines after a header on line 1.
 std::string PageOf(int n) {
@@ -134,15 +98,15 @@ struct SourceCase {
 TEST_F(CheckerTest, FindingsOfTheSource) {
   const std::string w30 = Repeat("W", 30);
   std::vector<SourceCase> cases = {
-      {"clean help", Source({"Outside text is ignored: @ ^ ~ caf\xC3\xA9", "##Intro", "Welcome. See @Usage@ or Usage.",
+      {"clean help", CrLfText({"Outside text is ignored: @ ^ ~ caf\xC3\xA9", "##Intro", "Welcome. See @Usage@ or Usage.",
                              "!#", "##Usage", "Type a word.", "!#"}),
        {}, 0},
-      {"duplicate names", Source({"##A", "x", "!#", "##A", "y", "!#"}),
+      {"duplicate names", CrLfText({"##A", "x", "!#", "##A", "y", "!#"}),
        {"Help.Hlp:4: warning: topic \"A\" is also defined on line 1: word lookup and links reach only one of them"},
        1},
-      {"no topic end before the next topic", Source({"##A", "x", "##B", "y", "!#"}),
+      {"no topic end before the next topic", CrLfText({"##A", "x", "##B", "y", "!#"}),
        {"Help.Hlp:1: warning: topic \"A\" has no \"!#\": its page runs on into topic \"B\" (line 3)"}, 1},
-      {"no topic end at the end of the file", Source({"##A", "x", "!# "}),
+      {"no topic end at the end of the file", CrLfText({"##A", "x", "!# "}),
        {"Help.Hlp:1: warning: topic \"A\" has no \"!#\": its page runs on to the end of the file"}, 1},
       {"19 lines fit the frame", PageOf(19), {}, 0},
       {"20 lines", PageOf(20), {"Help.Hlp:21: warning: page of topic \"Long\" has 20 lines: lines past 19 are not shown"},
@@ -153,12 +117,12 @@ TEST_F(CheckerTest, FindingsOfTheSource) {
         "Help.Hlp:27: warning: page of topic \"Long\" has 26 lines: lines past 25 are dropped"},
        1},
       {"a line of 75 columns, and one that is 75 once its markers are out",
-       Source({"##A", Repeat("x", 75), Repeat("y", 70) + " @A@", "!#"}), {}, 0},
+       CrLfText({"##A", Repeat("x", 75), Repeat("y", 70) + " @A@", "!#"}), {}, 0},
       {"a line of 76 columns",
-       Source({"##A", Repeat("x", 76), "!#"}),
+       CrLfText({"##A", Repeat("x", 76), "!#"}),
        {"Help.Hlp:2: warning: line is 76 columns wide on the page, which has room for 75: it runs past the frame"}, 1},
       {"names word lookup cannot reach are notes",
-       Source({"##Two Words", "!#", "## Lead", "!#", "##", "!#", "##(x)-[y]{z}_09", "!#", "##.Dot", "!#"}),
+       CrLfText({"##Two Words", "!#", "## Lead", "!#", "##", "!#", "##(x)-[y]{z}_09", "!#", "##.Dot", "!#"}),
        {"Help.Hlp:1: note: topic name \"Two Words\" holds \" \" at position 4, which is not a word character: word "
         "lookup cannot reach it, only a \"@\" link can",
         "Help.Hlp:3: note: topic name \" Lead\" begins with \" \", which is not a word character: word lookup reaches "
@@ -175,26 +139,26 @@ TEST_F(CheckerTest, FindingsOfTheSource) {
         "Help.Hlp:1028: warning: topic \"T514\" is the 514th topic: the index holds the first 512, so it is dropped"},
        2},
       {"a link after a topic that the index drops",
-       ManyTopics(514, "@T1@") + Source({"##Late", "@T513@", "!#"}),
+       ManyTopics(514, "@T1@") + CrLfText({"##Late", "@T513@", "!#"}),
        {"Help.Hlp:1026: warning: topic \"T513\" is the 513th topic: the index holds the first 512, so it is dropped",
         "Help.Hlp:1028: warning: topic \"T514\" is the 514th topic: the index holds the first 512, so it is dropped",
         "Help.Hlp:1030: warning: topic \"Late\" is the 515th topic: the index holds the first 512, so it is dropped",
         "Help.Hlp:1031: error: \"@\" link \"T513\" names a topic that the index drops (past the first 512)"},
        2},
-      {"links to topics above and below them", Source({"##A", "@B@", "!#", "##B", "@A@", "@Gone@", "!#"}),
+      {"links to topics above and below them", CrLfText({"##A", "@B@", "!#", "##B", "@A@", "@Gone@", "!#"}),
        {"Help.Hlp:6: error: \"@\" link \"Gone\" names no topic"}, 2},
-      {"no topics at all", Source({"just text", "!#"}),
+      {"no topics at all", CrLfText({"just text", "!#"}),
        {"Help.Hlp: warning: no line starts with \"#\": the help has no topics"}, 1},
-      {"a link to no topic", Source({"##A", "See @Nowhere@ and @a@.", "!#"}),
+      {"a link to no topic", CrLfText({"##A", "See @Nowhere@ and @a@.", "!#"}),
        {"Help.Hlp:2: warning: second \"@\" link on the line, at column 19, is not collected: its markers show on the "
         "page",
         "Help.Hlp:2: error: \"@\" link \"Nowhere\" names no topic"},
        2},
       {"a link word of 31 characters",
-       Source({"##" + w30 + "X", "see @" + w30 + "X@", "!#"}),
+       CrLfText({"##" + w30 + "X", "see @" + w30 + "X@", "!#"}),
        {"Help.Hlp:2: warning: \"@\" link word at column 5 is 31 characters long: only its first 30 are used"}, 1},
       {"eleven links on a page",
-       Source({"##A", "@A@", "@A@", "@A@", "@A@", "@A@", "@A@", "@A@", "@A@", "@A@", "@A@", "@A@ ~~", "!#"}),
+       CrLfText({"##A", "@A@", "@A@", "@A@", "@A@", "@A@", "@A@", "@A@", "@A@", "@A@", "@A@", "@A@ ~~", "!#"}),
        {"Help.Hlp:12: warning: \"~\" link \"\" names no help file: the second viewer stops with its command-line "
         "message",
         "Help.Hlp:12: warning: \"@\" link \"A\" is the 11th link on the page of topic \"A\", which collects 10: it is "
@@ -209,7 +173,7 @@ TEST_F(CheckerTest, FindingsOfTheSource) {
         "Help.Hlp:27: warning: page of topic \"A\" has 26 lines: lines past 25 are dropped"},
        1},
       {"unpaired markers",
-       Source({"##A", "mail me@home", "a^b ~c \x92", "@A@ b@c", "!#"}),
+       CrLfText({"##A", "mail me@home", "a^b ~c \x92", "@A@ b@c", "!#"}),
        {"Help.Hlp:2: warning: unpaired \"@\" marker at column 8 shows on the page",
         "Help.Hlp:3: warning: unpaired \"^\" marker at column 2 shows on the page",
         "Help.Hlp:3: warning: unpaired \"~\" marker at column 5 shows on the page",
@@ -217,13 +181,13 @@ TEST_F(CheckerTest, FindingsOfTheSource) {
         "Help.Hlp:4: warning: unpaired \"@\" marker at column 6 shows on the page"},
        1},
       {"links inside a topic without its end count on the page it runs into",
-       Source({"##A", "@B@ @B@", "##B", "x", "!#"}),
+       CrLfText({"##A", "@B@ @B@", "##B", "x", "!#"}),
        {"Help.Hlp:1: warning: topic \"A\" has no \"!#\": its page runs on into topic \"B\" (line 3)",
         "Help.Hlp:2: warning: second \"@\" link on the line, at column 5, is not collected: its markers show on the "
         "page"},
        1},
       {"help file links",
-       Source({"##A", "~Help~ ~Other~", "~Gone~", "~Two Names~", "~HalfGone~", "~Other~ and ~ Help~", "!#"}),
+       CrLfText({"##A", "~Help~ ~Other~", "~Gone~", "~Two Names~", "~HalfGone~", "~Other~ and ~ Help~", "!#"}),
        {"Help.Hlp:2: warning: second \"~\" link on the line, at column 8, is not collected: its markers show on the "
         "page",
         "Help.Hlp:3: warning: help files \"Gone.Hlp\" and \"Gone.Hdx\" of \"~\" link \"Gone\" are missing",
@@ -235,7 +199,7 @@ TEST_F(CheckerTest, FindingsOfTheSource) {
         "Help.Hlp:6: warning: help file \"Other.Hdx\" of \"~\" link \"Other\" is missing"},
        1},
       {"UTF-8 text, and code page 437 text that is not",
-       Source({"##A", "Caf\xC3\xA9 and \xE2\x80\x94", "Caf\x82 \xC9\xCD\xBB, caf\xC3\xA9 among code page 437", "\xF0\x9F\x98\x80", "!#"}),
+       CrLfText({"##A", "Caf\xC3\xA9 and \xE2\x80\x94", "Caf\x82 \xC9\xCD\xBB, caf\xC3\xA9 among code page 437", "\xF0\x9F\x98\x80", "!#"}),
        {"Help.Hlp:2: warning: bytes C3 A9 at column 4 look like UTF-8 text, but help files are code page 437",
         "Help.Hlp:2: note: convert the file to code page 437 with: iconv -f UTF-8 -t CP437 Help.Hlp > Help.Hlp.437 "
         "&& mv Help.Hlp.437 Help.Hlp",
@@ -246,7 +210,7 @@ TEST_F(CheckerTest, FindingsOfTheSource) {
        {"Help.Hlp:2: warning: line feed without a carriage return at column 9: lines end with CR LF, so this line "
         "runs on to the next CR (convert with unix2dos)"},
        1},
-      {"names are shown with unprintable bytes escaped", Source({"##A\\\x1B" "B", "!#", "##A\\\x1B" "B", "!#"}),
+      {"names are shown with unprintable bytes escaped", CrLfText({"##A\\\x1B" "B", "!#", "##A\\\x1B" "B", "!#"}),
        {"Help.Hlp:1: note: topic name \"A\\x5C\\x1BB\" holds \"\\x5C\" at position 2, which is not a word character: "
         "word lookup cannot reach it, only a \"@\" link can",
         "Help.Hlp:3: warning: topic \"A\\x5C\\x1BB\" is also defined on line 1: word lookup and links reach only one "
@@ -257,9 +221,9 @@ TEST_F(CheckerTest, FindingsOfTheSource) {
   };
   RunTable(cases, [](const SourceCase& c) {
     WriteHelp("Help", c.source);
-    WriteHelp("Other", Source({"##X", "!#"}));
+    WriteHelp("Other", CrLfText({"##X", "!#"}));
     std::remove("Other.Hdx");
-    WriteHelp("HalfGone", Source({"##X", "!#"}));
+    WriteHelp("HalfGone", CrLfText({"##X", "!#"}));
     std::remove("HalfGone.Hlp");
   });
 }
@@ -275,38 +239,38 @@ struct PictureCase {
 TEST_F(CheckerTest, PicturesAndAnimations) {
   std::vector<PictureCase> cases = {
       {"files present in the picture directory", "pics",
-       Source({"##A", "^There^ \x92Spin\x92", "^There and more^", "^Therefore^", "!#"}), {}, 0},
+       CrLfText({"##A", "^There^ \x92Spin\x92", "^There and more^", "^Therefore^", "!#"}), {}, 0},
       {"files missing from the picture directory", "pics",
-       Source({"##A", "^Logo^ \x92Whirl\x92", "^Logo.gif^", "!#"}),
+       CrLfText({"##A", "^Logo^ \x92Whirl\x92", "^Logo.gif^", "!#"}),
        {"Help.Hlp:2: warning: picture \"Logo.GIF\" of \"^\" link \"Logo\" is not in the picture directory \"pics\"",
         "Help.Hlp:2: warning: animation \"Whirl.GL\" of byte-146 link \"Whirl\" is not in the picture directory "
         "\"pics\"",
         "Help.Hlp:3: warning: picture \"Logo.gif.GIF\" of \"^\" link \"Logo.gif\" is not in the picture directory "
         "\"pics\""},
        1},
-      {"a DOS path with backslashes", "pics\\sub", Source({"##A", "^Deep^ ^There^", "^There^", "!#"}),
+      {"a DOS path with backslashes", "pics\\sub", CrLfText({"##A", "^Deep^ ^There^", "^There^", "!#"}),
        {"Help.Hlp:2: warning: second \"^\" link on the line, at column 8, is not collected: its markers show on the "
         "page",
         "Help.Hlp:3: warning: picture \"There.GIF\" of \"^\" link \"There\" is not in the picture directory "
         "\"pics/sub\""},
        1},
-      {"an empty picture directory is the current one", "", Source({"##A", "^Here^ ^^", "!#"}),
+      {"an empty picture directory is the current one", "", CrLfText({"##A", "^Here^ ^^", "!#"}),
        {"Help.Hlp:2: warning: second \"^\" link on the line, at column 8, is not collected: its markers show on the "
         "page"},
        1},
-      {"no settings file: the default directory \\ is /", nullptr, Source({"##A", "^NoSuchPicture^", "!#"}),
+      {"no settings file: the default directory \\ is /", nullptr, CrLfText({"##A", "^NoSuchPicture^", "!#"}),
        {"Help.Hlp:2: warning: picture \"NoSuchPi.GIF\" of \"^\" link \"NoSuchPicture\" is not in the default picture "
         "directory \"/\""},
        1},
-      {"a picture directory that does not exist", "nowhere", Source({"##A", "^Logo^", "!#"}),
+      {"a picture directory that does not exist", "nowhere", CrLfText({"##A", "^Logo^", "!#"}),
        {"Quendrix.QX: error: picture directory \"nowhere\" does not exist: the viewer stops at the first picture or "
         "animation"},
        2},
-      {"a picture directory on a drive", "C:\\PICS", Source({"##A", "\x92Spin\x92", "!#"}),
+      {"a picture directory on a drive", "C:\\PICS", CrLfText({"##A", "\x92Spin\x92", "!#"}),
        {"Quendrix.QX: error: picture directory \"C:\\x5CPICS\" names a drive, which this system does not have: the "
         "viewer stops at the first picture or animation"},
        2},
-      {"a missing picture directory does not matter without pictures", "nowhere", Source({"##A", "x", "!#"}), {}, 0},
+      {"a missing picture directory does not matter without pictures", "nowhere", CrLfText({"##A", "x", "!#"}), {}, 0},
   };
   RunTable(cases, [](const PictureCase& c) {
     WriteHelp("Help", c.source);
@@ -322,7 +286,7 @@ TEST_F(CheckerTest, PicturesAndAnimations) {
 }
 
 TEST_F(CheckerTest, SettingsFileThatTheViewerCannotRead) {
-  WriteHelp("Help", Source({"##A", "x", "!#"}));
+  WriteHelp("Help", CrLfText({"##A", "x", "!#"}));
   WriteFile(SettingsFileName, std::string(100, 'x'));
   CheckReport report = CheckHelpFile("Help");
   EXPECT_EQ(Lines(report), std::vector<std::string>{"Quendrix.QX: error: the settings file is 100 bytes long, "
@@ -339,10 +303,10 @@ struct IndexCase {
 };
 
 TEST_F(CheckerTest, FindingsOfTheIndex) {
-  std::string source = Source({"##B", "!#", "##A", "!#", "##C", "!#"});
+  std::string source = CrLfText({"##B", "!#", "##A", "!#", "##C", "!#"});
   std::vector<IndexCase> cases = {
       {"up to date", source, IndexBytes({{"A", 3}, {"B", 1}, {"C", 5}}), {}, 0},
-      {"empty index of a help without topics", Source({"text"}), "",
+      {"empty index of a help without topics", CrLfText({"text"}), "",
        {"Help.Hlp: warning: no line starts with \"#\": the help has no topics"}, 1},
       {"not a whole number of records", source, IndexBytes({{"A", 3}}) + "x",
        {"Help.Hdx: error: 36 bytes are not a whole number of 35-byte records: the viewer stops with run-time error "
@@ -352,7 +316,7 @@ TEST_F(CheckerTest, FindingsOfTheIndex) {
        {"Help.Hdx:2: error: entry \"A\" is out of order after \"B\": the viewer's search can miss topics: run quenbild "
         "Help"},
        2},
-      {"lower case sorts after upper case", Source({"##a", "!#", "##B", "!#"}), IndexBytes({{"a", 1}, {"B", 3}}),
+      {"lower case sorts after upper case", CrLfText({"##a", "!#", "##B", "!#"}), IndexBytes({{"a", 1}, {"B", 3}}),
        {"Help.Hdx:2: error: entry \"B\" is out of order after \"a\": the viewer's search can miss topics: run quenbild "
         "Help"},
        2},
@@ -391,7 +355,7 @@ TEST_F(CheckerTest, MissingFiles) {
   fs::create_directory("Dir.Hlp");
   EXPECT_EQ(Lines(CheckHelpFile("Dir")), std::vector<std::string>{"Dir.Hlp: error: cannot be read as a help source file"});
 
-  WriteFile("Help.Hlp", Source({"##A", "!#"}));
+  WriteFile("Help.Hlp", CrLfText({"##A", "!#"}));
   CheckReport noIndex = CheckHelpFile("Help");
   EXPECT_EQ(Lines(noIndex), std::vector<std::string>{"Help.Hdx: error: the index is missing, so the viewer does not "
                                                      "start: run quenbild Help"});
@@ -399,7 +363,7 @@ TEST_F(CheckerTest, MissingFiles) {
 
   // A stem with a path names files there; the settings file is still the current directory's.
   fs::create_directory("sub");
-  WriteHelp("sub/Help", Source({"##A", "~sub/Help~", "~Help~", "!#"}));
+  WriteHelp("sub/Help", CrLfText({"##A", "~sub/Help~", "~Help~", "!#"}));
   EXPECT_EQ(Lines(CheckHelpFile("sub/Help")),
             std::vector<std::string>{"sub/Help.Hlp:3: warning: help file \"Help.Hdx\" of \"~\" link \"Help\" is "
                                      "missing"});
@@ -501,7 +465,7 @@ int RunMain(std::vector<std::string> args, std::string& out, std::string& err) {
 }
 
 TEST_F(CheckerTest, CommandLine) {
-  WriteHelp("Help", Source({"##A", "x", "@A@ @A@", "See @None@.", "!#"}));
+  WriteHelp("Help", CrLfText({"##A", "x", "@A@ @A@", "See @None@.", "!#"}));
   std::string out, err;
 
   EXPECT_EQ(RunMain({"quencheck", "Help"}, out, err), 2);
@@ -514,11 +478,11 @@ TEST_F(CheckerTest, CommandLine) {
   EXPECT_EQ(RunMain({"quencheck", "--quiet", "Help.Hlp"}, out, err), 2);
   EXPECT_EQ(out, "Help.Hlp:4: error: \"@\" link \"None\" names no topic\n");
 
-  WriteHelp("Warn", Source({"##A", "@A@ @A@", "!#"}));
+  WriteHelp("Warn", CrLfText({"##A", "@A@ @A@", "!#"}));
   EXPECT_EQ(RunMain({"quencheck", "-q", "Warn"}, out, err), 1);
   EXPECT_EQ(out, "");
 
-  WriteHelp("Note", Source({"##A B", "!#"}));
+  WriteHelp("Note", CrLfText({"##A B", "!#"}));
   EXPECT_EQ(RunMain({"quencheck", "Note"}, out, err), 0);
   EXPECT_NE(out.find("Note.Hlp:1: note: "), std::string::npos);
 
@@ -534,7 +498,7 @@ TEST_F(CheckerTest, CommandLine) {
   EXPECT_EQ(RunMain({"quencheck", "--loud", "Help"}, out, err), 3);
   EXPECT_EQ(err, "quencheck: unknown option '--loud'\nTry 'quencheck --help'.\n");
 
-  WriteHelp("-dash", Source({"##A", "!#"}));
+  WriteHelp("-dash", CrLfText({"##A", "!#"}));
   EXPECT_EQ(RunMain({"quencheck", "--", "-dash"}, out, err), 0);
   EXPECT_EQ(out, "");
 }

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "console/scripted_backend.h"
+#include "shared/file_testing.h"
 
 namespace {
 
@@ -17,12 +18,6 @@ void FillDots() {
     v[i] = '.';
     v[i + 1] = 0x07;
   }
-}
-
-std::string Repeat(const std::string& s, int n) {
-  std::string r;
-  for (int i = 0; i < n; i++) r += s;
-  return r;
 }
 
 std::string Cut(const std::string& row, int from, int to) { return row.substr(from - 1, to - from + 1); }

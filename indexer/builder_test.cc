@@ -23,13 +23,6 @@ namespace {
 
 const std::string Pad(const std::string& s) { return PadTopicName(s); }
 
-// The help source of the given lines, each ended with CR LF.
-std::string Source(const std::vector<std::string>& lines) {
-  std::string s;
-  for (const std::string& l : lines) s += l + "\r\n";
-  return s;
-}
-
 std::vector<std::pair<std::string, int32_t>> ReadIndex(const std::string& name) {
   std::string bytes = ReadFile(name);
   EXPECT_EQ(bytes.size() % TopicEntryBytes, 0u);
@@ -93,7 +86,7 @@ TEST_F(Builder, IndexesTheTopicStartLines) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    WriteFile("case.Hlp", Source(c.lines));
+    WriteFile("case.Hlp", CrLfText(c.lines));
     ScriptedConsole con;
     testing::internal::CaptureStdout();
     EXPECT_EQ(RunQuenbild({"case"}), 0);
@@ -200,7 +193,7 @@ TEST_F(Builder, ProgressWindowAndFinalLines) {
     lines.push_back("##T" + std::to_string(1000 - i));
     lines.push_back("body");
   }
-  WriteFile("demo.Hlp", Source(lines));
+  WriteFile("demo.Hlp", CrLfText(lines));
   ScriptedConsole con;
   WatchingBackend watch;
   SetConsoleBackend(&watch);
@@ -280,8 +273,8 @@ TEST_F(Builder, MissingSourceWindow) {
 }
 
 TEST_F(Builder, StemFromTheCommandLineOrThePrompt) {
-  WriteFile("abcdefghijkl.Hlp", Source({"##Long"}));
-  WriteFile("demo.Hlp", Source({"##Typed"}));
+  WriteFile("abcdefghijkl.Hlp", CrLfText({"##Long"}));
+  WriteFile("demo.Hlp", CrLfText({"##Typed"}));
   struct Case {
     const char* what;
     std::vector<std::string> params;
@@ -319,8 +312,8 @@ TEST_F(Builder, StemFromTheCommandLineOrThePrompt) {
 }
 
 TEST_F(Builder, WithoutATerminal) {
-  WriteFile("demo.Hlp", Source({"##B", "##A"}));
-  WriteFile("abcdefgh.Hlp", Source({"##Eight"}));
+  WriteFile("demo.Hlp", CrLfText({"##B", "##A"}));
+  WriteFile("abcdefgh.Hlp", CrLfText({"##Eight"}));
   struct Case {
     const char* what;
     std::vector<std::string> params;
@@ -378,7 +371,7 @@ TEST_F(Builder, CountersAreTrueWheneverPresented) {
     lines.push_back(header ? "##H" + std::to_string(i) : "line");
     headersUpTo.push_back(headersUpTo.back() + header);
   }
-  WriteFile("count.Hlp", Source(lines));
+  WriteFile("count.Hlp", CrLfText(lines));
   ScriptedConsole con;
   WatchingBackend watch;
   watch.alwaysDue = true;
@@ -479,7 +472,7 @@ class BuilderFailure : public Builder {
     Builder::SetUp();
     std::vector<std::string> lines;
     for (int i = 0; i < 20; i++) lines.push_back("##Topic" + std::to_string(i));
-    WriteFile("big.Hlp", Source(lines));
+    WriteFile("big.Hlp", CrLfText(lines));
     WriteFile("big.Hdx", "the previous index");
   }
 };

@@ -10,13 +10,6 @@
 
 namespace {
 
-// A help source of lines each ended with CR LF.
-std::string Source(const std::vector<std::string>& lines) {
-  std::string s;
-  for (const std::string& line : lines) s += line + "\r\n";
-  return s;
-}
-
 // Topics named by names, in that order, each with a line of text and an end.
 std::string Topics(const std::vector<std::string>& names) {
   std::vector<std::string> lines;
@@ -25,7 +18,7 @@ std::string Topics(const std::vector<std::string>& names) {
     lines.push_back("About " + name + ".");
     lines.push_back("!#");
   }
-  return Source(lines);
+  return CrLfText(lines);
 }
 
 // What the core told, one word an event.
@@ -54,7 +47,7 @@ TEST(BuildIndex, TheCoreAndQuenbildWriteTheSameBytes) {
     std::string source;
   };
   const Case cases[] = {
-      {"no topics", Source({"just", "text"})},
+      {"no topics", CrLfText({"just", "text"})},
       {"empty file", ""},
       {"names out of order", Topics({"Zeta", "alpha", "Beta", "\x80high", " blank"})},
       {"a name three times", Topics({"Same", "Other", "Same", "A", "Same"})},
@@ -78,7 +71,7 @@ TEST(BuildIndex, TheCoreAndQuenbildWriteTheSameBytes) {
 
 TEST(BuildIndex, TellsEachStepInOrder) {
   TempDirectory dir;
-  WriteFile("h.Hlp", Source({"##B", "b", "!#", "##A", "a", "!#", "x"}));
+  WriteFile("h.Hlp", CrLfText({"##B", "b", "!#", "##A", "a", "!#", "x"}));
   RecordingProgress progress;
   EXPECT_FALSE(BuildIndex("h", progress));
   EXPECT_EQ(progress.events, (std::vector<std::string>{"scan", "count 0 0", "count 3 1", "count 6 2", "count 7 2",

@@ -99,11 +99,16 @@ inline void WriteFile(const std::string& name, const std::vector<uint8_t>& bytes
   WriteFile(name, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
 }
 
-// Writes name with each line ended by CR LF.
-inline void WriteCrLfFile(const std::string& name, const std::vector<std::string>& lines) {
+// The lines, each ended by CR LF, as help sources are written.
+inline std::string CrLfText(const std::vector<std::string>& lines) {
   std::string text;
   for (const std::string& line : lines) text += line + "\r\n";
-  WriteFile(name, text);
+  return text;
+}
+
+// Writes name with each line ended by CR LF.
+inline void WriteCrLfFile(const std::string& name, const std::vector<std::string>& lines) {
+  WriteFile(name, CrLfText(lines));
 }
 
 // text n times over.

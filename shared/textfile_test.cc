@@ -9,20 +9,17 @@
 #include <string>
 #include <vector>
 
+#include "shared/file_testing.h"
+
 namespace {
 
-struct TempDir {
-  std::string path;
-  TempDir() {
-    char tmpl[] = "/tmp/textfile_test.XXXXXX";
-    path = mkdtemp(tmpl);
-  }
-  ~TempDir() { std::system(("rm -rf '" + path + "'").c_str()); }
+// A fresh directory for the files of a test; the current directory stays as it is.
+struct TempDir : TempDirectory {
+  TempDir() : TempDirectory(DirUse::Stay) {}
+  // Writes name in the directory and returns its full name.
   std::string Write(const std::string& name, const std::string& bytes) const {
     std::string full = path + "/" + name;
-    FILE* f = std::fopen(full.c_str(), "wb");
-    std::fwrite(bytes.data(), 1, bytes.size(), f);
-    std::fclose(f);
+    WriteFile(full, bytes);
     return full;
   }
 };
