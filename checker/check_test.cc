@@ -517,7 +517,7 @@ TEST_F(CheckerTest, HostileNamesAreEscaped) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    WriteFile(c.stem + ".Hlp", Source({"##A", "@None@", "!#"}));
+    WriteFile(c.stem + ".Hlp", CrLfText({"##A", "@None@", "!#"}));
     std::string out, err;
     EXPECT_EQ(RunMain({"quencheck", c.stem}, out, err), 2);
     EXPECT_EQ(out, c.shown + ".Hlp:2: error: \"@\" link \"None\" names no topic\n" + c.shown +
@@ -528,7 +528,7 @@ TEST_F(CheckerTest, HostileNamesAreEscaped) {
   }
 
   WriteSettings("\x1B]0;X\x07nodir");
-  WriteHelp("Pic", Source({"##A", "^Logo^", "!#"}));
+  WriteHelp("Pic", CrLfText({"##A", "^Logo^", "!#"}));
   std::string out, err;
   EXPECT_EQ(RunMain({"quencheck", "Pic"}, out, err), 2);
   EXPECT_EQ(out, "Quendrix.QX: error: picture directory \"\\x1B]0;X\\x07nodir\" does not exist: the viewer stops at "
