@@ -15,29 +15,65 @@
 #include "console/console.h"
 #include "fuzz/fuzz_backend.h"
 #include "fuzz/fuzz_dir.h"
+#include "shared/cp437.h"
 #include "shared/textfile.h"
 #include "shared/links.h"
 #include "viewer/pagelines.h"
 
 namespace {
 
-// The lines of a help source: CR LF or a lone CR ends a line, byte 26 ends the
-// text, a line keeps its first 80 characters. firsts gets the byte each line
-// begins with in the file (the CR of an empty line).
+// A Linux text file's line read from UTF-8 into code page 437 when every byte from 128 up is
+// part of a valid sequence; else the line's bytes.
+std::string ReadUtf8Line(const uint8_t* p, size_t n) {
+  std::string out;
+  for (size_t i = 0; i < n;) {
+    uint8_t b = p[i];
+    if (b < 0x80) {
+      out += char(b);
+      i++;
+      continue;
+    }
+    size_t len = b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : b >= 0xC0 ? 2 : 0;
+    if (len == 0 || i + len > n) return std::string(reinterpret_cast<const char*>(p), n);
+    char32_t cp = b & (0xFF >> (len + 1));
+    for (size_t k = 1; k < len; k++) {
+      if ((p[i + k] & 0xC0) != 0x80) return std::string(reinterpret_cast<const char*>(p), n);
+      cp = (cp << 6) | (p[i + k] & 0x3F);
+    }
+    const char32_t least[] = {0, 0, 0x80, 0x800, 0x10000};
+    if (cp < least[len] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {
+        return std::string(reinterpret_cast<const char*>(p), n);
+    }
+    Cp437Reading r = ReadAsCp437(cp);
+    out.append(r.bytes, r.length);
+    i += len;
+  }
+  return out;
+}
+
+// The lines of a help source. A DOS file: CR LF or a lone CR ends a line. A Linux text file
+// (LF and no CR in the first 18432 bytes before a byte 26): LF ends a line, a leading byte
+// order mark is dropped, lines are read from UTF-8. Byte 26 ends the text, a line keeps its
+// first 80 characters. firsts gets the byte each line begins with in the file (the line end
+// of an empty line).
 std::vector<std::string> PlainLines(const uint8_t* p, size_t n, std::vector<uint8_t>& firsts) {
   const void* z = std::memchr(p, 26, n);
   size_t end = z ? size_t(static_cast<const uint8_t*>(z) - p) : n;
+  size_t block = end < size_t(HelpTextBufferSize) ? end : size_t(HelpTextBufferSize);
+  bool linuxText = std::memchr(p, 10, block) && !std::memchr(p, 13, block);
+  uint8_t eol = linuxText ? 10 : 13;
   std::vector<std::string> lines;
-  size_t i = 0;
+  size_t i = linuxText && end >= 3 && p[0] == 0xEF && p[1] == 0xBB && p[2] == 0xBF ? 3 : 0;
   while (i < end) {
     size_t j = i;
-    while (j < end && p[j] != 13) j++;
-    size_t kept = j - i < size_t(MaxLineLength) ? j - i : size_t(MaxLineLength);
-    lines.emplace_back(reinterpret_cast<const char*>(p + i), kept);
+    while (j < end && p[j] != eol) j++;
+    std::string line = linuxText ? ReadUtf8Line(p + i, j - i) : std::string(reinterpret_cast<const char*>(p + i), j - i);
+    if (line.size() > size_t(MaxLineLength)) line.resize(size_t(MaxLineLength));
+    lines.push_back(line);
     firsts.push_back(p[i]);
     if (j < end) {
       j++;
-      if (j < end && p[j] == 10) j++;
+      if (!linuxText && j < end && p[j] == 10) j++;
     }
     i = j;
   }

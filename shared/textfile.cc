@@ -7,9 +7,8 @@
 #include <cerrno>
 #include <cstring>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
+#include "shared/cp437.h"
+#include "shared/textscan.h"
 
 constexpr uint8_t CR = 13;
 constexpr uint8_t LF = 10;
@@ -26,20 +25,67 @@ FileError OpenTextFile(TextFile& file, const std::string& name, uint8_t* buffer,
   file.end = 0;
   file.endOfText = false;
   file.drained = false;
+  file.decided = false;
+  file.linuxText = false;
   file.error = FileError{};
   return {};
 }
 
-// Makes at least one unread byte available; false (and endOfText) when the text has ended.
+// The byte that ends a line in file.
+static inline uint8_t LineEnd(const TextFile& file) { return file.linuxText ? LF : CR; }
+
+// Keeps the error of a failed read, which ends the text.
+static void FailRead(TextFile& file) {
+  file.error = ErrnoFileError(errno, "read", file.name);
+  file.pos = file.end = 0;
+  file.drained = true;
+}
+
+// Takes the kind of file from its first block (at least 18432 bytes, whatever the caller's buffer):
+// a Linux text file holds an LF and no CR before its byte 26. The block is looked at through the
+// buffer before the reading starts, so the decision does not depend on the buffer's size. A
+// Linux text file's byte order mark is passed by; a DOS file is read byte for byte.
+static void DecideKind(TextFile& file) {
+  file.decided = true;
+  const size_t block = std::max(file.bufferSize, size_t(HelpTextBufferSize));
+  uint8_t start[3];
+  size_t startBytes = 0;
+  bool lf = false;
+  bool cr = false;
+  size_t at = 0;
+  while (at < block && !cr) {
+    ssize_t got = pread(file.fd, file.buffer, std::min(file.bufferSize, block - at), off_t(at));
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      if (errno == ESPIPE) return;  // no looking ahead in a pipe: read as a DOS file
+      FailRead(file);
+      return;
+    }
+    if (got == 0) break;
+    const void* z = std::memchr(file.buffer, CtrlZ, size_t(got));
+    size_t n = z ? size_t(static_cast<const uint8_t*>(z) - file.buffer) : size_t(got);
+    lf = lf || std::memchr(file.buffer, LF, n);
+    cr = cr || std::memchr(file.buffer, CR, n);
+    for (size_t i = 0; i < n && startBytes < 3; i++) start[startBytes++] = file.buffer[i];
+    if (z) break;
+    at += size_t(got);
+  }
+  file.linuxText = lf && !cr;
+  if (file.linuxText && startBytes == 3 && start[0] == 0xEF && start[1] == 0xBB && start[2] == 0xBF) {
+    lseek(file.fd, 3, SEEK_SET);
+  }
+}
+
+// Makes at least one unread byte available; false (and endOfText) when the file has ended.
+// A byte 26 is left in the buffer: the searches stop at it and end the text there.
 static bool Refill(TextFile& file) {
   if (file.pos < file.end) return true;
+  if (!file.decided) DecideKind(file);
   while (!file.drained) {
     ssize_t got = read(file.fd, file.buffer, file.bufferSize);
     if (got < 0) {
       if (errno == EINTR) continue;
-      file.error = ErrnoFileError(errno, "read", file.name);
-      file.pos = file.end = 0;
-      file.drained = true;
+      FailRead(file);
       break;
     }
     file.pos = 0;
@@ -48,15 +94,25 @@ static bool Refill(TextFile& file) {
       file.drained = true;
       break;
     }
-    // Nothing after a byte 26 is text, so the file is not read past the block that holds it.
-    if (const void* z = std::memchr(file.buffer, CtrlZ, file.end)) {
-      file.end = size_t(static_cast<const uint8_t*>(z) - file.buffer);
-      file.drained = true;
-    }
-    if (file.pos < file.end) return true;
+    return true;
   }
   file.endOfText = true;
   return false;
+}
+
+// Ends the text at the byte 26 at buffer offset at: nothing after it is text, so the file is
+// not read past the block that holds it.
+static void EndTextAt(TextFile& file, size_t at) {
+  file.end = at;
+  file.drained = true;
+}
+
+// Refill, and false at a byte 26 as at the end of the file.
+static bool HaveText(TextFile& file) {
+  if (!Refill(file)) return false;
+  if (file.buffer[file.pos] != CtrlZ) return true;
+  EndTextAt(file, file.pos);
+  return Refill(file);
 }
 
 // After a CR that ended a line: a LF right after it belongs to the same line end.
@@ -64,218 +120,215 @@ static void SkipLineFeed(TextFile& file) {
   if (Refill(file) && file.buffer[file.pos] == LF) file.pos++;
 }
 
-bool AtEndOfText(TextFile& file) { return !Refill(file); }
+// Moves past the line-end byte at buffer offset at.
+static void PassLineEndAt(TextFile& file, size_t at) {
+  file.pos = at + 1;
+  if (!file.linuxText) SkipLineFeed(file);
+}
 
-bool ReadTextLine(TextFile& file, std::string& line) {
-  line.clear();
-  if (!Refill(file)) return false;
-  for (;;) {
+// Moves past the line end at buffer offset at, or ends the text there when a byte 26 stands there.
+static void PassLineEndOrTextEnd(TextFile& file, size_t at) {
+  if (file.buffer[at] != CtrlZ) {
+    PassLineEndAt(file, at);
+    return;
+  }
+  EndTextAt(file, at);
+  file.pos = file.end;
+}
+
+bool AtEndOfText(TextFile& file) { return !HaveText(file); }
+
+bool IsLinuxText(TextFile& file) {
+  if (!file.decided) DecideKind(file);
+  return file.linuxText;
+}
+
+namespace {
+
+// A line put together in a TextLineView from the pieces of it that the buffer held in turn.
+// In a DOS file its first bytes go to held. In a Linux text file they go to raw as well, and
+// held gets the line read from UTF-8; when a byte from 128 up turns out to fit no valid
+// sequence, the line is its bytes after all.
+struct LineAssembly {
+  TextLineView& line;
+  bool linuxText;
+  int kept = 0;   // bytes in held (DOS) or raw (Linux)
+  int shown = 0;  // characters in held read from UTF-8
+  bool high = false;
+  bool valid = true;
+  int need = 0;  // continuation bytes still to come
+  char32_t cp = 0;
+  uint8_t low = 0x80;  // the range of the next continuation byte
+  uint8_t top = 0xBF;
+
+  void Keep(char* to, int& count, const uint8_t* p, size_t n) {
+    size_t take = std::min(n, size_t(MaxLineLength - count));
+    std::memcpy(to + count, p, take);
+    count += int(take);
+  }
+  void Show(const char* s, int n) {
+    for (int i = 0; i < n && shown < MaxLineLength; i++) line.held[shown++] = s[i];
+  }
+  void ShowChar(char32_t c) {
+    if (shown >= MaxLineLength) return;
+    Cp437Reading r = ReadAsCp437(c);
+    if (r.unknown) {
+      line.unknownColumn[line.unknownCount] = uint8_t(shown + 1);
+      line.unknownChar[line.unknownCount] = c;
+      line.unknownCount++;
+    }
+    Show(r.bytes, r.length);
+  }
+  void Decode(uint8_t b) {
+    if (need == 0) {
+      if (b < 0x80) {
+        Show(reinterpret_cast<const char*>(&b), 1);
+        return;
+      }
+      // Overlong forms, surrogates and code points past 10FFFF fit no sequence.
+      need = b >= 0xC2 && b <= 0xDF ? 1 : b >= 0xE0 && b <= 0xEF ? 2 : b >= 0xF0 && b <= 0xF4 ? 3 : 0;
+      if (need == 0) {
+        valid = false;
+        return;
+      }
+      cp = b & (0x3F >> need);
+      low = b == 0xE0 ? 0xA0 : b == 0xF0 ? 0x90 : 0x80;
+      top = b == 0xED ? 0x9F : b == 0xF4 ? 0x8F : 0xBF;
+      return;
+    }
+    if (b < low || b > top) {
+      valid = false;
+      return;
+    }
+    cp = (cp << 6) | (b & 0x3F);
+    low = 0x80;
+    top = 0xBF;
+    if (--need == 0) ShowChar(cp);
+  }
+  // Adds the next n bytes of the line; hasHigh says whether one of them is from 128 up.
+  void Add(const uint8_t* p, size_t n, bool hasHigh) {
+    if (!linuxText) {
+      Keep(line.held, kept, p, n);
+      return;
+    }
+    Keep(line.raw, kept, p, n);
+    high |= hasHigh;
+    if (!valid || n == 0) return;
+    if (!hasHigh) {
+      if (need > 0) {
+        valid = false;
+        return;
+      }
+      Show(reinterpret_cast<const char*>(p), int(std::min(n, size_t(MaxLineLength))));
+      return;
+    }
+    for (size_t i = 0; i < n && valid; i++) Decode(p[i]);
+  }
+  std::string_view Finish() {
+    if (!linuxText) return std::string_view(line.held, size_t(kept));
+    if (need > 0) valid = false;
+    if (high && valid) {
+      line.fromUtf8 = true;
+      return std::string_view(line.held, size_t(shown));
+    }
+    line.unknownCount = 0;
+    std::memcpy(line.held, line.raw, size_t(kept));
+    return std::string_view(line.held, size_t(kept));
+  }
+};
+
+}  // namespace
+
+// Moves past the rest of the line that runs on from the end of the buffer.
+static void SkipRestOfLine(TextFile& file) {
+  const TextScan& scan = ActiveTextScan();
+  file.pos = file.end;
+  while (Refill(file)) {
     const uint8_t* p = file.buffer + file.pos;
-    size_t avail = file.end - file.pos;
-    const void* cr = std::memchr(p, CR, avail);
-    size_t n = cr ? size_t(static_cast<const uint8_t*>(cr) - p) : avail;
-    if (line.size() < size_t(MaxLineLength)) {
-      size_t room = size_t(MaxLineLength) - line.size();
-      line.append(reinterpret_cast<const char*>(p), n < room ? n : room);
+    size_t n = file.end - file.pos;
+    LineEndFound f = scan.findLineEnd(p, n, LineEnd(file));
+    if (f.at == n) {
+      file.pos = file.end;
+      continue;
     }
-    if (cr) {
-      file.pos += n + 1;
-      SkipLineFeed(file);
-      return true;
-    }
-    file.pos = file.end;
-    if (!Refill(file)) return true;  // the last line has no line end
+    PassLineEndOrTextEnd(file, file.pos + f.at);
+    return;
   }
-}
-
-// The first CR in the whole 16-byte blocks from p on in p[0..n), or null: lines are short, so the
-// search starts at once, without the set-up a long search pays off.
-static inline const uint8_t* FindCRInBlocks(const uint8_t* p, size_t n) {
-#if defined(__SSE2__)
-  const __m128i cr = _mm_set1_epi8(char(CR));
-  for (; n >= 16; p += 16, n -= 16) {
-    unsigned hits = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)), cr)));
-    if (hits) return p + __builtin_ctz(hits);
-  }
-#else
-  (void)p;
-  (void)n;
-#endif
-  return nullptr;
-}
-
-// The first CR in p[0..n), or null.
-static const uint8_t* FindCR(const uint8_t* p, size_t n) {
-  if (const uint8_t* cr = FindCRInBlocks(p, n)) return cr;
-  size_t searched = n & ~size_t(15);
-  return static_cast<const uint8_t*>(std::memchr(p + searched, CR, n - searched));
-}
-
-// Makes line a view of the line at pos when it ends at cr, and its LF, if any, is in the buffer too.
-static inline bool TakeLineInBuffer(TextFile& file, const uint8_t* cr, TextLineView& line) {
-  if (!cr || cr + 1 == file.buffer + file.end) return false;
-  const uint8_t* p = file.buffer + file.pos;
-  size_t n = size_t(cr - p);
-  file.pos += n + 1;
-  if (file.buffer[file.pos] == LF) file.pos++;
-  line.text = std::string_view(reinterpret_cast<const char*>(p), n < size_t(MaxLineLength) ? n : size_t(MaxLineLength));
-  return true;
 }
 
 // ReadTextLineView for all but the common case: the buffer read to its end, a CR in the last
-// bytes of the buffer, or a line that does not lie whole in it, which is put together in held
-// (the next block is read over it). Kept apart so that the common case stays small.
+// byte of the buffer, a byte 26, a line read from UTF-8, or a line that does not lie whole in
+// the buffer, which is put together in held (the next block is read over it). Kept apart so
+// that the common case stays small.
 [[gnu::noinline]] static bool ReadViewSlowly(TextFile& file, TextLineView& line) {
-  if (!Refill(file)) return false;
-  if (TakeLineInBuffer(file, FindCR(file.buffer + file.pos, file.end - file.pos), line)) return true;
-  size_t kept = 0;
+  line.text = {};
+  if (!HaveText(file)) return false;
+  const TextScan& scan = ActiveTextScan();
+  LineAssembly assembly{line, file.linuxText};
   for (;;) {
     const uint8_t* p = file.buffer + file.pos;
-    size_t avail = file.end - file.pos;
-    const uint8_t* cr = FindCR(p, avail);
-    size_t n = cr ? size_t(cr - p) : avail;
-    size_t take = std::min(n, size_t(MaxLineLength) - kept);
-    std::memcpy(line.held + kept, p, take);
-    kept += take;
-    if (cr) {
-      file.pos += n + 1;
-      SkipLineFeed(file);
+    size_t n = file.end - file.pos;
+    LineEndFound f = scan.findLineEnd(p, n, LineEnd(file));
+    assembly.Add(p, f.at, f.high);
+    if (f.at < n) {
+      PassLineEndOrTextEnd(file, file.pos + f.at);
       break;
     }
     file.pos = file.end;
     if (!Refill(file)) break;  // the last line has no line end
   }
-  line.text = std::string_view(line.held, kept);
+  line.text = assembly.Finish();
   return true;
 }
 
 bool ReadTextLineView(TextFile& file, TextLineView& line) {
-  line.text = {};
-  if (file.pos < file.end &&
-      TakeLineInBuffer(file, FindCRInBlocks(file.buffer + file.pos, file.end - file.pos), line)) {
-    return true;
+  line.fromUtf8 = false;
+  line.unknownCount = 0;
+  if (file.pos < file.end) {
+    const uint8_t* p = file.buffer + file.pos;
+    size_t n = file.end - file.pos;
+    const uint8_t eol = LineEnd(file);
+    LineEndFound f = ActiveTextScan().findLineEnd(p, n, eol);
+    // A CR LF's LF must be in the buffer too, and a UTF-8 line is read into held.
+    bool whole = file.linuxText ? !f.high : f.at + 1 < n;
+    if (f.at < n && p[f.at] == eol && whole) {
+      file.pos += f.at + 1;
+      if (!file.linuxText && file.buffer[file.pos] == LF) file.pos++;
+      line.text = std::string_view(reinterpret_cast<const char*>(p), std::min(f.at, size_t(MaxLineLength)));
+      return true;
+    }
   }
   return ReadViewSlowly(file, line);
 }
 
-#if defined(__SSE2__)
-// The byte counters of acc (each at most 255) summed.
-static size_t SumBytes(__m128i acc) {
-  __m128i sums = _mm_sad_epu8(acc, _mm_setzero_si128());
-  return size_t(_mm_cvtsi128_si32(sums)) + size_t(_mm_cvtsi128_si32(_mm_srli_si128(sums, 8)));
-}
-#endif
-
-// Number of CR bytes in p[0..n).
-static size_t CountCRPlain(const uint8_t* p, size_t n) {
-  size_t count = 0;
-  size_t i = 0;
-#if defined(__SSE2__)
-  const __m128i cr = _mm_set1_epi8(char(CR));
-  while (n - i >= 16) {
-    // Byte-wise counters, summed before any of them can pass 255.
-    __m128i acc = _mm_setzero_si128();
-    for (int r = 0; r < 255 && n - i >= 16; r++, i += 16) {
-      __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
-      acc = _mm_sub_epi8(acc, _mm_cmpeq_epi8(v, cr));
-    }
-    count += SumBytes(acc);
-  }
-#endif
-  for (; i < n; i++) count += p[i] == CR;
-  return count;
+bool ReadTextLine(TextFile& file, std::string& line) {
+  TextLineView view;
+  bool got = ReadTextLineView(file, view);
+  line.assign(view.text);
+  return got;
 }
 
-#if defined(__x86_64__) && defined(__GNUC__)
-#include <immintrin.h>
-
-__attribute__((target("avx2"))) static size_t CountCRWide(const uint8_t* p, size_t n) {
-  size_t count = 0;
-  size_t i = 0;
-  const __m256i cr = _mm256_set1_epi8(char(CR));
-  while (n - i >= 32) {
-    __m256i acc = _mm256_setzero_si256();
-    for (int r = 0; r < 255 && n - i >= 32; r++, i += 32) {
-      __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + i));
-      acc = _mm256_sub_epi8(acc, _mm256_cmpeq_epi8(v, cr));
-    }
-    __m256i sums = _mm256_sad_epu8(acc, _mm256_setzero_si256());
-    count += size_t(_mm256_extract_epi64(sums, 0)) + size_t(_mm256_extract_epi64(sums, 1)) +
-             size_t(_mm256_extract_epi64(sums, 2)) + size_t(_mm256_extract_epi64(sums, 3));
-  }
-  return count + CountCRPlain(p + i, n - i);
-}
-
-// Skipping a long way into a file is mostly this count, so it uses the widest vectors there are.
-static size_t (*ChooseCountCR())(const uint8_t*, size_t) {
-  __builtin_cpu_init();  // this may run before the constructors that would set up the check
-  return __builtin_cpu_supports("avx2") ? CountCRWide : CountCRPlain;
-}
-static size_t (*const CountCR)(const uint8_t*, size_t) = ChooseCountCR();
-#else
-static size_t CountCR(const uint8_t* p, size_t n) { return CountCRPlain(p, n); }
-#endif
-
-// True when the byte at k (pos < k) begins a line, pos being a line start: it follows a
-// lone CR, or the LF of a CR LF (an LF after a CR is still part of the line end).
-static bool BeginsLine(const uint8_t* buf, size_t pos, size_t k) {
-  return (buf[k - 1] == CR && buf[k] != LF) || (buf[k - 1] == LF && k >= pos + 2 && buf[k - 2] == CR);
-}
-
-// The first line after the one at pos (a line start) in buf[pos..end) that begins with
-// first: its offset, or end when there is none; crs counts the line ends before it.
-// One pass looks for both, since most blocks hold no such line.
-static size_t FindLineStart(const uint8_t* buf, size_t pos, size_t end, uint8_t first, size_t& crs) {
-  size_t count = 0;
-  size_t i = pos;
-#if defined(__SSE2__)
-  const __m128i cr = _mm_set1_epi8(char(CR));
-  const __m128i fb = _mm_set1_epi8(char(first));
-  while (end - i >= 16) {
-    __m128i acc = _mm_setzero_si128();
-    int r = 0;
-    for (; r < 255 && end - i >= 16; r++, i += 16) {
-      __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(buf + i));
-      unsigned hits = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(v, fb)));
-      if (hits) {
-        for (unsigned bits = hits; bits; bits &= bits - 1) {
-          size_t k = i + size_t(__builtin_ctz(bits));
-          if (k > pos && BeginsLine(buf, pos, k)) {
-            count += SumBytes(acc) + CountCR(buf + i, k - i);
-            crs = count;
-            return k;
-          }
-        }
-      }
-      acc = _mm_sub_epi8(acc, _mm_cmpeq_epi8(v, cr));
-    }
-    count += SumBytes(acc);
-  }
-#endif
-  for (; i < end; i++) {
-    if (buf[i] == first && i > pos && BeginsLine(buf, pos, i)) break;
-    count += buf[i] == CR;
-  }
-  crs = count;
-  return i;
-}
-
-// Moves past the next n line ends of the buffer, which holds at least n CRs from pos on.
+// Moves past the next n line ends of the buffer, which holds at least n of them from pos on.
 static void PassLineEnds(TextFile& file, size_t n) {
+  const uint8_t eol = LineEnd(file);
   const uint8_t* p = file.buffer + file.pos;
   const uint8_t* end = file.buffer + file.end;
-  for (; n > 0; n--) p = static_cast<const uint8_t*>(std::memchr(p, CR, size_t(end - p))) + 1;
-  file.pos = size_t(p - file.buffer);
-  SkipLineFeed(file);
+  for (; n > 1; n--) p = static_cast<const uint8_t*>(std::memchr(p, eol, size_t(end - p))) + 1;
+  const uint8_t* last = static_cast<const uint8_t*>(std::memchr(p, eol, size_t(end - p)));
+  PassLineEndAt(file, size_t(last - file.buffer));
 }
 
 void SkipTextLines(TextFile& file, long n) {
+  const TextScan& scan = ActiveTextScan();
   while (n > 0 && Refill(file)) {
-    // Every CR ends exactly one line (a LF after it is part of that line end),
+    // Every line-end byte ends exactly one line (a LF after a CR is part of that line end),
     // so whole blocks with fewer line ends than are left to skip go by counting.
-    size_t crs = CountCR(file.buffer + file.pos, file.end - file.pos);
-    if (crs < size_t(n)) {
-      n -= long(crs);
+    size_t avail = file.end - file.pos;
+    size_t zAt = avail;
+    size_t ends = scan.countLineEnds(file.buffer + file.pos, avail, LineEnd(file), zAt);
+    if (zAt < avail) EndTextAt(file, file.pos + zAt);
+    if (ends < size_t(n)) {
+      n -= long(ends);
       file.pos = file.end;
       continue;
     }
@@ -285,42 +338,33 @@ void SkipTextLines(TextFile& file, long n) {
 }
 
 long SkipLinesNotStartingWith(TextFile& file, uint8_t first, long limit) {
+  const TextScan& scan = ActiveTextScan();
   long skipped = 0;
   while (skipped < limit && Refill(file)) {
     const uint8_t* buf = file.buffer;
     const size_t pos = file.pos;
-    const size_t end = file.end;
     if (buf[pos] == first) break;
-    size_t crs;
-    size_t hit = FindLineStart(buf, pos, end, first, crs);
+    const uint8_t eol = LineEnd(file);
+    LineStartFound found = scan.findLineStart(buf, pos, file.end, first, eol);
+    if (found.ctrlZ) EndTextAt(file, found.at);
+    const size_t end = file.end;
     size_t room = size_t(limit - skipped);
-    if (crs > room) {
+    if (found.ends > room) {
       PassLineEnds(file, room);
       skipped = limit;
-    } else if (hit < end) {
-      file.pos = hit;
-      skipped += long(crs);
+    } else if (found.at < end) {
+      file.pos = found.at;
+      skipped += long(found.ends);
       break;
-    } else if (crs > 0) {
-      // Every line end of the block is passed: on to the byte after its last CR.
-      const void* last = memrchr(buf + pos, CR, end - pos);
-      file.pos = size_t(static_cast<const uint8_t*>(last) - buf) + 1;
-      SkipLineFeed(file);
-      skipped += long(crs);
-    } else {
-      // The line runs on past this block: it ends at the next CR or at the end of the text.
-      file.pos = end;
+    } else if (found.ends > 0) {
+      // Every line end of the block is passed: on to the byte after its last one.
+      const void* last = memrchr(buf + pos, eol, end - pos);
+      PassLineEndAt(file, size_t(static_cast<const uint8_t*>(last) - buf));
+      skipped += long(found.ends);
+    } else if (end > pos) {
+      // The line runs on past this block: it ends at the next line end or at the end of the text.
       skipped++;
-      while (Refill(file)) {
-        const void* cr = std::memchr(file.buffer + file.pos, CR, file.end - file.pos);
-        if (!cr) {
-          file.pos = file.end;
-          continue;
-        }
-        file.pos = size_t(static_cast<const uint8_t*>(cr) - file.buffer) + 1;
-        SkipLineFeed(file);
-        break;
-      }
+      SkipRestOfLine(file);
     }
   }
   return skipped;

@@ -1,6 +1,8 @@
-// Help source text files read line by line through a caller's buffer:
-// CR LF or a lone CR ends a line, a lone LF is an ordinary character,
-// byte 26 ends the text, only the first 80 characters of a line are kept.
+// Help source text files read line by line through a caller's buffer. A DOS file: CR LF or a
+// lone CR ends a line, a lone LF is an ordinary character. A Linux text file (its first block
+// holds an LF and no CR): an LF ends a line, a leading byte order mark is skipped, and a line
+// that is valid UTF-8 is read as code page 437. Byte 26 ends the text; only the first 80
+// characters of a line, as read, are kept.
 #pragma once
 
 #include <cstddef>
@@ -20,9 +22,11 @@ struct TextFile {
   uint8_t* buffer = nullptr;
   size_t bufferSize = 0;
   size_t pos = 0;       // next unread byte in buffer
-  size_t end = 0;       // bytes held in buffer
+  size_t end = 0;       // bytes held in buffer; a byte 26 among them is cut off when a search reaches it
   bool endOfText = false;  // end of file or byte 26 seen, and nothing left to read
   bool drained = false;    // end of file or byte 26 reached: nothing more is read from fd
+  bool decided = false;    // the first block has been read and the kind of file taken from it
+  bool linuxText = false;  // LF line ends and UTF-8 lines (decided from the first block)
   FileError error;         // a failed read, which also ends the text
 };
 
@@ -30,22 +34,31 @@ struct TextFile {
 [[nodiscard]] FileError OpenTextFile(TextFile& file, const std::string& name, uint8_t* buffer, size_t bufferSize);
 // True when no more characters can be read (end of file or byte 26).
 bool AtEndOfText(TextFile& file);
+// True when the file is a Linux text file; reads its first block when nothing has been read yet.
+bool IsLinuxText(TextFile& file);
 // Reads the next line into line (its first 80 characters) and skips the rest of it;
 // false, with line empty, when the text had already ended.
 bool ReadTextLine(TextFile& file, std::string& line);
 // A line handed out by ReadTextLineView.
 struct TextLineView {
   std::string_view text;      // the line's first 80 characters; valid until the file is read again
-  char held[MaxLineLength];   // where a line that does not lie whole in the buffer is put together
+  char held[MaxLineLength];   // where a line that does not lie whole in the buffer, or was read from UTF-8, is put together
+  char raw[MaxLineLength];    // a UTF-8 line's first bytes, for when it turns out not to be valid
+  bool fromUtf8;              // the line was read from UTF-8 (it had bytes from 128 up)
+  int unknownCount;           // characters of text that became "?" for want of a code page 437 one
+  uint8_t unknownColumn[MaxLineLength];  // their columns in text, from 1
+  char32_t unknownChar[MaxLineLength];   // their code points
 };
 
-// Reads the next line as ReadTextLine does, without a copy while the line lies whole in the buffer:
-// text is then a view into it, else into line.held. False, with text empty, when the text had ended.
+// Reads the next line as ReadTextLine does, without a copy while the line lies whole in the buffer
+// and needs no reading from UTF-8: text is then a view into it, else into line.held. False, with
+// text empty, when the text had ended.
 bool ReadTextLineView(TextFile& file, TextLineView& line);
 // Skips up to n whole lines; stops early at the end of the text.
 void SkipTextLines(TextFile& file, long n);
 // From the start of a line: skips whole lines up to the next one that begins with first,
 // at most limit of them, and returns how many were skipped (0 when this line begins with it).
+// first is an ASCII character other than the line-end bytes and byte 26.
 long SkipLinesNotStartingWith(TextFile& file, uint8_t first, long limit);
 // Closes the file; nothing is written.
 void CloseTextFile(TextFile& file);

@@ -1,5 +1,7 @@
 #include "shared/textfile.h"
 
+#include "shared/textscan.h"
+
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -305,6 +307,197 @@ TEST(TextFile, SkipThenReadContinuesAfterSkippedLines) {
   SkipTextLines(file, 3);
   EXPECT_TRUE(AtEndOfText(file));
   CloseTextFile(file);
+}
+
+// Runs check once with each vector width the machine has, forced in turn.
+template <typename Check>
+void ForEachScanWidth(Check check) {
+  const std::pair<TextScanWidth, const char*> widths[] = {
+      {TextScanWidth::Plain, "plain"}, {TextScanWidth::Sse2, "SSE2"}, {TextScanWidth::Avx2, "AVX2"}};
+  for (auto [width, label] : widths) {
+    if (!UseTextScanWidth(width)) continue;
+    SCOPED_TRACE(std::string("searches ") + label);
+    check();
+  }
+  const TextScanWidth widest[] = {TextScanWidth::Avx2, TextScanWidth::Sse2, TextScanWidth::Plain};
+  for (TextScanWidth width : widest) {
+    if (UseTextScanWidth(width)) break;
+  }
+}
+
+// Reads c with both readers through every buffer size, after every number of skipped lines.
+void ExpectCaseRead(const TempDir& dir, const LineCase& c) {
+  SCOPED_TRACE(c.what);
+  std::string name = dir.Write("t.Hlp", c.bytes);
+  for (size_t bufferSize : {size_t(HelpTextBufferSize), size_t(1), size_t(2), size_t(7)}) {
+    SCOPED_TRACE("buffer " + std::to_string(bufferSize));
+    EXPECT_EQ(ReadAll(name, bufferSize), c.lines);
+    EXPECT_EQ(ReadAllViews(name, bufferSize), c.lines);
+    if (c.lines.size() > 100) continue;
+    for (size_t skip = 1; skip <= c.lines.size() + 1; skip++) {
+      SCOPED_TRACE("skip " + std::to_string(skip));
+      EXPECT_EQ(ReadAll(name, bufferSize, long(skip)), Tail(c.lines, skip));
+    }
+  }
+}
+
+TEST(TextFile, EveryVectorWidthFollowsTheLineRules) {
+  TempDir dir;
+  ForEachScanWidth([&] {
+    for (const LineCase& c : LineCases()) ExpectCaseRead(dir, c);
+  });
+}
+
+// A Linux text file: the first 18432 bytes hold an LF and no CR before any byte 26.
+std::vector<LineCase> LinuxCases() {
+  // Lines of 32 bytes up to the first block's end, so that what follows lies past it.
+  std::string firstBlock;
+  while (firstBlock.size() < size_t(HelpTextBufferSize)) firstBlock += std::string(31, 'f') + "\n";
+  const std::vector<std::string> firstLines(firstBlock.size() / 32, std::string(31, 'f'));
+  auto after = [&](std::vector<std::string> more) {
+    std::vector<std::string> v = firstLines;
+    v.insert(v.end(), more.begin(), more.end());
+    return v;
+  };
+  // A line that starts two bytes before the buffer's end, its "é" split over the boundary.
+  std::string boundary(HelpTextBufferSize - 2, 'b');
+  boundary[79] = '\n';
+  boundary.back() = '\n';
+  const std::string e80(80, '\x82');
+  std::string e40;
+  for (int i = 0; i < 40; i++) e40 += "\xC3\xA9";
+  return {
+      {"LF ends lines", "one\ntwo\n", {"one", "two"}},
+      {"no final line end", "one\ntwo", {"one", "two"}},
+      {"empty lines", "\n\n\n", {"", "", ""}},
+      {"a byte order mark is passed by", "\xEF\xBB\xBF##Topic\nbody\n", {"##Topic", "body"}},
+      {"only the first one", "a\n\xEF\xBB\xBF" "b\n", {"a", "?b"}},
+      {"UTF-8 accented letters", "Caf\xC3\xA9 r\xC3\xA9sum\xC3\xA9 \xC3\x9C" "ber\n", {"Caf\x82 r\x82sum\x82 \x9A" "ber"}},
+      {"box drawing, blocks, Greek, mathematics",
+       "\xE2\x95\x94\xE2\x95\x90\xE2\x95\x97 \xE2\x96\x91\xE2\x96\x88 \xCE\xB1\xC3\x9F\xCE\x93 "
+       "\xE2\x89\xA4\xC2\xB1\xE2\x88\x9A\xE2\x88\x9E \xE2\x8C\x82\n",
+       {"\xC9\xCD\xBB \xB0\xDB \xE0\xE1\xE2 \xF3\xF1\xFB\xEC \x7F"}},
+      {"stand-ins", "a\xE2\x80\x93" "b\xE2\x80\x94" "c \xE2\x80\x98q\xE2\x80\x99 \xE2\x80\x9C" "d\xE2\x80\x9D e\xE2\x80\xA6 "
+       "f\xC2\xA0g\n",
+       {"a-b-c 'q' \"d\" e... f g"}},
+      {"a bullet, and the glyphs of other control bytes", "\xE2\x80\xA2 \xE2\x98\xBA \xE2\x99\xAA \xE2\x86\x90\n",
+       {"\xF9 ? ? ?"}},
+      {"characters the code page lacks", "\xE2\x82\xAC \xE4\xB8\xAD \xF0\x9F\x98\x80.\n", {"? ? ?."}},
+      {"an invalid byte: the line byte for byte", "Caf\x82 \xC3\xA9\nn\xC3\xA9xt\n", {"Caf\x82 \xC3\xA9", "n\x82xt"}},
+      {"a sequence cut by the line end", "ab\xC3\nc\n", {"ab\xC3", "c"}},
+      {"a sequence cut by an ASCII byte", "\xC3x\n", {"\xC3x"}},
+      {"an overlong form", "\xC0\xAF\n", {"\xC0\xAF"}},
+      {"a surrogate", "\xED\xA0\x80\n", {"\xED\xA0\x80"}},
+      {"past 10FFFF", "\xF4\x90\x80\x80\n", {"\xF4\x90\x80\x80"}},
+      {"80 characters from 160 bytes", e40 + e40 + "\nnext\n", {e80, "next"}},
+      {"81 characters", e40 + e40 + "\xC3\xA9z\nnext", {e80, "next"}},
+      {"an ellipsis at the cut", std::string(79, 'x') + "\xE2\x80\xA6\n", {std::string(79, 'x') + "."}},
+      {"an invalid byte after the cut", e40 + e40 + e40 + "\xFF\n", {e40}},
+      {"100 000 bytes of UTF-8", [&] {
+         std::string s;
+         for (int i = 0; i < 50000; i++) s += "\xC3\xA9";
+         return "\n" + s + "\nend";  // the first block must hold an LF
+       }(), {"", e80, "end"}},
+      {"a character split over the buffer boundary", boundary + "x\xC3\xA9y\xE2\x80\x94z\n",
+       {std::string(79, 'b'), std::string(80, 'b'), "x\x82y-z"}},
+      {"a CR after the first block is a character", firstBlock + "x\ry\n", after({"x\ry"})},
+      {"a byte 26", "one\ntw\x1ao\nthree\n", {"one", "tw"}},
+      {"a CR after the byte 26 does not count", "one\n\x1a\rmore\r\n", {"one"}},
+      {"a byte 26 inside a sequence", "\xC3\x1a\n", {"\xC3"}},
+  };
+}
+
+TEST(TextFile, LinuxTextFiles) {
+  TempDir dir;
+  ForEachScanWidth([&] {
+    for (const LineCase& c : LinuxCases()) ExpectCaseRead(dir, c);
+  });
+}
+
+TEST(TextFile, ACRInTheFirstBlockMakesADosFile) {
+  TempDir dir;
+  const LineCase cases[] = {
+      {"a CR after LFs", "one\ntwo\rthree\n", {"one\ntwo", "three\n"}},
+      {"UTF-8 in a DOS file is read byte for byte", "\xEF\xBB\xBF" "Caf\xC3\xA9\r\n", {"\xEF\xBB\xBF" "Caf\xC3\xA9"}},
+      {"no LF at all", "one\rtwo", {"one", "two"}},
+  };
+  for (const LineCase& c : cases) ExpectCaseRead(dir, c);
+  std::vector<uint8_t> buffer(HelpTextBufferSize);
+  TextFile file;
+  ASSERT_FALSE(OpenTextFile(file, dir.Write("k.Hlp", "a\nb\n"), buffer.data(), buffer.size()));
+  EXPECT_TRUE(IsLinuxText(file));
+  CloseTextFile(file);
+  ASSERT_FALSE(OpenTextFile(file, dir.Write("k.Hlp", "a\nb\r\n"), buffer.data(), buffer.size()));
+  EXPECT_FALSE(IsLinuxText(file));
+  CloseTextFile(file);
+}
+
+TEST(TextFile, LineViewsTellWhichCharactersBecameQuestionMarks) {
+  TempDir dir;
+  std::vector<uint8_t> buffer(HelpTextBufferSize);
+  TextFile file;
+  ASSERT_FALSE(OpenTextFile(file, dir.Write("u.Hlp", "a\xE2\x82\xAC\xE2\x80\xA6?\xF0\x9F\x98\x80\nplain\n\xC3\xA9\n\x82\n"), buffer.data(),
+               buffer.size()));
+  TextLineView view;
+  ASSERT_TRUE(ReadTextLineView(file, view));
+  EXPECT_EQ(view.text, "a?...??");
+  EXPECT_TRUE(view.fromUtf8);
+  ASSERT_EQ(view.unknownCount, 2);
+  EXPECT_EQ(view.unknownColumn[0], 2);
+  EXPECT_EQ(view.unknownChar[0], U'\u20AC');
+  EXPECT_EQ(view.unknownColumn[1], 7);  // the "?" of the text itself at 6 is no such character
+  EXPECT_EQ(view.unknownChar[1], U'\U0001F600');
+  for (const char* next : {"plain", "\x82", "\x82"}) {
+    ASSERT_TRUE(ReadTextLineView(file, view));
+    EXPECT_EQ(view.text, next);
+    EXPECT_EQ(view.unknownCount, 0);
+  }
+  CloseTextFile(file);
+}
+
+// Random Linux text files made of pieces whose reading is known: the lines read must be the
+// pieces' readings (or, for a line with an invalid byte, its bytes), cut to 80.
+TEST(TextFile, RandomLinuxFilesAgreeWithTheirPieces) {
+  struct Piece {
+    const char* bytes;
+    const char* reading;
+  };
+  const Piece pieces[] = {{"a", "a"}, {" ", " "}, {"#", "#"}, {"\t", "\t"}, {"\xC3\xA9", "\x82"},
+                          {"\xE2\x80\x93", "-"}, {"\xE2\x80\xA6", "..."}, {"\xE2\x82\xAC", "?"},
+                          {"\xF0\x9F\x98\x80", "?"}, {"\xE2\x95\x90", "\xCD"}};
+  const Piece invalid = {"\x82", nullptr};
+  TempDir dir;
+  std::mt19937 rng(1913);
+  for (int round = 0; round < 24; round++) {
+    std::string bytes = "\n";  // an LF, and no CR, in the first block
+    std::vector<std::string> expected = {""};
+    size_t lines = rng() % 2000;
+    for (size_t n = 0; n < lines; n++) {
+      std::string raw;
+      std::string read;
+      bool bad = false;
+      size_t length = rng() % 8 == 0 ? rng() % 400 : rng() % 60;
+      for (size_t k = 0; k < length; k++) {
+        const Piece& p = rng() % 300 == 0 ? invalid : pieces[rng() % (round % 2 ? std::size(pieces) : 4)];
+        raw += p.bytes;
+        if (p.reading) read += p.reading;
+        bad = bad || !p.reading;
+      }
+      bytes += raw + "\n";
+      expected.push_back((bad ? raw : read).substr(0, 80));
+    }
+    std::string name = dir.Write("r.Hlp", bytes);
+    ForEachScanWidth([&] {
+      for (size_t bufferSize : {size_t(HelpTextBufferSize), size_t(4096), size_t(13)}) {
+        SCOPED_TRACE("round " + std::to_string(round) + " buffer " + std::to_string(bufferSize));
+        ASSERT_EQ(ReadAll(name, bufferSize), expected);
+        ASSERT_EQ(ReadAllViews(name, bufferSize), expected);
+        size_t skip = rng() % (expected.size() + 2);
+        ASSERT_EQ(ReadAll(name, bufferSize, long(skip)), Tail(expected, skip)) << "skip " << skip;
+        ExpectSkipsToHeaders(name, bufferSize, expected, rng);
+      }
+    });
+  }
 }
 
 TEST(TextFile, OpenFailureNamesTheFile) {

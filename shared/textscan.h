@@ -1,0 +1,41 @@
+// The byte searches that help source reading is made of, each in one pass over the bytes and
+// in several vector widths: the widest the CPU has is used unless a test asks for another.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+// Where a line ends in a run of bytes.
+struct LineEndFound {
+  size_t at;  // offset of the first line-end byte or byte 26, or the run's length when there is none
+  bool high;  // a byte from 128 up comes before at
+};
+
+// Where a search for a line start stopped.
+struct LineStartFound {
+  size_t at;    // offset of the line start found, of a byte 26, or the end of the run
+  size_t ends;  // line-end bytes before at
+  bool ctrlZ;   // at is a byte 26
+};
+
+// One width's searches; eol is the line-end byte (CR, or LF in a Linux text file).
+struct TextScan {
+  // The first eol or byte 26 in p[0..n).
+  LineEndFound (*findLineEnd)(const uint8_t* p, size_t n, uint8_t eol);
+  // The eol bytes in p[0..n) before its first byte 26; zAt is that byte's offset, or n.
+  size_t (*countLineEnds)(const uint8_t* p, size_t n, uint8_t eol, size_t& zAt);
+  // From the line start pos: the next line start before end whose byte is first, stopping at a byte 26.
+  // With CR line ends an LF right after a CR belongs to the line end; with LF ones a CR is a character.
+  LineStartFound (*findLineStart)(const uint8_t* buf, size_t pos, size_t end, uint8_t first, uint8_t eol);
+};
+
+enum class TextScanWidth : uint8_t { Plain, Sse2, Avx2 };
+
+// The searches of one width; null when this build or this CPU has no such width.
+const TextScan* TextScanOf(TextScanWidth width);
+// The searches the reading uses: the widest there is unless UseTextScanWidth chose.
+const TextScan& ActiveTextScan();
+// Makes the reading use the searches of width (tests of each path); false, changing nothing, when there are none.
+bool UseTextScanWidth(TextScanWidth width);
+// The AVX2 searches (built apart, for AVX2 code); null when this build has none.
+const TextScan* Avx2TextScan();
