@@ -176,7 +176,8 @@ class BenchBackend final : public ConsoleBackend {
     costs.back().bytes++;  // the terminal is sent one BEL
     costs.back().bells++;
   }
-  void RunProgram(const std::string&, const std::vector<std::string>&) override {}
+  int RunProgram(const std::string&, const std::vector<std::string>&) override { return 0; }
+  void ShowOnNormalScreen(std::string_view) override {}
   // As on the terminal: due 16 ms after the last present.
   bool PresentDue() override { return NowNs() - lastPresentNs_ >= 16000000; }
   void Shutdown() override {}

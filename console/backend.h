@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "console/keys.h"
@@ -22,8 +23,12 @@ class ConsoleBackend {
   virtual void Tone(unsigned hz) = 0;
   // The bell: character 7 written to the console.
   virtual void Bell() = 0;
-  // Hands the terminal to program (name used as given, never searched along PATH), waits, takes it back.
-  virtual void RunProgram(const std::string& program, const std::vector<std::string>& args) = 0;
+  // Hands the terminal to program (name used as given, never searched along PATH), waits, takes it
+  // back. Returns 0 when the program started, else the errno of the failed start.
+  virtual int RunProgram(const std::string& program, const std::vector<std::string>& args) = 0;
+  // Writes one line on the terminal's normal screen, where started programs draw, leaving the
+  // program's screen for it until the next present (without a terminal: on standard error).
+  virtual void ShowOnNormalScreen(std::string_view line) = 0;
   // True when a present is due during long drawing (the back end keeps the clock).
   virtual bool PresentDue() = 0;
   // Gives the terminal back for good (idempotent); nothing is shown afterwards.

@@ -253,10 +253,17 @@ void NoSound() {
   if (backend) backend->Tone(0);
 }
 
-void Exec(const std::string& program, const std::vector<std::string>& args, bool holdScreen) {
-  if (!backend) return;
+int Exec(const std::string& program, const std::vector<std::string>& args, bool holdScreen) {
+  if (!backend) return 0;
   PresentScreen();
-  backend->RunProgram(program, args);
+  int startError = backend->RunProgram(program, args);
+  if (holdScreen) screenHeld = true;
+  return startError;
+}
+
+void ShowOnNormalScreen(std::string_view line, bool holdScreen) {
+  if (!backend) return;
+  backend->ShowOnNormalScreen(line);
   if (holdScreen) screenHeld = true;
 }
 

@@ -84,8 +84,12 @@ void Sound(unsigned hz);
 void NoSound();
 
 // Starts program with args and waits for it; the terminal is handed over and taken back.
-// With holdScreen the screen is not presented again until the next TextMode.
-void Exec(const std::string& program, const std::vector<std::string>& args, bool holdScreen);
+// With holdScreen the screen is not presented again until the next TextMode. Returns 0 when
+// the program started, else the errno of the failed start.
+int Exec(const std::string& program, const std::vector<std::string>& args, bool holdScreen);
+// Writes line on the terminal's normal screen, where the programs of Exec draw; with
+// holdScreen the screen then stays unpresented until the next TextMode, so the line stays in view.
+void ShowOnNormalScreen(std::string_view line, bool holdScreen);
 
 // Presents the screen now if the back end asks for it (at most ~60 times a second during long work).
 void PresentIfDue();

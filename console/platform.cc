@@ -5,13 +5,16 @@
 #include <limits.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
 #include "console/backend.h"
 #include "console/console.h"
+#include "console/process.h"
 #include "console/runerror.h"
 #include "console/terminal_backend.h"
+#include "console/visible.h"
 #include "shared/dospath.h"
 #include "shared/fileerror.h"
 
@@ -30,8 +33,12 @@ class NullBackend final : public ConsoleBackend {
   void Pause(unsigned) override {}
   void Tone(unsigned) override {}
   void Bell() override {}
-  void RunProgram(const std::string& program, const std::vector<std::string>& args) override {
-    RunChildProgram(program, args);
+  int RunProgram(const std::string& program, const std::vector<std::string>& args) override {
+    return RunChildProgram(program, args);
+  }
+  void ShowOnNormalScreen(std::string_view line) override {
+    std::string text = Visible(line) + "\n";
+    std::fwrite(text.data(), 1, text.size(), stderr);
   }
   bool PresentDue() override { return false; }
   void Shutdown() override {}
@@ -63,6 +70,7 @@ void ReadSelfExecutable() {
 
 bool StartConsole() {
   InstallOutOfMemoryStop();
+  IgnoreFileSizeSignal();
   ReadSelfExecutable();
   ResetConsole();
   ConsoleBackend* backend = nullptr;

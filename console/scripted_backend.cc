@@ -51,7 +51,7 @@ void ScriptedBackend::Tone(unsigned hz) { events.push_back(hz == 0 ? "nosound" :
 
 void ScriptedBackend::Bell() { events.push_back("bell"); }
 
-void ScriptedBackend::RunProgram(const std::string& program, const std::vector<std::string>& args) {
+int ScriptedBackend::RunProgram(const std::string& program, const std::vector<std::string>& args) {
   std::string event = "exec " + program;
   for (const std::string& a : args) event += " " + a;
   events.push_back(event);
@@ -60,7 +60,10 @@ void ScriptedBackend::RunProgram(const std::string& program, const std::vector<s
   if (getcwd(buf, sizeof buf)) start.directory = buf;
   programs.push_back(start);
   if (onRun) onRun(start);
+  return startError;
 }
+
+void ScriptedBackend::ShowOnNormalScreen(std::string_view line) { events.push_back("line " + std::string(line)); }
 
 int ScriptedBackend::Count(const std::string& event) const {
   int n = 0;

@@ -50,11 +50,13 @@ class ScriptedBackend : public ConsoleBackend {
   void Pause(unsigned ms) override;
   void Tone(unsigned hz) override;
   void Bell() override;
-  void RunProgram(const std::string& program, const std::vector<std::string>& args) override;
+  int RunProgram(const std::string& program, const std::vector<std::string>& args) override;
+  void ShowOnNormalScreen(std::string_view line) override;
   bool PresentDue() override { return false; }
   void Shutdown() override { shutdowns++; }
 
-  // What the console did, in order: "bell", "sound 1200", "nosound", "delay 2000", "exec PROGRAM".
+  // What the console did, in order: "bell", "sound 1200", "nosound", "delay 2000", "exec PROGRAM",
+  // "line TEXT" (a line on the normal screen).
   std::vector<std::string> events;
   std::vector<ProgramStart> programs;
   // The screen presented before key n was read (n from 0; one more for the read past the
@@ -66,6 +68,8 @@ class ScriptedBackend : public ConsoleBackend {
   int shutdowns = 0;
   // Called when a program is run, so a test can act as the program.
   void (*onRun)(const ProgramStart&) = nullptr;
+  // What RunProgram returns: 0, or the errno of a start that fails.
+  int startError = 0;
 
   // How many times event appears in events.
   int Count(const std::string& event) const;

@@ -18,9 +18,9 @@
 
 #include "console/console.h"
 #include "console/keydecode.h"
+#include "console/process.h"
 #include "console/render.h"
-
-extern char** environ;
+#include "console/visible.h"
 
 namespace {
 
@@ -37,6 +37,8 @@ char gEnter[64];
 size_t gEnterLength = 0;
 char gExit[64];
 size_t gExitLength = 0;
+char gReset[256];
+size_t gResetLength = 0;
 volatile sig_atomic_t gRawMode = 0;     // the terminal is in our raw mode
 volatile sig_atomic_t gAltScreen = 0;   // the enter string is in effect
 volatile sig_atomic_t gToneOn = 0;
@@ -44,8 +46,6 @@ volatile sig_atomic_t gStoppedRaw = 0;  // what SIGTSTP gave back, for SIGCONT t
 volatile sig_atomic_t gStoppedAlt = 0;
 volatile sig_atomic_t gResized = 0;
 volatile sig_atomic_t gContinued = 0;
-
-constexpr int FatalSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL};
 
 void WriteRaw(const char* p, size_t n) {
   while (n > 0) {
@@ -71,6 +71,11 @@ void GiveBackInHandler() {
 }
 
 void OnFatalSignal(int sig) {
+  if (PassSignalToChild(sig)) {
+    // The terminal was the program's: put back what it may have left on.
+    WriteRaw(gReset, gResetLength);
+    tcsetattr(gFd, TCSAFLUSH, &gSaved);
+  }
   GiveBackInHandler();
   gToneOn = 0;
   gAltScreen = 0;
@@ -111,6 +116,8 @@ void OnContinueSignal(int) {
   gStoppedAlt = 0;
   if (raw) tcsetattr(gFd, TCSAFLUSH, &gRaw);
   if (alt) {
+    // Whatever ran while this program was stopped may have left its modes on.
+    WriteRaw(gReset, gResetLength);
     WriteRaw(gEnter, gEnterLength);
     gContinued = 1;
   }
@@ -150,12 +157,15 @@ class TerminalBackend final : public ConsoleBackend {
   void Pause(unsigned ms) override;
   void Tone(unsigned hz) override;
   void Bell() override;
-  void RunProgram(const std::string& program, const std::vector<std::string>& args) override;
+  int RunProgram(const std::string& program, const std::vector<std::string>& args) override;
+  void ShowOnNormalScreen(std::string_view line) override;
   bool PresentDue() override;
   void Shutdown() override;
 
  private:
   void ReadSize();
+  void LeaveScreen();
+  void Suspend();
   [[noreturn]] void HungUp();
 
   bool active_ = false;
@@ -194,22 +204,28 @@ void TerminalBackend::Start(int fd) {
   bool xterm = term && std::strncmp(term, "xterm", 5) == 0;
   CopyString(TerminalEnterString(xterm), gEnter, gEnterLength);
   CopyString(TerminalExitString(xterm), gExit, gExitLength);
+  CopyString(TerminalModeResetString(term && std::strcmp(term, "linux") == 0), gReset, gResetLength);
 
   gRaw = gSaved;
   cfmakeraw(&gRaw);
   gRaw.c_cc[VMIN] = 1;
   gRaw.c_cc[VTIME] = 0;
 
-  for (int sig : FatalSignals) {
+  sigset_t ending;
+  sigemptyset(&ending);
+  for (const int* sig = EndingSignals(); *sig; sig++) sigaddset(&ending, *sig);
+  for (const int* sig = EndingSignals(); *sig; sig++) {
     struct sigaction old {};
-    sigaction(sig, nullptr, &old);
+    sigaction(*sig, nullptr, &old);
     // A signal ignored when the program started (nohup, a background job) stays ignored.
     if (old.sa_handler == SIG_IGN) continue;
     struct sigaction sa {};
     sa.sa_handler = OnFatalSignal;
+    // One ending signal at a time; the handler's own comes back with its default action.
     sa.sa_flags = SA_RESETHAND | SA_NODEFER;
-    sigemptyset(&sa.sa_mask);
-    sigaction(sig, &sa, nullptr);
+    sa.sa_mask = ending;
+    sigdelset(&sa.sa_mask, *sig);
+    sigaction(*sig, &sa, nullptr);
   }
   struct sigaction sa {};
   sigemptyset(&sa.sa_mask);
@@ -290,6 +306,10 @@ Key TerminalBackend::WaitKey() {
     if (!keys_.empty()) {
       Key k = keys_.front();
       keys_.pop_front();
+      if (k == Key::CtrlZ) {
+        Suspend();
+        continue;
+      }
       // The work a key sets off is shown when it waits again; only work that runs
       // long after the key is shown on the way.
       lastPresentNs_ = NowNs();
@@ -351,27 +371,51 @@ void TerminalBackend::Bell() {
   if (active_) WriteRaw("\a", 1);
 }
 
-void TerminalBackend::RunProgram(const std::string& program, const std::vector<std::string>& args) {
+int TerminalBackend::RunProgram(const std::string& program, const std::vector<std::string>& args) {
   pacedNs_ = 0;
-  if (!active_) {
-    RunChildProgram(program, args);
-    return;
-  }
-  if (gAltScreen) {
-    WriteRaw(gExit, gExitLength);
-    gAltScreen = 0;
-  }
+  if (!active_) return RunChildProgram(program, args);
+  LeaveScreen();
   tcsetattr(gFd, TCSADRAIN, &gSaved);
   gRawMode = 0;
-  RunChildProgram(program, args);
+  int startError = RunChildProgram(program, args);
   gRawMode = 1;
   tcsetattr(gFd, TCSADRAIN, &gRaw);
+  WriteRaw(gReset, gResetLength);
   // Keys typed for the other program are not ours.
   tcflush(gFd, TCIFLUSH);
   ResetKeyDecoder(decoder_);
   keys_.clear();
-  // The program's output stays on the normal screen until the next present re-enters.
+  return startError;
+}
+
+void TerminalBackend::LeaveScreen() {
+  if (gAltScreen) {
+    WriteRaw(gExit, gExitLength);
+    gAltScreen = 0;
+  }
+  // The normal screen stays in view until the next present re-enters.
   InvalidateScreen(screen_);
+}
+
+void TerminalBackend::ShowOnNormalScreen(std::string_view line) {
+  if (!active_) {
+    std::string text = Visible(line) + "\n";
+    ssize_t ignored = write(2, text.data(), text.size());
+    (void)ignored;
+    return;
+  }
+  LeaveScreen();
+  // Raw mode: the line end is written out whole.
+  std::string text = Visible(line) + "\r\n";
+  WriteRaw(text.data(), text.size());
+}
+
+void TerminalBackend::Suspend() {
+  // Where no job control could continue it, the kernel would throw the stop away: so does the key.
+  if (StopSignalWouldBeDiscarded()) return;
+  // As the terminal sends it: to the whole foreground group, this program's handler included.
+  pid_t group = tcgetpgrp(gFd);
+  kill(group > 0 ? -group : 0, SIGTSTP);
 }
 
 void TerminalBackend::Shutdown() {
@@ -407,39 +451,23 @@ std::string TerminalExitString(bool xterm) {
   return s;
 }
 
+std::string TerminalModeResetString(bool linuxConsole) {
+  // Mouse reports of every kind and their encodings, focus reports, bracketed paste, normal
+  // cursor keys and keypad, then the cursor: its default shape, shown.
+  std::string s;
+  for (const char* mode : {"9", "1000", "1001", "1002", "1003", "1004", "1005", "1006", "1015", "1016", "2004", "1"}) {
+    s += "\x1b[?";
+    s += mode;
+    s += 'l';
+  }
+  s += "\x1b>";
+  s += linuxConsole ? "\x1b[?0c" : "\x1b[0 q";
+  s += "\x1b[?25h";
+  return s;
+}
+
 ConsoleBackend* StartTerminalBackend(int fd) {
   if (tcgetattr(fd, &gSaved) != 0) return nullptr;
   gBackend.Start(fd);
   return &gBackend;
-}
-
-void RunChildProgram(const std::string& program, const std::vector<std::string>& args) {
-  std::vector<char*> argv;
-  argv.push_back(const_cast<char*>(program.c_str()));
-  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-  argv.push_back(nullptr);
-
-  struct sigaction ignore {};
-  ignore.sa_handler = SIG_IGN;
-  sigemptyset(&ignore.sa_mask);
-  struct sigaction oldInt {}, oldQuit {};
-  sigaction(SIGINT, &ignore, &oldInt);
-  sigaction(SIGQUIT, &ignore, &oldQuit);
-  pid_t pid = fork();
-  if (pid == 0) {
-    sigaction(SIGINT, &oldInt, nullptr);
-    sigaction(SIGQUIT, &oldQuit, nullptr);
-    sigset_t none;
-    sigemptyset(&none);
-    sigprocmask(SIG_SETMASK, &none, nullptr);
-    execve(program.c_str(), argv.data(), environ);
-    _exit(127);
-  }
-  if (pid > 0) {
-    int status;
-    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-    }
-  }
-  sigaction(SIGINT, &oldInt, nullptr);
-  sigaction(SIGQUIT, &oldQuit, nullptr);
 }

@@ -12,11 +12,11 @@
 std::string TerminalEnterString(bool xterm);
 // The bytes that give the terminal back to the shell's screen.
 std::string TerminalExitString(bool xterm);
+// The bytes that turn off the modes programs commonly leave on (mouse and focus reports, bracketed
+// paste, application cursor keys and keypad, the cursor's shape and visibility); sent whenever the
+// terminal comes back from another program, before the enter string.
+std::string TerminalModeResetString(bool linuxConsole);
 
 // Takes over the terminal open on fd (raw mode, alternate screen), installs the exit and signal
 // restore, and returns the back end; fd is closed by Shutdown. One such back end at a time.
 ConsoleBackend* StartTerminalBackend(int fd);
-
-// Starts program (execve, argv[0] the program name, the environment passed on; never searched
-// along PATH) and waits for it with SIGINT and SIGQUIT ignored. A failure to start is not reported.
-void RunChildProgram(const std::string& program, const std::vector<std::string>& args);

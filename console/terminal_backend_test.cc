@@ -13,6 +13,7 @@
 #include <termios.h>
 #include <time.h>
 #include <unistd.h>
+#include <vterm.h>
 
 #include <cstring>
 #include <functional>
@@ -20,12 +21,13 @@
 #include <vector>
 
 #include "console/console.h"
-#include "shared/file_testing.h"
+#include "console/process.h"
 
 namespace {
 
 const std::string Enter = TerminalEnterString(true);
 const std::string Exit = TerminalExitString(true);
+const std::string Reset = TerminalModeResetString(false);
 
 int64_t NowMs() {
   timespec ts;
@@ -162,7 +164,9 @@ void PresentAndWait(ConsoleBackend& b) {
 }
 
 TEST(TerminalBackend, SignalsGiveTheTerminalBack) {
-  for (int sig : {SIGTERM, SIGINT, SIGHUP, SIGQUIT, SIGSEGV, SIGABRT, SIGBUS}) {
+  for (int sig : {SIGTERM, SIGINT, SIGHUP, SIGQUIT, SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL, SIGTRAP, SIGSYS, SIGXCPU,
+                  SIGUSR1, SIGUSR2, SIGALRM, SIGPIPE, SIGVTALRM, SIGPROF, SIGIO, SIGPWR, SIGSTKFLT, SIGRTMIN,
+                  SIGRTMIN + 7, SIGRTMAX}) {
     SCOPED_TRACE(strsignal(sig));
     PtyChild t;
     t.Start(PresentAndWait);
@@ -204,32 +208,6 @@ TEST(TerminalBackend, ExitAndShutdownGiveTheTerminalBack) {
   }
 }
 
-TEST(TerminalBackend, StopRestoresAndContinueRedraws) {
-  PtyChild t;
-  t.Start(PresentAndWait);
-  ASSERT_TRUE(t.ReadUntil("\x1b[?25h"));
-  size_t mark = t.out.size();
-  kill(t.pid, SIGTSTP);
-  int status = t.Wait(WUNTRACED);
-  ASSERT_TRUE(WIFSTOPPED(status));
-  t.Drain();
-  EXPECT_EQ(t.out.substr(mark), Exit);
-  EXPECT_TRUE(SameTermios(t.Now(), t.before));
-
-  mark = t.out.size();
-  kill(t.pid, SIGCONT);
-  ASSERT_TRUE(t.ReadUntil("\x1b[?25h", mark));
-  std::string back = t.out.substr(mark);
-  EXPECT_EQ(back.find(Enter), 0u);
-  EXPECT_NE(back.find("\x1b[2J"), std::string::npos);
-  EXPECT_NE(back.find(std::string(80, 'Q')), std::string::npos);
-  EXPECT_TRUE(IsRaw(t.Now()));
-
-  kill(t.pid, SIGTERM);
-  t.Wait();
-  EXPECT_TRUE(SameTermios(t.Now(), t.before));
-}
-
 TEST(TerminalBackend, StopThatCannotStopTakesTheTerminalBack) {
   PtyChild t;
   t.Start(PresentAndWait, true);
@@ -244,6 +222,206 @@ TEST(TerminalBackend, StopThatCannotStopTakesTheTerminalBack) {
   kill(t.pid, SIGTERM);
   t.Wait();
   EXPECT_TRUE(SameTermios(t.Now(), t.before));
+}
+
+// Keys a child read, reported through a pipe: "c65" for a character, "x72" for an extended key.
+struct KeyReport {
+  int fds[2] = {-1, -1};
+  KeyReport() {
+    if (pipe(fds) != 0) ADD_FAILURE() << "pipe failed";
+  }
+  ~KeyReport() {
+    close(fds[0]);
+    close(fds[1]);
+  }
+  // The child's body: presents a screen of Q and reports every key it reads.
+  std::function<void(ConsoleBackend&)> Body() {
+    int w = fds[1];
+    int r = fds[0];
+    return [w, r](ConsoleBackend& b) {
+      close(r);
+      std::vector<uint8_t> cells = Cells('Q');
+      b.Present(cells.data(), 0, 0);
+      for (;;) {
+        Key k = b.WaitKey();
+        uint8_t msg[2] = {KeyCodeOf(k), uint8_t(IsExtended(k))};
+        if (write(w, msg, 2) != 2) _exit(3);
+      }
+    };
+  }
+  std::string Next(int timeoutMs = 3000) {
+    pollfd p{fds[0], POLLIN, 0};
+    if (poll(&p, 1, timeoutMs) <= 0) return "timeout";
+    uint8_t msg[2];
+    if (read(fds[0], msg, 2) != 2) return "eof";
+    return (msg[1] ? "x" : "c") + std::to_string(msg[0]);
+  }
+};
+
+void Type(const PtyChild& t, const std::string& keys) {
+  ASSERT_EQ(write(t.master, keys.data(), keys.size()), ssize_t(keys.size()));
+}
+
+// A terminal emulator (libvterm) that keeps the modes a program can leave on.
+struct ModeTerminal {
+  VTerm* vt;
+  int mouse = 0;
+  int shape = 0;
+  bool visible = true;
+  bool blink = false;
+
+  ModeTerminal() {
+    vt = vterm_new(25, 80);
+    vterm_set_utf8(vt, 1);
+    VTermScreen* screen = vterm_obtain_screen(vt);
+    static VTermScreenCallbacks callbacks{};
+    callbacks.settermprop = [](VTermProp prop, VTermValue* val, void* user) {
+      auto* t = static_cast<ModeTerminal*>(user);
+      if (prop == VTERM_PROP_MOUSE) t->mouse = val->number;
+      if (prop == VTERM_PROP_CURSORSHAPE) t->shape = val->number;
+      if (prop == VTERM_PROP_CURSORVISIBLE) t->visible = val->boolean;
+      if (prop == VTERM_PROP_CURSORBLINK) t->blink = val->boolean;
+      return 1;
+    };
+    vterm_screen_set_callbacks(screen, &callbacks, this);
+    vterm_screen_reset(screen, 1);
+    shape = 0;
+  }
+  ~ModeTerminal() { vterm_free(vt); }
+  ModeTerminal(const ModeTerminal&) = delete;
+  ModeTerminal& operator=(const ModeTerminal&) = delete;
+
+  void Feed(const std::string& bytes) { vterm_input_write(vt, bytes.data(), bytes.size()); }
+  std::string Output() {
+    char buf[64];
+    size_t n = vterm_output_read(vt, buf, sizeof buf);
+    return std::string(buf, n);
+  }
+  // What the terminal sends for Up, for keypad 0, and at the start of a paste.
+  std::string Up() {
+    vterm_keyboard_key(vt, VTERM_KEY_UP, VTERM_MOD_NONE);
+    return Output();
+  }
+  std::string Keypad0() {
+    vterm_keyboard_key(vt, VTERM_KEY_KP_0, VTERM_MOD_NONE);
+    return Output();
+  }
+  std::string PasteStart() {
+    vterm_keyboard_start_paste(vt);
+    return Output();
+  }
+};
+
+TEST(TerminalBackend, TheModeResetTurnsOffWhatProgramsLeaveOn) {
+  ModeTerminal plain;
+  std::string up = plain.Up(), keypad = plain.Keypad0(), paste = plain.PasteStart();
+  for (const char* left : {"\x1b[?1000h", "\x1b[?1002h\x1b[?1006h", "\x1b[?1003h\x1b[?1015h", "\x1b[?9h",
+                           "\x1b[?2004h\x1b[?1h\x1b=", "\x1b[?25l\x1b[5 q", "\x1b[?1005h\x1b[?1001h\x1b[3 q"}) {
+    SCOPED_TRACE(left + 1);
+    ModeTerminal t;
+    t.Feed(left);
+    t.Feed(Reset);
+    EXPECT_EQ(t.mouse, VTERM_PROP_MOUSE_NONE);
+    EXPECT_TRUE(t.visible);
+    EXPECT_EQ(t.shape, VTERM_PROP_CURSORSHAPE_BLOCK);
+    EXPECT_EQ(t.Up(), up);
+    EXPECT_EQ(t.Keypad0(), keypad);
+    EXPECT_EQ(t.PasteStart(), paste);
+  }
+}
+
+// A stop signal, or Ctrl-Z as the terminal would turn it into one outside raw mode.
+TEST(TerminalBackend, StopRestoresAndContinueRedraws) {
+  for (bool byKey : {false, true}) {
+    SCOPED_TRACE(byKey ? "Ctrl-Z" : "SIGTSTP");
+    KeyReport keys;
+    PtyChild t;
+    t.Start(keys.Body());
+    ASSERT_TRUE(t.ReadUntil(std::string(80, 'Q')));
+    t.Drain(50);
+    size_t mark = t.out.size();
+    if (byKey) {
+      Type(t, "\x1a");
+    } else {
+      kill(t.pid, SIGTSTP);
+    }
+    int status = t.Wait(WUNTRACED);
+    ASSERT_TRUE(WIFSTOPPED(status)) << status;
+    EXPECT_EQ(WSTOPSIG(status), SIGTSTP);
+    t.Drain();
+    EXPECT_EQ(t.out.substr(mark), Exit);
+    EXPECT_TRUE(SameTermios(t.Now(), t.before));
+
+    mark = t.out.size();
+    kill(t.pid, SIGCONT);
+    ASSERT_TRUE(t.ReadUntil(std::string(80, 'Q'), mark));
+    std::string back = t.out.substr(mark);
+    // What ran meanwhile may have left its modes on: they go before the screen's own.
+    EXPECT_EQ(back.find(Reset + Enter), 0u);
+    EXPECT_NE(back.find("\x1b[2J"), std::string::npos);
+    EXPECT_TRUE(IsRaw(t.Now()));
+    // Ctrl-Z itself is not a key; the next one is.
+    Type(t, "a");
+    EXPECT_EQ(keys.Next(), "c97");
+  }
+}
+
+TEST(TerminalBackend, CtrlZDoesNothingWhereAStopWouldBeDiscarded) {
+  KeyReport keys;
+  PtyChild t;
+  t.Start(keys.Body(), true);
+  ASSERT_TRUE(t.ReadUntil(std::string(80, 'Q')));
+  t.Drain(50);
+  size_t mark = t.out.size();
+  Type(t, "\x1a" "b");
+  EXPECT_EQ(keys.Next(), "c98");
+  t.Drain(100);
+  EXPECT_EQ(t.out.substr(mark), "") << "the terminal was given back";
+  EXPECT_TRUE(IsRaw(t.Now()));
+  int status = 0;
+  EXPECT_EQ(waitpid(t.pid, &status, WUNTRACED | WNOHANG), 0) << status;
+}
+
+// A program left running when the viewer is told to end: it gets the signal, and the viewer
+// waits for it (a short while at most) before it gives the terminal back and ends.
+TEST(TerminalBackend, ASignalThatEndsTheProgramPassesOnToItsChild) {
+  for (bool childObeys : {true, false}) {
+    SCOPED_TRACE(childObeys ? "child ends on SIGTERM" : "child ignores SIGTERM");
+    PtyChild t;
+    std::string script = childObeys ? "trap 'echo CHILD-GOT-TERM; exit 0' TERM; "
+                                    : "trap '' TERM; ";
+    script += "echo CHILD=$$; printf '\\033[?1000h\\033[?2004h'; while :; do sleep 0.02; done";
+    t.Start([script](ConsoleBackend& b) {
+      std::vector<uint8_t> cells = Cells('Q');
+      b.Present(cells.data(), 0, 0);
+      b.RunProgram("/bin/sh", {"-c", script});
+      _exit(5);
+    });
+    ASSERT_TRUE(t.ReadUntil("\x1b[?2004h"));
+    size_t at = t.out.find("CHILD=");
+    ASSERT_NE(at, std::string::npos);
+    pid_t child = pid_t(std::stol(t.out.substr(at + 6)));
+    size_t mark = t.out.size();
+    int64_t start = NowMs();
+    kill(t.pid, SIGTERM);
+    int status = t.Wait();
+    int64_t took = NowMs() - start;
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << status;
+    t.Drain();
+    std::string after = t.out.substr(mark);
+    if (childObeys) {
+      EXPECT_NE(after.find("CHILD-GOT-TERM"), std::string::npos);
+      EXPECT_LT(took, ChildGraceMs);
+      EXPECT_NE(kill(child, 0), 0) << "the program outlived the viewer";
+    } else {
+      EXPECT_GE(took, ChildGraceMs - 100);
+      EXPECT_LT(took, ChildGraceMs + 1500);
+      kill(child, SIGKILL);
+    }
+    // What the program left on is turned off, and the terminal is as before.
+    EXPECT_NE(after.find(Reset), std::string::npos);
+    EXPECT_TRUE(SameTermios(t.Now(), t.before));
+  }
 }
 
 TEST(TerminalBackend, ResizeRedrawsTheLastScreen) {
@@ -298,13 +476,12 @@ TEST(TerminalBackend, KeysComeDecodedAndCtrlCIsAKey) {
   type("\x1b");
   EXPECT_EQ(next(), "c27");
   EXPECT_LT(NowMs() - start, 1000);
-  type("\x03\x1as\x7f");
+  type("\x03s\x7f");
   EXPECT_EQ(next(), "c3");
-  EXPECT_EQ(next(), "c26");
   EXPECT_EQ(next(), "c115");
   EXPECT_EQ(next(), "c8");
   int status = 0;
-  EXPECT_EQ(waitpid(t.pid, &status, WNOHANG), 0) << "Ctrl-C or Ctrl-Z ended the program";
+  EXPECT_EQ(waitpid(t.pid, &status, WNOHANG), 0) << "Ctrl-C ended the program";
   close(report[0]);
 }
 
@@ -375,7 +552,8 @@ TEST(TerminalBackend, ProgramGetsTheTerminalAndTheScreenWaitsForThePresent) {
     std::vector<uint8_t> cells = Cells('Q');
     b.Present(cells.data(), 0, 0);
     // SIGINT reaches the program's parent too (a Ctrl-C goes to the whole group): it must live on.
-    b.RunProgram("/bin/sh", {"-c", "stty -g; kill -INT $PPID; echo PROGRAM-DONE; sleep 0.3"});
+    // It leaves mouse reports and bracketed paste on, as programs killed in the middle do.
+    b.RunProgram("/bin/sh", {"-c", "stty -g; kill -INT $PPID; echo PROGRAM-DONE; printf '\\033[?1000h\\033[?2004h'; sleep 0.3"});
     char c;
     if (read(go[0], &c, 1) != 1) _exit(4);
     b.Present(cells.data(), 0, 0);
@@ -399,6 +577,9 @@ TEST(TerminalBackend, ProgramGetsTheTerminalAndTheScreenWaitsForThePresent) {
   // Back from the program: raw again, but the program's output stays until the next present.
   t.Drain(600);
   size_t mark = t.out.size();
+  size_t leftOn = t.out.find("\x1b[?2004h", sttyAt);
+  ASSERT_NE(leftOn, std::string::npos);
+  EXPECT_NE(t.out.find(Reset, leftOn), std::string::npos) << "the modes the program left on are not reset";
   EXPECT_EQ(t.out.find("\x1b[?1049h", sttyAt), std::string::npos);
   EXPECT_TRUE(IsRaw(t.Now()));
   int status = 0;
@@ -416,18 +597,6 @@ TEST(TerminalBackend, ProgramGetsTheTerminalAndTheScreenWaitsForThePresent) {
   EXPECT_EQ(key, 'k');
   close(go[1]);
   close(report[0]);
-}
-
-TEST(TerminalBackend, ProgramNamesAreNotLookedForAlongPath) {
-  TempDirectory dir(DirUse::Stay);
-  std::string marker = dir.path + "/ran";
-  // With execvp "sh" would be found along PATH; execve only looks in the current directory.
-  RunChildProgram("sh", {"-c", "touch " + marker});
-  struct stat st;
-  EXPECT_NE(stat(marker.c_str(), &st), 0);
-  RunChildProgram("/bin/sh", {"-c", "touch " + marker});
-  EXPECT_EQ(stat(marker.c_str(), &st), 0);
-  RunChildProgram("/nonexistent/program", {});  // not reported, returns
 }
 
 }  // namespace

@@ -21,7 +21,8 @@ class FuzzBackend : public ConsoleBackend {
   void Pause(unsigned) override {}
   void Tone(unsigned) override {}
   void Bell() override {}
-  void RunProgram(const std::string&, const std::vector<std::string>&) override { Fail("a program start"); }
+  int RunProgram(const std::string&, const std::vector<std::string>&) override { Fail("a program start"); }
+  void ShowOnNormalScreen(std::string_view) override { Fail("a line on the normal screen"); }
   bool PresentDue() override { return false; }
   void Shutdown() override { Fail("the run-time error stop"); }
 
