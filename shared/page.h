@@ -3,21 +3,27 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "shared/fileerror.h"
 #include "shared/pstring.h"
 #include "shared/textfile.h"
 #include "shared/topic.h"
 
-constexpr int MaxPageLines = 25;
+// The lines a page holds: a topic that runs on past them is cut.
+constexpr int MaxPageLines = 1000;
+// The lines the page window shows at a time.
 constexpr int VisiblePageLines = 19;
+// The room a page has from the start; a longer topic makes it grow as it is read.
+constexpr int ShortPageLines = 25;
 
 struct PageLines {
-  PString<80> lines[MaxPageLines + 1];  // lines[1] .. lines[25]
+  std::vector<PString<80>> lines = std::vector<PString<80>>(ShortPageLines + 1);  // lines[1] .. lines[count]
   int32_t count = 0;
+  bool cut = false;  // the topic ran on past MaxPageLines
 };
 
-// Opens stem + ".Hlp" into file, skips entry.LineNo lines and reads the body up to "!#"; file stays open
-// when it could be opened.
+// Opens stem + ".Hlp" into file, skips entry.LineNo lines and reads the body up to "!#" or MaxPageLines lines;
+// file stays open when it could be opened.
 [[nodiscard]] FileError ReadTopicLines(const std::string& helpStem, uint8_t* helpTextBuffer, const TopicEntry& entry,
                                        TextFile& file, PageLines& page);

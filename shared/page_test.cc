@@ -36,8 +36,8 @@ TEST(ReadTopicLines, ReadsTheBodyUpToTheTopicEnd) {
   };
   const Case cases[] = {
       {"plain body", {"outside", "##One", "a", "b", "!#", "after"}, 2, {"a", "b"}},
-      {"30 body lines hold 25",
-       Join({{"##Long"}, Numbered("line ", 30), {"!#", "##Next", "n", "!#"}}), 1, Numbered("line ", 25)},
+      {"30 body lines are all held",
+       Join({{"##Long"}, Numbered("line ", 30), {"!#", "##Next", "n", "!#"}}), 1, Numbered("line ", 30)},
       {"header on the last line", {"##First", "x", "!#", "##Last"}, 4, {}},
       {"line number beyond the end", {"##First", "x", "!#"}, 9, {}},
       {"terminator with blanks does not end", {"##T", "a", "!# ", " !#", "b", "!#", "c"}, 1,
@@ -61,8 +61,39 @@ TEST(ReadTopicLines, ReadsTheBodyUpToTheTopicEnd) {
     PageLines page;
     EXPECT_FALSE(ReadTopicLines("Help", buffer.data(), entry, file, page));
     EXPECT_EQ(Held(page), c.expected);
+    EXPECT_FALSE(page.cut);
     EXPECT_GE(file.fd, 0) << "the file stays open for the page view";
     EXPECT_EQ(file.buffer, buffer.data());
+    CloseTextFile(file);
+  }
+}
+
+TEST(ReadTopicLines, ATopicLongerThanAPageIsCut) {
+  struct Case {
+    int bodyLines;
+    bool ended;  // with "!#" after the body
+    bool cut;
+  };
+  const Case cases[] = {
+      {MaxPageLines, true, false},
+      {MaxPageLines, false, false},
+      {MaxPageLines + 1, true, true},
+      {MaxPageLines + 40, false, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.bodyLines) + (c.ended ? " lines and the topic end" : " lines to the end"));
+    TempDirectory dir;
+    std::vector<std::string> lines = Join({{"##Huge"}, Numbered("row ", c.bodyLines)});
+    if (c.ended) lines.insert(lines.end(), {"!#", "##Next", "n", "!#"});
+    WriteCrLfFile("Help.Hlp", lines);
+    std::vector<uint8_t> buffer(HelpTextBufferSize);
+    TopicEntry entry;
+    entry.LineNo = 1;
+    TextFile file;
+    PageLines page;
+    EXPECT_FALSE(ReadTopicLines("Help", buffer.data(), entry, file, page));
+    EXPECT_EQ(Held(page), Numbered("row ", MaxPageLines));
+    EXPECT_EQ(page.cut, c.cut);
     CloseTextFile(file);
   }
 }

@@ -38,28 +38,82 @@ TEST(DrawPageWindow, DrawsFrameTitleAndLinesInTheCurrentColours) {
   EXPECT_EQ(shot.Attrs(23).substr(4), blueOnCyan.substr(4));
 }
 
-TEST(DrawPageWindow, HoldsLinesPastTheNineteenthWithoutDrawingThem) {
+PageLines NumberedPage(int count) {
+  PageLines page;
+  page.lines.resize(size_t(count) + 1);
+  for (int j = 1; j <= count; j++) page.lines[size_t(j)].Set("L" + std::to_string(j));
+  page.count = count;
+  return page;
+}
+
+TEST(DrawPageWindow, ShowsNineteenLinesFromTheTopWithMarksForTheRest) {
+  struct Case {
+    const char* what;
+    int count;
+    int top;
+    bool above, below;
+  };
+  const Case cases[] = {
+      {"19 lines: no marks", 19, 1, false, false},
+      {"20 lines from the top", 20, 1, false, true},
+      {"20 lines at the end", 20, 2, true, false},
+      {"40 lines in the middle", 40, 10, true, true},
+      {"40 lines at the end", 40, 22, true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ScriptedConsole con;
+    FillWindow(0xB1);
+    TextColor(1);
+    TextBackground(3);
+    ScreenShot before = CurrentScreen();
+    TopicEntry entry;
+    entry.Name.Set(PadTopicName("Full"));
+    PageLines page = NumberedPage(c.count);
+    DrawPageWindow(entry, page, c.top);
+    ScreenShot shot = CurrentScreen();
+    for (int y = 3; y <= 21; y++) {
+      int j = c.top + y - 3;
+      EXPECT_EQ(RowText(shot, y, 1, 6), "\xBA  " + ("L" + std::to_string(j) + "  ").substr(0, 3)) << "row " << y;
+    }
+    std::string top = "\xC9" + std::string(22, '\xCD') + " " + PadTopicName("Full") + " " +
+                      std::string(18, '\xCD') + (c.above ? " \x1E " : "\xCD\xCD\xCD") + "\xCD\xCD\xBB";
+    EXPECT_EQ(RowText(shot, 1, 1, 79), top);
+    EXPECT_EQ(RowText(shot, 22, 1, 79),
+              "\xC8" + std::string(72, '\xCD') + (c.below ? " \x1F " : "\xCD\xCD\xCD") + "\xCD\xCD\xBC");
+    EXPECT_EQ(shot.Attrs(1).substr(0, 158), Repeat("31", 79));
+    EXPECT_EQ(shot.Attrs(22).substr(0, 158), Repeat("31", 79));
+    EXPECT_EQ(RowText(shot, 23, 3, 80), std::string(78, '\xB1'));
+    EXPECT_EQ(shot.Row(24), before.Row(24));
+    EXPECT_EQ(shot.Row(25), before.Row(25));
+  }
+}
+
+TEST(DrawPageWindow, APageThatWasCutSaysSoOnItsBottomBorder) {
   ScriptedConsole con;
-  FillWindow(0xB1);
   TextColor(1);
   TextBackground(3);
-  ScreenShot before = CurrentScreen();
   TopicEntry entry;
-  entry.Name.Set(PadTopicName("Full"));
-  PageLines page;
-  for (int j = 1; j <= MaxPageLines; j++) page.lines[j].Set("L" + std::to_string(j));
-  page.count = MaxPageLines;
-  DrawPageWindow(entry, page);
-  ScreenShot shot = CurrentScreen();
-  for (int j = 1; j <= VisiblePageLines; j++) {
-    EXPECT_EQ(RowText(shot, j + 2, 4, 6), ("L" + std::to_string(j) + "  ").substr(0, 3)) << "line " << j;
+  entry.Name.Set(PadTopicName("Huge"));
+  PageLines page = NumberedPage(MaxPageLines);
+  page.cut = true;
+  DrawPageWindow(entry, page, 1);
+  const std::string note = " Page cut after 1000 lines ";
+  EXPECT_EQ(RowText(CurrentScreen(), 22, 1, 79), "\xC8" + std::string(25, '\xCD') + note +
+                                                    std::string(20, '\xCD') + " \x1F " + "\xCD\xCD\xBC");
+  page.cut = false;
+  DrawPageWindow(entry, page, LastPageTop(page));
+  EXPECT_EQ(RowText(CurrentScreen(), 22, 1, 79), "\xC8" + std::string(77, '\xCD') + "\xBC");
+  EXPECT_EQ(RowText(CurrentScreen(), 21, 4, 8), "L1000");
+}
+
+TEST(LastPageTop, ShowsTheLastLineOnTheBottomRow) {
+  const std::pair<int, int> cases[] = {{0, 1}, {1, 1}, {19, 1}, {20, 2}, {40, 22}, {1000, 982}};
+  for (auto [count, top] : cases) {
+    PageLines page;
+    page.count = count;
+    EXPECT_EQ(LastPageTop(page), top) << count << " lines";
   }
-  EXPECT_EQ(RowText(shot, 22, 1, 79), "\xC8" + std::string(77, '\xCD') + "\xBC");
-  EXPECT_EQ(RowText(shot, 23, 3, 80), std::string(78, '\xB1'));
-  EXPECT_EQ(shot.Row(24), before.Row(24));
-  EXPECT_EQ(shot.Attrs(24), before.Attrs(24));
-  EXPECT_EQ(shot.Row(25), before.Row(25));
-  EXPECT_EQ(page.count, MaxPageLines);
 }
 
 }  // namespace

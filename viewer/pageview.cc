@@ -1,5 +1,7 @@
 #include "viewer/pageview.h"
 
+#include <algorithm>
+
 #include "console/console.h"
 #include "console/keyboard.h"
 #include "console/runerror.h"
@@ -18,6 +20,7 @@ constexpr int LastColumn = 78;
 constexpr int FirstRow = 3;
 constexpr int LastRow = 21;
 constexpr int TabWidth = 10;
+constexpr char NoLinksMessage[] = " \xAE No Related Topic(s) Defined \xAF ";
 
 }  // namespace
 
@@ -33,7 +36,7 @@ void LookUpWordAtCursor(const PString<80>& line, int start, const TopicTable& ta
 }
 
 void ShowTopicPage(const TopicTable& table, uint16_t count, uint16_t base, uint16_t offset,
-                   const std::string& helpStem, uint8_t* helpTextBuffer, uint8_t level) {
+                   const std::string& helpStem, uint8_t* helpTextBuffer, uint8_t level, PagePosition start) {
   WindowState* saved = OpenScreenLevel();
   TextColor(1);
   TextBackground(3);
@@ -44,22 +47,48 @@ void ShowTopicPage(const TopicTable& table, uint16_t count, uint16_t base, uint1
   RelatedList related;
   if (FileError failure = ReadTopicLines(helpStem, helpTextBuffer, entry, file, page)) RunError(failure);
   CollectLinks(page, related);
-  DrawPageWindow(entry, page);
 
-  int column = FirstColumn;
-  int row = FirstRow;
+  const int lastTop = LastPageTop(page);
+  int line = std::clamp(start.line, 1, page.count > 1 ? int(page.count) : 1);
+  int top = line <= VisiblePageLines ? 1 : std::min(line - VisiblePageLines / 2, lastTop);
+  int row = line - top + FirstRow;
+  int column = std::clamp(start.position + FirstColumn - 1, FirstColumn, LastColumn);
+  DrawPageWindow(entry, page, top);
+  int shownTop = top;
+  bool messageShown = false;
+
   bool done = false;
   while (!done) {
     GotoXY(column, row);
     switch (ReadKeyExtended()) {
       case Key::Left: if (column > FirstColumn) column--; break;
       case Key::Right: if (column < LastColumn) column++; break;
-      case Key::Up: if (row > FirstRow) row--; break;
-      case Key::Down: if (row < LastRow) row++; break;
+      case Key::Up:
+        if (row > FirstRow) row--;
+        else if (top > 1) top--;
+        break;
+      case Key::Down:
+        if (row < LastRow) row++;
+        else if (top < lastTop) top++;
+        break;
       case Key::Home: column = FirstColumn; break;
       case Key::End: column = LastColumn; break;
-      case Key::PgUp: row = FirstRow; break;
-      case Key::PgDn: row = LastRow; break;
+      case Key::PgUp:
+        if (row > FirstRow) row = FirstRow;
+        else top = std::max(top - VisiblePageLines, 1);
+        break;
+      case Key::PgDn:
+        if (row < LastRow) row = LastRow;
+        else top = std::min(top + VisiblePageLines, lastTop);
+        break;
+      case Key::CtrlHome:
+        top = 1;
+        row = FirstRow;
+        break;
+      case Key::CtrlEnd:
+        top = lastTop;
+        row = page.count > 0 ? int(page.count) - top + FirstRow : FirstRow;
+        break;
       case Key::ShiftTab:
         column -= TabWidth;
         if (column < FirstColumn) column = FirstColumn;
@@ -74,21 +103,30 @@ void ShowTopicPage(const TopicTable& table, uint16_t count, uint16_t base, uint1
           ShowRelatedItems(table, count, related, helpStem, helpTextBuffer, level);
         } else {
           Bell();
-          WriteAt(" \xAE No Related Topic(s) Defined \xAF ", 0, 23);
+          WriteAt(NoLinksMessage, 0, 23);
+          messageShown = true;
         }
         break;
-      case Key::Enter:
-        if (row - 2 <= page.count) {
-          LookUpWordAtCursor(page.lines[row - 2], column - 3, table, count, helpStem, helpTextBuffer, level);
+      case Key::Enter: {
+        int n = top + row - FirstRow;
+        if (n <= page.count) {
+          LookUpWordAtCursor(page.lines[size_t(n)], column - 3, table, count, helpStem, helpTextBuffer, level);
         } else {
           Bell();
         }
         break;
+      }
       case Key::Esc:
         done = true;
         break;
       default:
         break;
+    }
+    if (top != shownTop) {
+      // The message stands on the shadow row, which the frame's shadow covers: it is written again.
+      DrawPageWindow(entry, page, top);
+      if (messageShown) WriteAt(NoLinksMessage, 0, 23);
+      shownTop = top;
     }
   }
 

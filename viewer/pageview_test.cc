@@ -4,7 +4,9 @@
 
 #include "console/console.h"
 #include "console/toolkit.h"
+#include "shared/page.h"
 #include "viewer/helpfile_testing.h"
+#include "viewer/test_screen.h"
 
 namespace {
 
@@ -29,6 +31,24 @@ ConsoleState CurrentState() { return {WindMin, WindMax, TextAttr, WhereX(), Wher
 std::pair<int, int> CursorAt(const ScriptedBackend& backend, size_t n) {
   return {backend.atKey[n].cursorColumn + 1, backend.atKey[n].cursorRow + 1};
 }
+
+// A topic called name whose body is lines, in a help file of its own.
+std::vector<std::string> TopicOf(const std::string& name, const std::vector<std::string>& lines) {
+  std::vector<std::string> file = {"##" + name};
+  file.insert(file.end(), lines.begin(), lines.end());
+  file.push_back("!#");
+  return file;
+}
+
+std::vector<std::string> NumberedLines(int n) {
+  std::vector<std::string> lines;
+  for (int j = 1; j <= n; j++) lines.push_back("line " + std::to_string(j));
+  return lines;
+}
+
+// The marks on the borders: column 75 of rows 1 and 22.
+bool MarkAbove(const ScreenShot& shot) { return shot.Char(75, 1) == 0x1E; }
+bool MarkBelow(const ScreenShot& shot) { return shot.Char(75, 22) == 0x1F; }
 
 TEST(ShowTopicPage, ShowsThePageWithoutMarkersAndGivesTheScreenBack) {
   TempDirectory dir;
@@ -194,6 +214,182 @@ TEST(ShowTopicPage, F1ShowsTheBuiltInHelpAndGivesThePageBack) {
   EXPECT_TRUE(con.backend.Done());
   EXPECT_FALSE(SameScreen(con.backend.atKey[1], con.backend.atKey[0]));
   EXPECT_TRUE(SameScreen(con.backend.atKey[2], con.backend.atKey[0]));
+}
+
+TEST(ShowTopicPage, APageOfNineteenLinesIsDrawnAndMovedAsBefore) {
+  TempDirectory dir;
+  std::vector<std::string> lines = NumberedLines(19);
+  lines[4] = std::string(77, 'w');  // reaches the shadow column
+  HelpFixture help("Short", TopicOf("Short", lines));
+  const std::vector<Key> keys = {Key::PgDn, Key::Down, Key::PgDn, Key::Up, Key::PgUp, Key::PgUp, Key::Up, Key::Esc};
+  ScriptedConsole con(keys);
+  DrawMenuBackground();
+  ShowTopicPage(help.table, help.count, 1, 1, help.stem, help.buffer.data(), 1);
+
+  // The screen the page window has always made: frame, title, shadow and the 19 lines.
+  ExpectedScreen e;
+  e.Fill(1, 1, 80, 24, 0xB1, 0x1E);
+  e.Fill(1, 25, 80, 25, ' ', 0x1E);
+  e.Fill(1, 1, 79, 22, ' ', 0x31);
+  e.Put(1, 1, "\xC9" + std::string(77, '\xCD') + "\xBB", 0x31);
+  for (int y = 2; y <= 21; y++) {
+    e.Put(1, y, "\xBA", 0x31);
+    e.Put(79, y, "\xBA", 0x31);
+  }
+  e.Put(1, 22, "\xC8" + std::string(77, '\xCD') + "\xBC", 0x31);
+  e.Put(3, 23, std::string(78, '\xB1'), 0x31);
+  for (int y = 3; y <= 23; y++) e.Put(80, y, "\xB1", 0x31);
+  e.Put(24, 1, " " + PadTopicName("Short") + " ", 0x31);
+  for (int j = 1; j <= 19; j++) e.Put(4, j + 2, lines[size_t(j - 1)], 0x31);
+
+  const int rows[] = {3, 21, 21, 21, 20, 3, 3, 3};
+  for (size_t n = 0; n < keys.size(); n++) {
+    SCOPED_TRACE("before key " + std::to_string(n));
+    ExpectScreen(con.backend.atKey[n], e);
+    EXPECT_EQ(CursorAt(con.backend, n), std::make_pair(4, rows[n]));
+  }
+}
+
+TEST(ShowTopicPage, ScrollsALongPageAndMarksWhatLiesAboveAndBelow) {
+  struct Step {
+    Key key;
+    int top;  // the line on row 3 after the key
+    int row;
+  };
+  const Step steps[] = {
+      {Key::Down, 1, 4},      {Key::PgDn, 1, 21},     {Key::Down, 2, 21},     {Key::PgDn, 21, 21},
+      {Key::PgDn, 22, 21},    {Key::Down, 22, 21},    {Key::PgDn, 22, 21},    {Key::Up, 22, 20},
+      {Key::PgUp, 22, 3},     {Key::Up, 21, 3},       {Key::PgUp, 2, 3},      {Key::PgUp, 1, 3},
+      {Key::Up, 1, 3},        {Key::CtrlEnd, 22, 21}, {Key::CtrlHome, 1, 3},
+  };
+  TempDirectory dir;
+  HelpFixture help("Long", TopicOf("Long", NumberedLines(40)));
+  std::vector<Key> keys = {Key::Right};
+  for (const Step& step : steps) keys.push_back(step.key);
+  keys.push_back(Key::Esc);
+  ScriptedConsole con(keys);
+  DrawMenuBackground();
+  ScreenShot before = CurrentScreen();
+  ShowTopicPage(help.table, help.count, 1, 1, help.stem, help.buffer.data(), 1);
+
+  EXPECT_TRUE(MarkBelow(con.backend.atKey[0]));
+  EXPECT_FALSE(MarkAbove(con.backend.atKey[0]));
+  for (size_t n = 0; n < std::size(steps); n++) {
+    const Step& step = steps[n];
+    SCOPED_TRACE("after step " + std::to_string(n));
+    const ScreenShot& shot = con.backend.atKey[n + 2];
+    for (int y = 3; y <= 21; y++) {
+      EXPECT_EQ(RowText(shot, y, 4, 11), ("line " + std::to_string(step.top + y - 3) + "  ").substr(0, 8));
+    }
+    EXPECT_EQ(CursorAt(con.backend, n + 2), std::make_pair(5, step.row)) << "the column stays";
+    EXPECT_EQ(MarkAbove(shot), step.top > 1);
+    EXPECT_EQ(MarkBelow(shot), step.top < 22);
+    EXPECT_EQ(RowText(shot, 1, 24, 55), " " + PadTopicName("Long") + " ") << "the marks cover no title";
+  }
+  EXPECT_EQ(con.backend.Count("bell"), 0);
+  EXPECT_TRUE(SameScreen(CurrentScreen(), before));
+}
+
+TEST(ShowTopicPage, EnterLooksUpTheWordOnTheScrolledLine) {
+  TempDirectory dir;
+  std::vector<std::string> lines = NumberedLines(40);
+  lines[24] = "Target is on line 25";
+  lines[39] = "Other ends the page";
+  std::vector<std::string> file = TopicOf("Long", lines);
+  for (const char* name : {"Target", "Other", "line"}) {
+    std::vector<std::string> more = TopicOf(name, {name});
+    file.insert(file.end(), more.begin(), more.end());
+  }
+  HelpFixture help("Look", file);
+  // Ctrl-End puts line 40 on row 21; 15 Ups bring the cursor to row 6, where line 25 stands.
+  std::vector<Key> keys = {Key::Down, Key::Down, Key::Down, Key::Enter, Key::Esc, Key::CtrlEnd, Key::Enter, Key::Esc};
+  keys.insert(keys.end(), 15, Key::Up);
+  keys.insert(keys.end(), {Key::Enter, Key::Esc, Key::Esc});
+  ScriptedConsole con(keys);
+  ShowTopicPage(help.table, help.count, help.Slot("Long"), 1, help.stem, help.buffer.data(), 1);
+
+  EXPECT_TRUE(con.backend.Done());
+  EXPECT_EQ(RowText(con.backend.atKey[4], 1, 25, 28), "line") << "row 6 unscrolled is line 4";
+  EXPECT_EQ(RowText(con.backend.atKey[7], 1, 25, 29), "Other");
+  EXPECT_EQ(RowText(con.backend.atKey[8], 21, 4, 8), "Other") << "the scrolled page comes back";
+  EXPECT_EQ(CursorAt(con.backend, 23), std::make_pair(4, 6));
+  EXPECT_EQ(RowText(con.backend.atKey[24], 1, 25, 30), "Target");
+  EXPECT_EQ(con.backend.Count("bell"), 0);
+}
+
+TEST(ShowTopicPage, ATopicPastTheLimitIsCutAndTheFrameSaysSo) {
+  TempDirectory dir;
+  HelpFixture help("Huge", TopicOf("Huge", NumberedLines(MaxPageLines + 10)));
+  ScriptedConsole con({Key::CtrlEnd, Key::Down, Key::Esc});
+  ShowTopicPage(help.table, help.count, 1, 1, help.stem, help.buffer.data(), 1);
+  const std::string note = " Page cut after 1000 lines ";
+  for (size_t n : {0u, 1u, 2u}) {
+    SCOPED_TRACE("before key " + std::to_string(n));
+    EXPECT_EQ(RowText(con.backend.atKey[n], 22, 27, 53), note);
+  }
+  EXPECT_EQ(RowText(con.backend.atKey[1], 21, 4, 12), "line 1000");
+  EXPECT_FALSE(MarkBelow(con.backend.atKey[1]));
+  EXPECT_TRUE(SameScreen(con.backend.atKey[2], con.backend.atKey[1])) << "nothing past the cut";
+}
+
+TEST(ShowTopicPage, TheRelatedListOfALongPageComesFromAllItsLines) {
+  TempDirectory dir;
+  // Links on lines 2, 20, 26, 31, ..., 66: twelve in all, ten of them listed.
+  std::vector<std::string> lines = NumberedLines(70);
+  const int linked[] = {2, 20, 26, 31, 36, 41, 46, 51, 56, 61, 66, 69};
+  for (int j : linked) lines[size_t(j - 1)] = "see @L" + std::to_string(j) + "@ here";
+  HelpFixture help("Links", TopicOf("Links", lines));
+  ScriptedConsole con({Key::Space, Key::Esc, Key::CtrlEnd, Key::Esc});
+  ShowTopicPage(help.table, help.count, 1, 1, help.stem, help.buffer.data(), 1);
+
+  const ScreenShot& window = con.backend.atKey[1];
+  for (int i = 1; i <= 10; i++) {
+    SCOPED_TRACE("item " + std::to_string(i));
+    EXPECT_EQ(RowText(window, i + 9, 25, 54), PadTopicName("L" + std::to_string(linked[i - 1])));
+  }
+  EXPECT_EQ(RowText(con.backend.atKey[3], 21 - 70 + 69, 4, 15), "see L69 here") << "markers out of every line";
+}
+
+TEST(ShowTopicPage, StartsWithTheCursorOnTheGivenPlaceInView) {
+  struct Case {
+    const char* what;
+    int lines;
+    PagePosition start;
+    int top;
+    std::pair<int, int> cursor;
+  };
+  const Case cases[] = {
+      {"the default", 40, {}, 1, {4, 3}},
+      {"a line in the first window", 40, {19, 5}, 1, {8, 21}},
+      {"a line further down is brought to the middle", 40, {30, 1}, 21, {4, 12}},
+      {"near the end the last window", 40, {38, 75}, 22, {78, 19}},
+      {"past the line's room", 40, {2, 90}, 1, {78, 4}},
+      {"past the last line", 40, {99, 1}, 22, {4, 21}},
+      {"before the first line and position", 40, {-3, 0}, 1, {4, 3}},
+      {"an empty page", 0, {5, 5}, 1, {8, 3}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDirectory dir;
+    HelpFixture help("Start", TopicOf("Start", NumberedLines(c.lines)));
+    ScriptedConsole con({Key::Esc});
+    ShowTopicPage(help.table, help.count, 1, 1, help.stem, help.buffer.data(), 1, c.start);
+    EXPECT_EQ(CursorAt(con.backend, 0), c.cursor);
+    if (c.lines > 0) {
+      EXPECT_EQ(RowText(con.backend.atKey[0], 3, 4, 11), ("line " + std::to_string(c.top) + "  ").substr(0, 8));
+    }
+    EXPECT_EQ(MarkAbove(con.backend.atKey[0]), c.top > 1);
+  }
+}
+
+TEST(ShowTopicPage, TheNoLinksMessageStaysWhileThePageScrolls) {
+  TempDirectory dir;
+  HelpFixture help("Plain", TopicOf("Plain", NumberedLines(30)));
+  ScriptedConsole con({Key::Space, Key::PgDn, Key::PgDn, Key::Esc});
+  ShowTopicPage(help.table, help.count, 1, 1, help.stem, help.buffer.data(), 1);
+  const ScreenShot& scrolled = con.backend.atKey[3];
+  EXPECT_EQ(RowText(scrolled, 3, 4, 10), "line 12");
+  EXPECT_EQ(RowText(scrolled, 23, 24, 56), " \xAE No Related Topic(s) Defined \xAF ");
 }
 
 }  // namespace

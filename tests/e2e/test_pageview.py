@@ -164,6 +164,41 @@ class PageView(E2ECase):
         self.assertEqual(s.wait_exit(), 0)
         self.assertTerminalRestored(s)
 
+    def test_a_long_page_scrolls_with_down_and_pgdn(self):
+        lines = [f"Line {n} of the long page." for n in range(1, 41)]
+        lines[29] = "Zulu on line 30."
+        s = self.open_menu(PAGES + [("Long", lines)], stem="Long")
+        # Sorted: (Second), Alpha, Linked, Long, Second, Start, Zulu.
+        self.select(s, 4)
+        scr = self.open_page(s, "Long")
+        scr = s.wait_stable(colours=True)
+        self.assertCells(scr, 4, 21, "Line 19 of the long page.", BLUE, CYAN)
+        self.assertCells(scr, 74, 22, " ▼ ", BLUE, CYAN)
+        self.assertEqual(scr.text(74, 1, 3), "═══")
+        s.send("PageDown")
+        s.wait_for(lambda: s.cursor() == (4, 21), 10, "the cursor on row 21")
+        s.send("Down")
+        scr = s.wait_screen(lambda x: x.text(4, 21, 7) == "Line 20", what="one line scrolled", colours=True)
+        self.assertEqual(scr.text(4, 3, 7), "Line 2 ")
+        self.assertCells(scr, 74, 1, " ▲ ", BLUE, CYAN)
+        self.assertEqual(scr.text(24, 1, 32), " " + "Long".ljust(30) + " ", "the mark covers no title")
+        s.send("PageDown")
+        scr = s.wait_screen(lambda x: x.text(4, 21, 7) == "Line 39", what="a window scrolled")
+        s.send("PageDown")
+        scr = s.wait_screen(lambda x: x.text(4, 21, 7) == "Line 40", what="the end of the page", colours=True)
+        self.assertEqual(scr.text(74, 22, 3), "═══", "nothing below: the mark goes")
+        self.assertEqual(s.cursor(), (4, 21))
+        # Line 30 now stands on row 11: Enter there looks up its word.
+        s.send(*["Up"] * 10)
+        s.wait_for(lambda: s.cursor() == (4, 11), 10, "the cursor on line 30")
+        self.open_page(s, "Zulu")
+        s.send("Escape")
+        back = s.wait_screen(lambda x: is_page(x, "Long"), what="back on Long")
+        self.assertEqual(back.text(4, 11, 16), "Zulu on line 30.")
+        s.send("C-Home")
+        s.wait_screen(lambda x: x.text(4, 3, 7) == "Line 1 " and x.text(74, 1, 3) == "═══", what="the first line")
+        self.assertEqual(s.cursor(), (4, 3))
+
 
 if __name__ == "__main__":
     harness.main()
