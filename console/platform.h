@@ -16,9 +16,14 @@ std::string GetDir();
 // Changes the current directory the DOS way: "\" separates, "X:" names an invalid drive (error 15),
 // an empty path changes nothing; a failure ends with the run-time error.
 void ChDir(const std::string& path);
-// Opens the current directory so that ReturnToDir can come back to it whatever its length.
-int OpenCurrentDir();
-// Changes back to the directory of handle (from OpenCurrentDir) and closes it; failure is a run-time error.
-void ReturnToDir(int handle);
+// The way back to a directory: a handle on it, or its path where no handle could be had.
+struct DirReturn {
+  int handle = -1;   // open with O_PATH: search permission on the directory is enough
+  std::string path;  // absolute; empty when even the path could not be had
+};
+// Takes the way back to the current directory, whatever its length; failure is a run-time error.
+DirReturn OpenCurrentDir();
+// Changes back to the directory of back (from OpenCurrentDir) and closes its handle; failure is a run-time error.
+void ReturnToDir(DirReturn& back);
 // The running program's own executable (read once at start).
 std::string SelfExecutable();

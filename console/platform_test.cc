@@ -54,14 +54,60 @@ TEST(Platform, ChDirFailuresAreRunTimeErrors) {
 
 TEST(Platform, ReturnToDirComesBackWhateverTheDepth) {
   TempDirectory t;
-  int handle = OpenCurrentDir();
-  ASSERT_GE(handle, 0);
+  DirReturn back = OpenCurrentDir();
+  ASSERT_GE(back.handle, 0);
+  EXPECT_EQ(back.path, t.path);
+  int handle = back.handle;
   EXPECT_EQ(fcntl(handle, F_GETFD) & FD_CLOEXEC, FD_CLOEXEC);
   ChDir("/");
-  ReturnToDir(handle);
+  ReturnToDir(back);
   EXPECT_EQ(GetDir(), t.path);
   EXPECT_EQ(fcntl(handle, F_GETFD), -1);  // closed
-  EXPECT_EXIT(ReturnToDir(9999), [](int s) { return WIFEXITED(s) && WEXITSTATUS(s) != 0; }, "Runtime error");
+  // Without a handle the path is the way back.
+  DirReturn byPath{-1, t.path};
+  ChDir("/");
+  ReturnToDir(byPath);
+  EXPECT_EQ(GetDir(), t.path);
+}
+
+// A directory the user may enter but not list: the way back needs no read permission.
+TEST(Platform, TheWayBackNeedsOnlySearchPermission) {
+  TempDirectory t;
+  std::string inner = t.path + "/enter-only";
+  ASSERT_EQ(mkdir(inner.c_str(), 0111), 0);
+  ASSERT_EQ(chmod(t.path.c_str(), 0711), 0);
+  pid_t pid = fork();
+  if (pid == 0) {
+    // Root reads any directory: the test runs as nobody then.
+    if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(10);
+    if (chdir(inner.c_str()) != 0) _exit(11);
+    if (open(".", O_RDONLY | O_DIRECTORY) >= 0) _exit(12);  // really not readable
+    DirReturn back = OpenCurrentDir();
+    if (back.handle < 0) _exit(13);
+    ChDir("/");
+    ReturnToDir(back);
+    char buf[4096];
+    _exit(getcwd(buf, sizeof buf) && inner == buf ? 0 : 14);
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  chmod(inner.c_str(), 0755);
+}
+
+TEST(Platform, DirectoryFailuresNameTheDirectoryWithOnePeriod) {
+  TempDirectory t;
+  ASSERT_EQ(mkdir("gone", 0755), 0);
+  std::string gone = t.path + "/gone";
+  DirReturn back{-1, gone};
+  ASSERT_EQ(rmdir("gone"), 0);
+  EXPECT_EXIT(ReturnToDir(back), testing::ExitedWithCode(3), "^Runtime error 3 at ReturnToDir " + gone + "\\.\n$");
+  EXPECT_EXIT(
+      {
+        if (mkdir("left", 0755) != 0 || chdir("left") != 0 || rmdir("../left") != 0) _exit(99);
+        GetDir();
+      },
+      testing::ExitedWithCode(2), "^Runtime error 2 at GetDir\\.\n$");
 }
 
 TEST(Platform, SelfExecutableIsThisProgram) {

@@ -30,7 +30,7 @@ void RunInPictureDir(const std::string& program, const std::string& tail, bool w
   Settings.ReturnDir.Set(GetDir());
   // The record keeps at most 80 characters of the path; the way back goes through a
   // handle on the directory itself, so a longer path still returns where the viewer was.
-  int back = OpenCurrentDir();
+  DirReturn back = OpenCurrentDir();
   ChDir(Settings.PictureDir.Str());
   Exec(ProgramName(program), SplitCommandTail(tail), waitForKey);
   ReturnToDir(back);
