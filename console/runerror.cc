@@ -46,7 +46,10 @@ void RunError(int n, std::string_view where) {
 
 void RunError(const FileError& failure) { RunError(failure.number, failure.where); }
 
-void ExitWithLines(int code, std::initializer_list<std::string_view> lines, bool toStderr) {
+namespace {
+
+template <class Lines>
+[[noreturn]] void WriteLinesAndExit(int code, const Lines& lines, bool toStderr) {
   ShutdownConsole();
   std::FILE* out = toStderr ? stderr : stdout;
   for (std::string_view line : lines) {
@@ -55,6 +58,26 @@ void ExitWithLines(int code, std::initializer_list<std::string_view> lines, bool
   }
   std::fflush(out);
   std::exit(code);
+}
+
+}  // namespace
+
+void ExitWithLines(int code, std::initializer_list<std::string_view> lines, bool toStderr) {
+  WriteLinesAndExit(code, lines, toStderr);
+}
+
+void ExitWithLines(int code, const std::vector<std::string>& lines, bool toStderr) {
+  WriteLinesAndExit(code, lines, toStderr);
+}
+
+void ExitOnInfoOption(int argc, char** argv, std::string_view usage, std::string_view version) {
+  if (argc != 2) return;
+  std::string_view option = argv[1];
+  if (option != "--help" && option != "--version") return;
+  std::string_view text = option == "--help" ? usage : version;
+  std::fwrite(text.data(), 1, text.size(), stdout);
+  // A failed write (a closed or full standard output) is no success.
+  std::exit(std::fflush(stdout) == 0 && !std::ferror(stdout) ? 0 : 1);
 }
 
 void InstallOutOfMemoryStop() { std::set_new_handler(OutOfMemory); }

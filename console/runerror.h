@@ -3,7 +3,9 @@
 #pragma once
 
 #include <initializer_list>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "shared/fileerror.h"
 
@@ -13,6 +15,10 @@
 [[noreturn]] void RunError(const FileError& failure);
 // Gives the terminal back, then writes lines (each with a line end) to stderr or stdout and exits with code.
 [[noreturn]] void ExitWithLines(int code, std::initializer_list<std::string_view> lines, bool toStderr);
+// ExitWithLines with the lines of a vector.
+[[noreturn]] void ExitWithLines(int code, const std::vector<std::string>& lines, bool toStderr);
+// When the only parameter is "--help" or "--version": writes usage or version to stdout and exits 0.
+void ExitOnInfoOption(int argc, char** argv, std::string_view usage, std::string_view version);
 // Gives the terminal back and silences the speaker; safe to call more than once.
 void ShutdownConsole();
 // Makes a failed allocation end the program with run-time error 203.

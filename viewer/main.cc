@@ -1,12 +1,18 @@
 #include "console/platform.h"
 #include "console/runerror.h"
+#include "viewer/messages.h"
 #include "viewer/startup.h"
 
 int main(int argc, char** argv) {
+  // Before the console starts: the answer goes to standard output, and no screen or settings file is touched.
+  ExitOnInfoOption(argc, argv, ViewerUsage, ViewerVersion);
   StartConsole();
   int code = ViewerMain(argc, argv);
   std::vector<std::string> lines = ViewerExitLines(code);
-  if (lines.size() == 3) ExitWithLines(code, {lines[0], lines[1], lines[2]}, true);
+  if (!lines.empty()) {
+    for (std::string& note : ViewerExitNotes(code, argc, argv)) lines.push_back(std::move(note));
+    ExitWithLines(code, lines, true);
+  }
   ShutdownConsole();
   return code;
 }

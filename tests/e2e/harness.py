@@ -8,7 +8,7 @@ can check that the terminal was given back. Every wait has a deadline and the
 server is killed when the session ends, whatever happened.
 
 Standard library only. The test files take --quendrix and --quenbild (paths to
-the programs) before the usual unittest arguments.
+the programs; --quencheck too) before the usual unittest arguments.
 """
 
 import argparse
@@ -26,6 +26,7 @@ from pathlib import Path
 
 QUENDRIX = None
 QUENBILD = None
+QUENCHECK = None
 
 ROWS = 25
 COLS = 80
@@ -68,14 +69,16 @@ def cp437(data):
 
 def parse_args():
     """Takes --quendrix/--quenbild off sys.argv and leaves the rest for unittest."""
-    global QUENDRIX, QUENBILD
+    global QUENDRIX, QUENBILD, QUENCHECK
     ap = argparse.ArgumentParser(add_help=False)
     ap.add_argument("--quendrix")
     ap.add_argument("--quenbild")
+    ap.add_argument("--quencheck")
     opts, rest = ap.parse_known_args()
     here = Path(__file__).resolve().parents[2]
     QUENDRIX = os.path.abspath(opts.quendrix or os.environ.get("QUENDRIX") or here / "build/bin/quendrix")
     QUENBILD = os.path.abspath(opts.quenbild or os.environ.get("QUENBILD") or here / "build/bin/quenbild")
+    QUENCHECK = os.path.abspath(opts.quencheck or os.environ.get("QUENCHECK") or here / "build/bin/quencheck")
     return [sys.argv[0]] + rest
 
 

@@ -58,8 +58,8 @@ class Related(E2ECase):
     def log_lines(self):
         return self.log.read_text().splitlines() if self.log.exists() else []
 
-    def open_related(self, s, work):
-        s.start(harness.QUENDRIX, ["Main"], cwd=work)
+    def open_related(self, s, work, stderr_to_file=False):
+        s.start(harness.QUENDRIX, ["Main"], cwd=work, stderr_to_file=stderr_to_file)
         s.wait_screen(lambda x: "GENERAL HELP" in x.row(2) and "-»" in x.row(11), timeout=20, what="the menu")
         s.send("Enter")
         s.wait_screen(lambda x: is_page(x, "Gallery"), what="the Gallery page")
@@ -241,6 +241,17 @@ class Related(E2ECase):
         self.assertEqual(text[0], s.MARK)
         self.assertTrue(text[1].startswith("Runtime error 3 at "), scr.dump())
         self.assertTrue(text[-1].endswith("."), scr.dump())
+
+    def test_a_hostile_picture_directory_is_shown_escaped(self):
+        # A directory name that would set the terminal's title, with a C1 CSI and an invalid byte.
+        s = self.session()
+        work, _, _ = self.prepare(s, picture_dir=b"\x1b]0;X\x07nodir\x9b2J\xff")
+        self.open_related(s, work, stderr_to_file=True)
+        s.send("Enter")
+        self.assertEqual(s.wait_exit(), 3)
+        self.assertTerminalRestored(s)
+        self.assertEqual(s.stderr_text(), b"Runtime error 3 at ChDir \\x1B]0;X\\x07nodir\\x9B2J\\xFF.\n")
+        self.assertNotEqual(s.tmux("display-message", "-p", "-t", "e2e", "#{pane_title}").strip(), "X")
 
 
 if __name__ == "__main__":

@@ -18,6 +18,31 @@ MISSING_LINES = [
     "Goodbye!",
 ]
 
+USAGE_NOTE = "Usage: quendrix STEM, for the help file STEM.Hlp and its index STEM.Hdx (quendrix --help tells more)"
+
+
+def missing_note(work, what):
+    """The line after the missing-file window for Tiny in work."""
+    where = os.path.realpath(work)
+    return {
+        "index missing": f"quendrix: Tiny.Hdx, the topic index of Tiny.Hlp, is missing in {where}: run quenbild Tiny "
+                         "to build it",
+        "source missing": f"quendrix: Tiny.Hlp, the help source of Tiny.Hdx, is missing in {where}: put the help "
+                          "source back, or give the stem of another help file",
+        "both missing": f"quendrix: neither Tiny.Hlp nor Tiny.Hdx is in {where}: give the stem of a help file there, "
+                        "without extension, or run quendrix where it is",
+        "a directory": f"quendrix: Tiny.Hlp, the help source of Tiny.Hdx, is a directory in {where}",
+    }[what]
+
+
+def on_screen(lines, width=80):
+    """The rows that lines take on the terminal, long ones wrapped."""
+    rows = []
+    for line in lines:
+        rows += [line[i:i + width] for i in range(0, max(len(line), 1), width)]
+    return rows
+
+
 SHELL_REPORTS = {signal.SIGTERM: "Terminated", signal.SIGHUP: "Hangup", signal.SIGINT: "", signal.SIGQUIT: "Quit"}
 
 
@@ -37,7 +62,7 @@ class EarlyExits(E2ECase):
                 s = self.session()
                 make_help(s.work)
                 self.assertEqual(self.run_viewer(s, args), 1)
-                self.assertNormalScreen(s.screen(), USAGE_LINES)
+                self.assertNormalScreen(s.screen(), on_screen(USAGE_LINES + [USAGE_NOTE]))
                 self.assertTerminalRestored(s)
                 qx = s.work / "Quendrix.QX"
                 self.assertTrue(qx.exists(), "the settings file is created before the command line is looked at")
@@ -53,7 +78,7 @@ class EarlyExits(E2ECase):
                     if ext not in keep:
                         os.remove(s.work / f"Tiny{ext}")
                 self.assertEqual(self.run_viewer(s, ["Tiny"]), 2)
-                self.assertNormalScreen(s.screen(), MISSING_LINES)
+                self.assertNormalScreen(s.screen(), on_screen(MISSING_LINES + [missing_note(s.work, what)]))
                 self.assertTerminalRestored(s)
                 self.assertEqual((s.work / "Quendrix.QX").stat().st_size, SETTINGS_SIZE)
 
@@ -63,7 +88,7 @@ class EarlyExits(E2ECase):
         os.remove(s.work / "Tiny.Hlp")
         (s.work / "Tiny.Hlp").mkdir()
         self.assertEqual(self.run_viewer(s, ["Tiny"]), 2)
-        self.assertNormalScreen(s.screen(), MISSING_LINES)
+        self.assertNormalScreen(s.screen(), on_screen(MISSING_LINES + [missing_note(s.work, "a directory")]))
 
     def test_the_stem_is_cut_to_12_characters(self):
         s = self.session()
@@ -79,7 +104,7 @@ class EarlyExits(E2ECase):
         make_help(s.work)
         self.assertEqual(self.run_viewer(s, [], stderr_to_file=True), 1)
         err = s.stderr_text().decode("latin-1")
-        self.assertEqual([l.strip() for l in err.splitlines() if l.strip()], USAGE_LINES)
+        self.assertEqual([l.strip() for l in err.splitlines() if l.strip()], USAGE_LINES + [USAGE_NOTE])
         self.assertNotIn("\x1b", err)
         self.assertNormalScreen(s.screen(), [])
         self.assertTerminalRestored(s)

@@ -1,0 +1,120 @@
+#include "viewer/messages.h"
+
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <filesystem>
+
+#include "console/visible.h"
+#include "shared/dospath.h"
+#include "shared/helpsource.h"
+
+const std::string_view ViewerUsage =
+    "Usage: quendrix STEM\n"
+    "Shows the help file STEM.Hlp through its topic index STEM.Hdx on an 80 x 25\n"
+    "terminal screen: a menu of its topics, framed pages, and each page's related\n"
+    "topics, pictures, animations and other help files.\n"
+    "\n"
+    "STEM is the help file's name without extension, case as typed, cut to 12\n"
+    "characters; a directory in it (\"/\" or \"\\\") is where both files are.\n"
+    "\n"
+    "Files:\n"
+    "  STEM.Hlp     the help source (read)\n"
+    "  STEM.Hdx     its topic index, built by \"quenbild STEM\" (read)\n"
+    "  Quendrix.QX  the settings for pictures and animations, in the current\n"
+    "               directory (read; created with the defaults when missing,\n"
+    "               written by the set-up screen, Alt-S in the topic menu)\n"
+    "\n"
+    "Exit status: 0 the menu was left, 1 not exactly one parameter, 2 STEM.Hlp or\n"
+    "STEM.Hdx cannot be opened, 4 no terminal; a failed file operation ends with\n"
+    "\"Runtime error N at WHERE.\" and exit status N (2, 3, 5, 15, 100, 101, 203).\n"
+    "\n"
+    "  --help     show this help and exit\n"
+    "  --version  show the version and exit\n"
+    "\n"
+    "Manual: man quendrix; the help file format: man quenbild.\n";
+
+const std::string_view ViewerVersion = "quendrix (Quendrix) 3.3\n";
+
+namespace {
+
+constexpr std::string_view Program = "quendrix: ";
+
+// The stem as a shell word: quoted when a shell would change it.
+std::string ShellWord(std::string_view word) {
+  bool plain = !word.empty();
+  for (char c : word) {
+    bool safe = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' ||
+                c == '_' || c == '-' || c == '/' || uint8_t(c) >= 0x80;
+    plain = plain && safe;
+  }
+  if (plain) return std::string(word);
+  std::string quoted = "'";
+  for (char c : word) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return quoted + "'";
+}
+
+// The directory the help files are looked for in, absolute where the current directory is known.
+std::string HelpDirectory(const std::string& posixStem) {
+  size_t slash = posixStem.rfind('/');
+  std::string dir = slash == std::string::npos ? std::string() : posixStem.substr(0, slash == 0 ? 1 : slash);
+  if (!dir.empty() && dir[0] == '/') return dir;
+  std::error_code failed;
+  std::filesystem::path here = std::filesystem::current_path(failed);
+  if (failed) return dir.empty() ? "the current directory" : dir;
+  return dir.empty() ? here.string() : (here / dir).lexically_normal().string();
+}
+
+// Why a help file is not there to be opened: "" when it is a readable regular file.
+std::string WhyNotThere(const std::string& name) {
+  struct stat st;
+  if (stat(name.c_str(), &st) != 0) return errno == ENOENT || errno == ENOTDIR ? "missing" : "unreadable";
+  if (S_ISDIR(st.st_mode)) return "a directory";
+  if (!S_ISREG(st.st_mode)) return "not a regular file";
+  return FileExists(name) ? "" : "unreadable";
+}
+
+// The line that says which help file is not there and what to do.
+std::string MissingFileNote(std::string_view given, const std::string& posixStem) {
+  size_t slash = posixStem.rfind('/');
+  const std::string base = Visible(slash == std::string::npos ? posixStem : posixStem.substr(slash + 1));
+  const std::string dir = HelpDirectory(posixStem);
+  struct stat st;
+  if (dir[0] == '/' && stat(dir.c_str(), &st) != 0 && (errno == ENOENT || errno == ENOTDIR)) {
+    return std::string(Program) + "the directory " + Visible(dir) + " does not exist";
+  }
+  const std::string in = " in " + Visible(dir);
+  const std::string index = WhyNotThere(posixStem + ".Hdx");
+  const std::string source = WhyNotThere(posixStem + ".Hlp");
+  std::string note(Program);
+  if (index == "missing" && source == "missing") {
+    note += "neither " + base + ".Hlp nor " + base + ".Hdx is" + in +
+            ": give the stem of a help file there, without extension, or run quendrix where it is";
+  } else if (!index.empty() && source.empty()) {
+    note += base + ".Hdx, the topic index of " + base + ".Hlp, is " + index + in;
+    if (index == "missing") note += ": run quenbild " + Visible(ShellWord(given)) + " to build it";
+  } else if (index.empty()) {
+    note += base + ".Hlp, the help source of " + base + ".Hdx, is " + source + in;
+    if (source == "missing") note += ": put the help source back, or give the stem of another help file";
+  } else {
+    note += base + ".Hdx is " + index + " and " + base + ".Hlp is " + source + in;
+  }
+  return note;
+}
+
+}  // namespace
+
+std::vector<std::string> ViewerExitNotes(int code, int argc, char** argv) {
+  if (code == 1) {
+    return {"Usage: quendrix STEM, for the help file STEM.Hlp and its index STEM.Hdx (quendrix --help tells more)"};
+  }
+  if (code != 2 || argc != 2) return {};
+  std::string_view given = argv[1];
+  std::string_view used = given.substr(0, HelpStemLength);
+  std::vector<std::string> notes = {MissingFileNote(used, HelpStemPath(given))};
+  if (used.size() < given.size()) {
+    notes.push_back(std::string(Program) + "the help file name " + Visible(given) + " is longer than " +
+                    std::to_string(HelpStemLength) + " characters; the name used is " + Visible(used));
+  }
+  return notes;
+}
