@@ -35,6 +35,27 @@ void DrawListRows(const TopicTable& table, uint16_t count, uint16_t top, uint16_
   DrawTopicRows(table, top, shown);
 }
 
+uint8_t UpperCase(uint8_t ch) { return ch >= 'a' && ch <= 'z' ? uint8_t(ch - 'a' + 'A') : ch; }
+
+// The letter or digit that key types, in upper case; 0 for any other key.
+uint8_t JumpCharacter(Key key) {
+  if (IsExtended(key)) return 0;
+  uint8_t ch = UpperCase(KeyCodeOf(key));
+  return (ch >= 'A' && ch <= 'Z') || (ch >= '0' && ch <= '9') ? ch : 0;
+}
+
+// The next slot after `after` (wrapping round to `after` itself) whose name starts with ch, either case; 0 if none.
+uint16_t NextTopicStartingWith(const TopicTable& table, uint16_t count, uint16_t after, uint8_t ch) {
+  ch = UpperCase(ch);
+  // From the topic after `after` to the end, then from the first topic round to `after` itself.
+  for (uint16_t step = 1; step <= count; step++) {
+    uint16_t slot = uint16_t((after + step - 1) % count + 1);
+    const TopicEntry* entry = table.slot[slot];
+    if (entry != nullptr && entry->Name.Length() > 0 && UpperCase(entry->Name.b[1]) == ch) return slot;
+  }
+  return 0;
+}
+
 }  // namespace
 
 void DrawTopicRows(const TopicTable& table, uint16_t first, uint16_t rows) {
@@ -123,6 +144,21 @@ void RunTopicMenu(const TopicTable& table, uint16_t count, const std::string& he
         leave = true;
         break;
       default:
+        if (uint8_t ch = JumpCharacter(key)) {
+          uint16_t found = count == 0 ? 0 : NextTopicStartingWith(table, count, uint16_t(top + row - 1), ch);
+          if (found == 0) {
+            Bell();
+          } else if (found >= top && found < top + shown) {
+            row = uint16_t(found - top + 1);
+          } else {
+            // Out of view the list moves and the selection keeps its row where it can, as with PgDn.
+            uint16_t last = uint16_t(listCount - shown + 1);
+            top = found > row ? uint16_t(found - row + 1) : uint16_t(1);
+            if (top > last) top = last;
+            row = uint16_t(found - top + 1);
+            DrawListRows(table, count, top, shown);
+          }
+        }
         break;
     }
     if (row == 0 && top > 1) {

@@ -11,6 +11,7 @@
 #include "shared/file_testing.h"
 #include "shared/textfile.h"
 #include "shared/topic.h"
+#include "viewer/helpfile_testing.h"
 #include "viewer/settings.h"
 #include "viewer/test_screen.h"
 #include "viewer/title.h"
@@ -117,7 +118,7 @@ TEST(TopicMenuTest, Navigation) {
       {12, {CtrlEnd}, 1, 12},
       {12, {Down, Down, Space, Tab, Up}, 1, 4},
       {12, {Down, Down, ShiftTab}, 1, 2},
-      // Ctrl-O is character 15, not Shift-Tab; a letter does nothing.
+      // Ctrl-O is character 15, not Shift-Tab; a letter no topic starts with does nothing.
       {12, {Down, Key::CtrlO}, 1, 2},
       {12, {Down, CharKey('a'), CharKey(0x7F)}, 1, 2},
       // Thirteen topics.
@@ -166,6 +167,78 @@ TEST(TopicMenuTest, Navigation) {
     for (size_t n = 0; n < con.backend.atKey.size(); n++) {
       EXPECT_EQ(MarkerRows(con.backend.atKey[n]).size(), 1u) << "at key " << n;
     }
+  }
+}
+
+// A table of the given names in the given order (sorted as the index would be).
+struct NamedTopics {
+  explicit NamedTopics(const std::vector<std::string>& names) : count(uint16_t(names.size())) {
+    for (uint16_t i = 1; i <= count; i++) {
+      table.slot[i] = new TopicEntry;
+      table.slot[i]->Name.Set(PadTopicName(names[i - 1]));
+    }
+  }
+  ~NamedTopics() { FreeTopicTable(table, count); }
+  TopicTable table;
+  uint16_t count;
+};
+
+TEST(TopicMenuTest, ALetterOrDigitJumpsToTheNextTopicStartingWithIt) {
+  const std::vector<std::string> names = {
+      "1st",     "2nd",    "Alpha", "Apple",  "Beta",    "Bravo",  "Charlie", "Delta",  "Echo",  "Foxtrot",
+      "Golf",    "Hotel",  "India", "Juliet", "Kilo",    "Lima",   "Mike",    "November", "Oscar", "Papa",
+      "Quebec",  "Romeo",  "Sierra", "Tango", "Uniform", "Victor", "Whiskey", "alpha",  "kappa", "zulu"};
+  struct Case {
+    const char* what;
+    std::vector<Key> keys;
+    uint16_t top, row;
+    int bells;
+  };
+  auto K = [](char c) { return CharKey(uint8_t(c)); };
+  const Case cases[] = {
+      {"a capital letter", {K('B')}, 1, 5, 0},
+      {"a small letter finds a capital", {K('b')}, 1, 5, 0},
+      {"again: the next one", {K('b'), K('b')}, 1, 6, 0},
+      {"past the last one it wraps round", {K('b'), K('b'), K('B')}, 1, 5, 0},
+      {"a capital letter finds a small one", {K('a'), K('A'), K('a')}, 19, 10, 0},
+      {"a digit", {K('2')}, 1, 2, 0},
+      {"the selected topic is the only one", {K('1')}, 1, 1, 0},
+      {"no topic starts with it", {Down, K('x'), K('Y'), K('9')}, 1, 2, 3},
+      {"out of view the row stays", {Down, Down, K('m')}, 15, 3, 0},
+      {"from the first row", {K('k')}, 15, 1, 0},
+      {"within the list after a jump", {K('k'), K('l')}, 15, 2, 0},
+      {"the list stops at its last topic", {K('k'), K('k')}, 19, 11, 0},
+      {"wrapping to the first topic scrolls back", {K('z'), K('1')}, 1, 1, 0},
+      {"Space, Tab and other characters keep their meaning", {Space, Tab, CharKey('!'), CharKey(0x82)}, 1, 3, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    NamedTopics t(names);
+    std::vector<Key> keys = c.keys;
+    keys.push_back(Esc);
+    ScriptedConsole con(keys);
+    RunTopicMenu(t.table, t.count, "demo", buffer);
+    ScreenShot shot = CurrentScreen();
+    for (int k = 1; k <= 12; k++) EXPECT_EQ(RowText(shot, 10 + k, 25, 54), PadTopicName(names[c.top + k - 2]));
+    EXPECT_EQ(MarkerRows(shot), std::vector<int>{10 + c.row});
+    EXPECT_EQ(con.backend.Count("bell"), c.bells);
+  }
+}
+
+TEST(TopicMenuTest, JumpKeysWithOneTopicAndWithNone) {
+  {
+    NamedTopics t({"Only"});
+    ScriptedConsole con({CharKey('o'), CharKey('O'), CharKey('p'), Esc});
+    RunTopicMenu(t.table, t.count, "demo", buffer);
+    EXPECT_EQ(MarkerRows(CurrentScreen()), std::vector<int>{11});
+    EXPECT_EQ(con.backend.Count("bell"), 1);
+  }
+  {
+    NamedTopics t({});
+    ScriptedConsole con({CharKey('t'), CharKey('1'), Esc});
+    RunTopicMenu(t.table, t.count, "demo", buffer);
+    EXPECT_EQ(MarkerRows(CurrentScreen()), std::vector<int>{11});
+    EXPECT_EQ(con.backend.Count("bell"), 2);
   }
 }
 
