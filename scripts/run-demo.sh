@@ -14,31 +14,13 @@ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cmake --build "$build" -j "$(nproc)"
 
 # The viewer keeps its settings and looks for help files in the current
-# directory, so the demo runs in a directory of its own.
+# directory, so the demo runs in a directory of its own, set up as the
+# installed demo is: by its setup.sh, with the settings writer beside it.
 work="$build/demo"
 mkdir -p "$work/pictures"
-cp -f demo/*.Hlp "$work"/
+cp -f demo/*.Hlp demo/setup.sh scripts/write-settings.py "$work"/
 cp -f demo/pictures/*.GIF "$work/pictures"/
-
-# The picture viewer and the animation player are started in the picture
-# directory by a name relative to it, never searched along PATH: a link there
-# to chafa, which draws GIF pictures and animations in the terminal.
-if chafa="$(command -v chafa)"; then
-  ln -sfn "$chafa" "$work/pictures/chafa"
-else
-  echo "run-demo: chafa is not installed; pictures and the animation will show nothing" >&2
-fi
-
-# Pictures: chafa NAME.GIF --clear (a still, sized to the terminal).
-# Animations: chafa NAME.GIF -d 3 (played for three seconds).
-# A settings file the user already has (from the set-up screen) is kept.
-python3 scripts/write-settings.py \
-  --picture-dir pictures \
-  --gif-viewer chafa --gif-param=--clear \
-  --anim-program chafa --anim-extension .GIF --anim-param="-d 3" \
-  "$work/Quendrix.QX"
+QUENBILD="$build/bin/quenbild" sh "$work/setup.sh"
 
 cd "$work"
-"$build/bin/quenbild" Authors </dev/null >/dev/null
-"$build/bin/quenbild" Demo
 exec "$build/bin/quendrix" Demo
