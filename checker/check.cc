@@ -1,6 +1,8 @@
 #include "checker/check.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #ifdef __SSE2__
 #include <emmintrin.h>
@@ -25,6 +27,7 @@
 #include "console/visible.h"
 #include "shared/dospath.h"
 #include "shared/helpsource.h"
+#include "shared/openfile.h"
 #include "shared/textfile.h"
 #include "shared/topic.h"
 #include "shared/words.h"
@@ -82,21 +85,26 @@ void Put(std::string& out, Nth n) {
   out += tens >= 11 && tens <= 13 ? "th" : ones == 1 ? "st" : ones == 2 ? "nd" : ones == 3 ? "rd" : "th";
 }
 
+// Names are found as the programs find them (FindDosName).
 bool PathExists(const std::string& name) {
   struct stat st;
-  return stat(name.c_str(), &st) == 0;
+  return stat(FindDosName(name).c_str(), &st) == 0;
 }
 
 bool IsDirectory(const std::string& name) {
   struct stat st;
-  return stat(name.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+  return stat(FindDosName(name).c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
 // Reads up to limit bytes of a file that FileExists has accepted.
 std::vector<uint8_t> ReadBytes(const std::string& name, size_t limit) {
   std::vector<uint8_t> bytes;
-  std::FILE* f = std::fopen(name.c_str(), "rb");
-  if (!f) return bytes;
+  int fd = OpenRegularFile(name, O_RDONLY);
+  std::FILE* f = fd < 0 ? nullptr : fdopen(fd, "rb");
+  if (!f) {
+    if (fd >= 0) close(fd);
+    return bytes;
+  }
   uint8_t block[65536];
   size_t got;
   while (bytes.size() < limit && (got = std::fread(block, 1, sizeof block, f)) > 0) {

@@ -1,6 +1,8 @@
 #include "checker/check.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <sstream>
@@ -368,6 +370,55 @@ TEST_F(CheckerTest, MissingFiles) {
   EXPECT_EQ(Lines(CheckHelpFile("sub/Help")),
             std::vector<std::string>{"sub/Help.Hlp:3: warning: help file \"Help.Hdx\" of \"~\" link \"Help\" is "
                                      "missing"});
+}
+
+TEST_F(CheckerTest, FilesThatAreNoRegularFilesAreNeverRead) {
+  // A FIFO without a writer or an endless device would hold the check up: the alarm ends a hung one.
+  alarm(20);
+  struct Case {
+    const char* what;
+    std::string name;
+    std::vector<std::string> expected;
+  };
+  const std::string source = CrLfText({"##A", "x", "!#"});
+  const std::vector<Case> cases = {
+      {"source", "Help.Hlp", {"Help.Hlp: error: cannot be read as a help source file"}},
+      {"index", "Help.Hdx",
+       {"Help.Hdx: error: the index cannot be read, so the viewer does not start: run quenbild Help"}},
+      {"settings file", SettingsFileName,
+       {"Quendrix.QX: error: the settings file cannot be read: the viewer stops at start"}},
+  };
+  for (const Case& c : cases) {
+    for (bool fifo : {true, false}) {
+      SCOPED_TRACE(std::string(c.what) + (fifo ? " as a FIFO" : " as a link to /dev/zero"));
+      for (const auto& entry : fs::directory_iterator(dir.path)) fs::remove_all(entry.path());
+      WriteHelp("Help", source);
+      fs::remove(c.name);
+      if (fifo) {
+        ASSERT_EQ(mkfifo(c.name.c_str(), 0600), 0);
+      } else {
+        fs::create_symlink("/dev/zero", c.name);
+      }
+      CheckReport report = CheckHelpFile("Help");
+      EXPECT_EQ(Lines(report), c.expected);
+      EXPECT_EQ(CheckExitCode(report), 2);
+    }
+  }
+  alarm(0);
+}
+
+TEST_F(CheckerTest, DosNamesAreFoundWithoutRegardToCase) {
+  WriteFile("GARDEN.HLP", CrLfText({"##A", "^Rose^", "~other~", "!#"}));
+  WriteFile("GARDEN.HDX", IndexBytes({{"A", 1}}));
+  fs::create_directories("Pics");
+  WriteFile("Pics/ROSE.gif", "GIF89a");
+  WriteFile("OTHER.hlp", "");
+  WriteFile("Other.HDX", "");
+  WriteSettings("pics");
+  fs::rename(SettingsFileName, "QUENDRIX.QX");
+  CheckReport report = CheckHelpFile("garden");
+  EXPECT_EQ(Lines(report), std::vector<std::string>{});
+  EXPECT_EQ(CheckExitCode(report), 0);
 }
 
 // The markers come out of a line exactly as the page view takes them out.

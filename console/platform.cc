@@ -109,7 +109,7 @@ namespace {
 void ChDir(const std::string& path) {
   if (path.empty()) return;
   if (NamesDrive(path)) RunError(15, "ChDir " + path);
-  std::string posix = PosixPath(path);
+  std::string posix = FindDosName(PosixPath(path));
   if (chdir(posix.c_str()) != 0) DirChangeError(errno, "ChDir " + path);
 }
 

@@ -13,7 +13,8 @@ bool ConsoleOnTerminal();
 
 // The current directory as an absolute path.
 std::string GetDir();
-// Changes the current directory the DOS way: "\" separates, "X:" names an invalid drive (error 15),
+// Changes the current directory the DOS way: "\" separates, names are found without regard to case
+// (FindDosName), "X:" names an invalid drive (error 15),
 // an empty path changes nothing; a failure ends with the run-time error.
 void ChDir(const std::string& path);
 // The way back to a directory: a handle on it, or its path where no handle could be had.

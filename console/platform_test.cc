@@ -38,6 +38,16 @@ TEST(Platform, ChDirTakesDosPaths) {
   EXPECT_EQ(GetDir(), "/");
 }
 
+TEST(Platform, ChDirFindsThePartsWithoutRegardToCase) {
+  TempDirectory t;
+  ASSERT_EQ(mkdir("Pics", 0755), 0);
+  ASSERT_EQ(mkdir("Pics/GIF", 0755), 0);
+  ChDir("PICS\\gif");
+  EXPECT_EQ(GetDir(), t.path + "/Pics/GIF");
+  ChDir(t.path + "\\pics");
+  EXPECT_EQ(GetDir(), t.path + "/Pics");
+}
+
 TEST(Platform, ChDirFailuresAreRunTimeErrors) {
   TempDirectory t;
   ASSERT_EQ(close(open("file", O_CREAT | O_WRONLY, 0644)), 0);

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
@@ -34,6 +35,12 @@ std::vector<std::pair<std::string, int32_t>> ReadIndex(const std::string& name) 
     records.push_back({e.Name.Str(), e.LineNo});
   }
   return records;
+}
+
+struct stat StatOf(const std::string& name) {
+  struct stat st {};
+  if (lstat(name.c_str(), &st) != 0) ADD_FAILURE() << "no " << name;
+  return st;
 }
 
 bool FileExistsHere(const std::string& name) {
@@ -114,6 +121,53 @@ TEST_F(Builder, BackslashInTheStemSeparatesDirectories) {
   EXPECT_EQ(RunQuenbild({"sub\\help"}), 0);
   testing::internal::GetCapturedStdout();
   EXPECT_EQ(ReadIndex("sub/help.Hdx"), (std::vector<std::pair<std::string, int32_t>>{{PadTopicName("Only"), 1}}));
+}
+
+TEST_F(Builder, AStemEditedToEndInNulBytesEndsAtTheFirstOne) {
+  WriteFile("S.Hlp", "##Only\r\n!#\r\n");
+  std::vector<Key> keys = {CharKey('S')};
+  for (int i = 0; i < 7; i++) keys.push_back(Key::Right);
+  keys.push_back(Key::Enter);
+  ScriptedConsole con(keys);
+  testing::internal::CaptureStdout();
+  EXPECT_EQ(RunQuenbild({}), 0);
+  testing::internal::GetCapturedStdout();
+  EXPECT_TRUE(con.backend.Done());
+  EXPECT_EQ(ReadIndex("S.Hdx"), (std::vector<std::pair<std::string, int32_t>>{{PadTopicName("Only"), 1}}));
+  EXPECT_EQ(Files(), (std::vector<std::string>{"S.Hdx", "S.Hlp"}));
+}
+
+TEST_F(Builder, HelpFilesAreFoundWithoutRegardToCase) {
+  struct Case {
+    const char* what;
+    std::vector<std::string> files;
+    std::string stem;
+    std::string index;  // the index written
+  };
+  const std::vector<Case> cases = {
+      {"both in capitals", {"GARDEN.HLP", "GARDEN.HDX"}, "GARDEN", "GARDEN.HDX"},
+      {"stem typed in small letters", {"GARDEN.HLP", "GARDEN.HDX"}, "garden", "GARDEN.HDX"},
+      {"a new index is spelled as ever", {"GARDEN.HLP"}, "garden", "garden.Hdx"},
+      {"in a directory of another case", {"Sub/Garden.hlp"}, "SUB\\garden", "Sub/garden.Hdx"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (const std::string& name : Files()) RemoveTree(name);
+    ASSERT_EQ(mkdir("Sub", 0755), 0);
+    for (const std::string& name : c.files) WriteFile(name, "##Only\r\n!#\r\n");
+    ScriptedConsole con;
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(RunQuenbild({c.stem}), 0);
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(ReadIndex(c.index), (std::vector<std::pair<std::string, int32_t>>{{PadTopicName("Only"), 1}}));
+    std::vector<std::string> expected = {"Sub"};
+    for (const std::string& name : c.files) {
+      if (name.find('/') == std::string::npos) expected.push_back(name);
+    }
+    if (c.index.find('/') == std::string::npos && c.files.size() == 1) expected.push_back(c.index);
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(Files(), expected) << "no second index is made";
+  }
 }
 
 // The screen cells a test expects, painted from the layout's coordinates.
@@ -515,11 +569,51 @@ TEST_F(BuilderFailureDeathTest, FailedWriteOnScreenNeverSaysDone) {
 }
 
 TEST_F(BuilderFailureDeathTest, IndexThatCannotBeReplaced) {
-  // An index name taken by a directory with something in it cannot be renamed over.
+  // An index name taken by a directory is no file to write.
   ASSERT_EQ(std::system("mkdir big.Hdx.d && mv big.Hdx big.Hdx.d/keep && mv big.Hdx.d big.Hdx"), 0);
-  EXPECT_EXIT(RunQuenbild({"big"}, false), testing::ExitedWithCode(5), "Runtime error 5 at rename big.Hdx");
+  EXPECT_EXIT(RunQuenbild({"big"}, false), testing::ExitedWithCode(5), "Runtime error 5 at open big.Hdx");
   EXPECT_EQ(ReadFile("big.Hdx/keep"), "the previous index");
   EXPECT_EQ(Files(), (std::vector<std::string>{"big.Hdx", "big.Hlp"}));
+}
+
+TEST_F(BuilderFailureDeathTest, HelpFilesThatAreNoRegularFilesAreNeverRead) {
+  // The alarm ends a builder that waits on a FIFO or reads a device without end.
+  alarm(20);
+  ASSERT_EQ(mkfifo("pipe.Hlp", 0600), 0);
+  ASSERT_EQ(symlink("/dev/zero", "zero.Hlp"), 0);
+  for (const char* stem : {"pipe", "zero"}) {
+    SCOPED_TRACE(stem);
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(RunQuenbild({stem}, false), 1) << "the missing-file answer";
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "Nice Try, But....\nHelp File Does Not Exist In The Current Directory.\nGoodbye!\n");
+  }
+  ASSERT_EQ(unlink("big.Hdx"), 0);
+  ASSERT_EQ(mkfifo("big.Hdx", 0600), 0);
+  EXPECT_EXIT(RunQuenbild({"big"}, false), testing::ExitedWithCode(5), "Runtime error 5 at open big.Hdx");
+  EXPECT_TRUE(S_ISFIFO(StatOf("big.Hdx").st_mode));
+  ASSERT_EQ(unlink("big.Hdx"), 0);
+  ASSERT_EQ(symlink("/dev/zero", "big.Hdx"), 0);
+  EXPECT_EXIT(RunQuenbild({"big"}, false), testing::ExitedWithCode(5), "Runtime error 5 at open big.Hdx");
+  EXPECT_TRUE(S_ISLNK(StatOf("big.Hdx").st_mode));
+  alarm(0);
+}
+
+TEST_F(BuilderFailureDeathTest, AnIndexThatIsALinkIsWrittenThrough) {
+  ASSERT_EQ(mkdir("keep", 0755), 0);
+  ASSERT_EQ(rename("big.Hdx", "keep/big.Hdx"), 0);
+  ASSERT_EQ(symlink("keep/big.Hdx", "big.Hdx"), 0);
+  testing::internal::CaptureStdout();
+  EXPECT_EQ(RunQuenbild({"big"}, false), 0);
+  testing::internal::GetCapturedStdout();
+  EXPECT_TRUE(S_ISLNK(StatOf("big.Hdx").st_mode));
+  EXPECT_EQ(ReadIndex("keep/big.Hdx").size(), 20u);
+  EXPECT_EQ(DirectoryEntries("keep"), std::vector<std::string>{"big.Hdx"});
+
+  ASSERT_EQ(unlink("keep/big.Hdx"), 0);
+  EXPECT_EXIT(RunQuenbild({"big"}, false), testing::ExitedWithCode(5), "Runtime error 5 at open big.Hdx")
+      << "a dangling link's target is not created";
+  EXPECT_TRUE(DirectoryEntries("keep").empty());
 }
 
 TEST_F(BuilderFailureDeathTest, SourceThatFailsWhileReadIsARunTimeError) {

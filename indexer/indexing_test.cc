@@ -98,13 +98,13 @@ TEST(BuildIndex, FailuresAreReturnedAndLeaveTheOldIndex) {
   EXPECT_EQ(failure.where, "open missing.Hlp");
   EXPECT_EQ(progress.events, std::vector<std::string>{"scan"});
 
-  // The index cannot be put in place: a directory stands where it goes.
+  // The index cannot be written: a directory stands where it goes.
   WriteFile("d.Hlp", Topics({"One"}));
   ASSERT_EQ(mkdir("d.Hdx", 0755), 0);
   progress.events.clear();
   failure = BuildIndex("d", progress);
   EXPECT_TRUE(failure);
-  EXPECT_EQ(failure.where, "rename d.Hdx");
+  EXPECT_EQ(failure.where, "open d.Hdx");
   EXPECT_EQ(progress.events.back(), "write");
   EXPECT_EQ(DirectoryEntries(), (std::vector<std::string>{"d.Hdx", "d.Hlp"}));
 }

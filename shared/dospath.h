@@ -7,9 +7,14 @@
 // Characters of a help file's stem that the programs keep.
 constexpr int HelpStemLength = 12;
 
-// A DOS path as a POSIX one: every backslash becomes a slash.
+// A DOS path as a POSIX one: the name ends at its first NUL byte and every backslash becomes a slash.
 std::string PosixPath(std::string_view dosPath);
 // True when path starts with a drive, a letter and ":", which no directory here can be.
 bool NamesDrive(std::string_view path);
 // The help file stem a program is given, cut to HelpStemLength and mapped with PosixPath.
 std::string HelpStemPath(std::string_view given);
+// The entry that the POSIX path stands for when names are compared without regard to ASCII case:
+// each part is kept when an entry of that spelling exists (a dangling link counts), else it becomes
+// the first entry of its directory in byte order that equals it without regard to case; from the
+// first part that matches nothing on, the rest stays as spelled.
+std::string FindDosName(std::string_view path);

@@ -1,23 +1,18 @@
 #include "shared/helpsource.h"
 
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 
+#include "shared/openfile.h"
 #include "shared/topic.h"
 
 bool FileExists(const std::string& name) {
   int saved = errno;
-  // O_NONBLOCK keeps a FIFO of that name from holding up the test.
-  int fd = open(name.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  bool exists = false;
-  if (fd >= 0) {
-    struct stat st;
-    exists = fstat(fd, &st) == 0 && !S_ISDIR(st.st_mode);
-    close(fd);
-  }
+  int fd = OpenRegularFile(name, O_RDONLY);
+  bool exists = fd >= 0;
+  if (exists) close(fd);
   errno = saved;
   return exists;
 }

@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-// True when a file of that name can be opened for reading (a directory is not a file).
+// True when the regular file name stands for (OpenRegularFile) can be opened for reading.
 bool FileExists(const std::string& name);
 // True when line starts a topic: its first character is "#".
 bool IsTopicHeader(std::string_view line);

@@ -34,13 +34,13 @@ TEST(HelpSource, FileExists) {
   };
   const std::vector<Case> cases = {
       {file, true},
-      {dir + "/demo.hlp", false},  // names are case-sensitive
+      {dir + "/demo.hlp", true},  // found without regard to case
       {dir + "/Missing.Hlp", false},
       {dir + "/no/Demo.Hlp", false},
       {file + "/x", false},
       {dir, false},  // a directory is not a file
       {"", false},
-      {fifo, true},  // opened without waiting for a writer
+      {fifo, false},  // only a regular file is a file, and nothing waits for a writer
   };
   int before = OpenDescriptors();
   for (const Case& c : cases) {

@@ -10,7 +10,12 @@
 // Writes all of bytes to fd; false with errno set on failure.
 bool WriteAll(int fd, const uint8_t* bytes, size_t size);
 
-// Replaces name with size bytes: they go to a new file beside it, synced to disk when sync
-// is set, which is renamed over name only when complete. It keeps the permission bits of
-// the file it replaces. A failure (101 for a failed write) leaves the old file whole.
+// Replaces the file name stands for (FindDosName), or creates name, with size bytes. A link is
+// written through: the file it leads to is replaced and the link stays. That file must be a
+// regular file open to writing, as for a rewrite in place (5 otherwise, and for a dangling link,
+// whose target is never created). The bytes go to a new file beside it, synced to disk when sync
+// is set, renamed over it only when complete; it keeps the old file's permission bits and, where
+// the user may set them, its owner and group; a new file gets 0666 less the umask. A failure (101
+// for a failed write) leaves the old file whole. Where no new file can be made beside it, the
+// file is rewritten in place instead, and a failed write there leaves it as far as it got.
 [[nodiscard]] FileError ReplaceFile(const std::string& name, const uint8_t* bytes, size_t size, bool sync);

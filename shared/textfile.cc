@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "shared/cp437.h"
+#include "shared/openfile.h"
 #include "shared/textscan.h"
 
 constexpr uint8_t CR = 13;
@@ -15,7 +16,7 @@ constexpr uint8_t LF = 10;
 constexpr uint8_t CtrlZ = 26;
 
 FileError OpenTextFile(TextFile& file, const std::string& name, uint8_t* buffer, size_t bufferSize) {
-  int fd = open(name.c_str(), O_RDONLY | O_CLOEXEC);
+  int fd = OpenRegularFile(name, O_RDONLY);
   if (fd < 0) return ErrnoFileError(errno, "open", name);
   file.fd = fd;
   file.name = name;

@@ -30,7 +30,7 @@ struct TextFile {
   FileError error;         // a failed read, which also ends the text
 };
 
-// Opens name for reading through buffer (bufferSize bytes).
+// Opens the regular file name stands for (OpenRegularFile) for reading through buffer (bufferSize bytes).
 [[nodiscard]] FileError OpenTextFile(TextFile& file, const std::string& name, uint8_t* buffer, size_t bufferSize);
 // True when no more characters can be read (end of file or byte 26).
 bool AtEndOfText(TextFile& file);

@@ -516,12 +516,15 @@ TEST(TextFile, OpenFailureNamesTheFile) {
 TEST(TextFile, ReadErrorEndsTheTextAndIsKept) {
   TempDir dir;
   uint8_t buffer[64];
-  // A directory opens for reading, and its first read fails.
+  // A directory is no text file; the memory of the reading process at address 0 opens and cannot be read.
   TextFile file;
-  ASSERT_FALSE(OpenTextFile(file, dir.path, buffer, sizeof buffer));
+  FileError failure = OpenTextFile(file, dir.path, buffer, sizeof buffer);
+  EXPECT_EQ(failure.number, 5);
+  EXPECT_EQ(failure.where, "open " + dir.path);
+  ASSERT_FALSE(OpenTextFile(file, "/proc/self/mem", buffer, sizeof buffer));
   EXPECT_TRUE(AtEndOfText(file));
-  EXPECT_EQ(file.error.number, 5);
-  EXPECT_EQ(file.error.where, "read " + dir.path);
+  EXPECT_EQ(file.error.number, 101);
+  EXPECT_EQ(file.error.where, "read /proc/self/mem");
   std::string line = "x";
   EXPECT_FALSE(ReadTextLine(file, line));
   EXPECT_EQ(line, "");

@@ -6,6 +6,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "shared/openfile.h"
+
 static_assert(sizeof(PString<TopicNameLength>) == 1 + TopicNameLength, "Name is a length byte and 30 characters");
 static_assert(TopicEntryBytes == 1 + TopicNameLength + 4, "a record is Name then a 32-bit LineNo");
 
@@ -45,7 +47,7 @@ std::string PadTopicName(std::string_view name) {
 FileError LoadTopicIndex(const std::string& stem, TopicTable& table, uint16_t& loaded) {
   loaded = 0;
   std::string name = stem + ".Hdx";
-  int fd = open(name.c_str(), O_RDONLY | O_CLOEXEC);
+  int fd = OpenRegularFile(name, O_RDONLY);
   if (fd < 0) return ErrnoFileError(errno, "open", name);
 
   // Whole records are taken from a block read; a record cut by the block's end

@@ -4,6 +4,7 @@
 #include "console/keyboard.h"
 #include "console/platform.h"
 #include "console/toolkit.h"
+#include "shared/dospath.h"
 #include "viewer/pageview.h"
 #include "viewer/settings.h"
 
@@ -24,15 +25,19 @@ void OpenRelatedTopic(const TopicTable& table, uint16_t count, const RelatedItem
   }
 }
 
-// Runs a picture or animation program in the picture directory and brings the viewer back.
-void RunInPictureDir(const std::string& program, const std::string& tail, bool waitForKey) {
+// A DOS name of the picture directory's program or data file as the entry it stands for there.
+std::string InPictureDir(const std::string& dosName) { return FindDosName(PosixPath(dosName)); }
+
+// Runs a picture or animation program on a data file in the picture directory and brings the viewer back.
+void RunInPictureDir(const std::string& program, const std::string& dataFile, const std::string& param,
+                     bool waitForKey) {
   WindowState* saved = OpenScreenLevel();
   Settings.ReturnDir.Set(GetDir());
   // The record keeps at most 80 characters of the path; the way back goes through a
   // handle on the directory itself, so a longer path still returns where the viewer was.
   DirReturn back = OpenCurrentDir();
   ChDir(Settings.PictureDir.Str());
-  Exec(ProgramName(program), SplitCommandTail(tail), waitForKey);
+  Exec(InPictureDir(ProgramName(program)), SplitCommandTail(InPictureDir(dataFile) + " " + param), waitForKey);
   ReturnToDir(back);
   if (waitForKey) {
     // The screen is held, so the picture stays in view until this key.
@@ -43,12 +48,12 @@ void RunInPictureDir(const std::string& program, const std::string& tail, bool w
 }
 
 void ShowPicture(const RelatedItem& item) {
-  RunInPictureDir(Settings.GifViewer.Str(), ItemFileStem(item) + ".GIF " + Settings.GifParam.Str(), true);
+  RunInPictureDir(Settings.GifViewer.Str(), ItemFileStem(item) + ".GIF", Settings.GifParam.Str(), true);
 }
 
 void PlayAnimation(const RelatedItem& item) {
-  RunInPictureDir(Settings.AnimProgram.Str(),
-                  ItemFileStem(item) + Settings.AnimExtension.Str() + " " + Settings.AnimParam.Str(), false);
+  RunInPictureDir(Settings.AnimProgram.Str(), ItemFileStem(item) + Settings.AnimExtension.Str(),
+                  Settings.AnimParam.Str(), false);
 }
 
 // A second copy of this very viewer, in the current directory, on the item's word.

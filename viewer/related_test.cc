@@ -241,6 +241,53 @@ TEST(ShowRelatedItems, StartsTheExternalProgramsWithTheirCommandLines) {
   }
 }
 
+TEST(ShowRelatedItems, ProgramsAndDataFilesAreDosNames) {
+  struct Case {
+    const char* what;
+    std::string word;
+    uint8_t kind;
+    std::string program;  // as the settings give it
+    std::string started;
+    std::vector<std::string> args;
+  };
+  const Case cases[] = {
+      {"backslash and case in the program", "Sunset", Picture, "sub\\SHOW.SH", "Sub/show.sh", {"SUNSET.gif", "/x"}},
+      {"program and data file as spelled", "Sunset", Picture, "Sub/show.sh", "Sub/show.sh", {"SUNSET.gif", "/x"}},
+      {"backslash in the picture word", "sub\\pic", Picture, "VPIC.EXE", "vpic.exe", {"Sub/Pic.GIF", "/x"}},
+      {"animation", "spin", Animation, "grasprt.exe", "GraspRT.exe", {"Spin.gl", "-q"}},
+      {"nothing of that name", "Other", Animation, "none\\PLAY", "none/PLAY", {"Other.GL", "-q"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDirectory dir;
+    const std::string home = Cwd();
+    std::filesystem::create_directories("Pics/Sub");
+    for (const char* name : {"Pics/Sub/show.sh", "Pics/SUNSET.gif", "Pics/vpic.exe", "Pics/Sub/Pic.GIF",
+                             "Pics/GraspRT.exe", "Pics/Spin.gl"}) {
+      WriteFile(name, "");
+    }
+    Reset(Settings);
+    Settings.PictureDir.Set("PICS");
+    if (c.kind == Picture) {
+      Settings.GifViewer.Set(c.program);
+    } else {
+      Settings.AnimProgram.Set(c.program);
+    }
+    std::vector<Key> keys = {Key::Enter};
+    if (c.kind == Picture) keys.push_back(Key::F1);
+    keys.push_back(Key::Esc);
+    ScriptedConsole con(keys);
+    RelatedList list = MakeList({{c.word, c.kind}});
+    TopicTable table;
+    ShowRelatedItems(table, 0, list, "None", nullptr, 1);
+    ASSERT_EQ(con.backend.programs.size(), 1u);
+    EXPECT_EQ(con.backend.programs[0].program, c.started);
+    EXPECT_EQ(con.backend.programs[0].args, c.args);
+    EXPECT_EQ(con.backend.programs[0].directory, home + "/Pics");
+    EXPECT_EQ(Cwd(), home);
+  }
+}
+
 TEST(ShowRelatedItems, ComesBackToADirectoryLongerThanTheReturnDirectory) {
   TempDirectory dir;
   std::filesystem::create_directory("pics");

@@ -1,12 +1,10 @@
 #include "viewer/settings.h"
 
 #include <fcntl.h>
-#include <unistd.h>
-
-#include <cerrno>
 
 #include "console/platform.h"
 #include "console/runerror.h"
+#include "shared/openfile.h"
 #include "shared/replacefile.h"
 
 ViewerSettings Settings;
@@ -15,22 +13,13 @@ ViewerSettings DefaultSettings() { return DefaultSettings(GetDir()); }
 
 void LoadSettings(ViewerSettings& s) {
   s = DefaultSettings();
-  int fd = open(SettingsFileName, O_RDWR | O_CLOEXEC);
-  if (fd < 0) {
-    fd = open(SettingsFileName, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    if (fd < 0) RunError(ErrnoFileError(errno, "create", SettingsFileName));
-    uint8_t record[SettingsBytes];
-    EncodeSettings(s, record);
-    bool written = WriteAll(fd, record, sizeof record);
-    bool closed = close(fd) == 0;
-    if (!written || !closed) {
-      // A short new file would stop every later start with a read error.
-      unlink(SettingsFileName);
-      RunError(MakeFileError(101, "write", SettingsFileName));
-    }
+  int fd = OpenRegularFile(SettingsFileName, O_RDWR);
+  if (fd >= 0) {
+    if (FileError failure = ReadSettingsRecord(fd, s)) RunError(failure);
     return;
   }
-  if (FileError failure = ReadSettingsRecord(fd, s)) RunError(failure);
+  // Made as a save makes it, so a failure leaves no short file that would stop every later start.
+  SaveSettings(s);
 }
 
 void SaveSettings(const ViewerSettings& s) {

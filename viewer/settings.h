@@ -8,7 +8,8 @@ extern ViewerSettings Settings;
 
 // The record of a newly created file in the current directory.
 ViewerSettings DefaultSettings();
-// Reads "Quendrix.QX" over the defaults, or creates it with them; failures stop the program.
+// Reads "Quendrix.QX" over the defaults, or when it cannot be opened for reading and writing,
+// writes the defaults to it as SaveSettings does; failures stop the program.
 void LoadSettings(ViewerSettings& s);
-// Writes the whole record to "Quendrix.QX" (through a temporary file renamed over it).
+// Writes the whole record to "Quendrix.QX" with ReplaceFile.
 void SaveSettings(const ViewerSettings& s);

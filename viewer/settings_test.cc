@@ -1,6 +1,7 @@
 #include "viewer/settings.h"
 
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -239,14 +240,79 @@ TEST_F(SettingsTest, SaveKeepsTheFileMode) {
 }
 
 TEST_F(SettingsTest, FailedCreationStopsAndLeavesNoShortFile) {
-  EXPECT_EXIT(
-      {
-        LimitFileSize(100);
-        ViewerSettings s;
-        LoadSettings(s);
-      },
-      ::testing::ExitedWithCode(101), "Runtime error 101 at .*Quendrix\\.QX\\.");
-  EXPECT_TRUE(DirectoryEntries().empty());
+  for (rlim_t limit : {rlim_t(100), rlim_t(0)}) {
+    SCOPED_TRACE(limit);
+    EXPECT_EXIT(
+        {
+          LimitFileSize(limit);
+          ViewerSettings s;
+          LoadSettings(s);
+        },
+        // The death test's standard error goes to a file, which a limit of 0 keeps empty.
+        ::testing::ExitedWithCode(101), limit ? "Runtime error 101 at .*Quendrix\\.QX\\." : "");
+    EXPECT_TRUE(DirectoryEntries().empty()) << "neither a short file nor a temporary one";
+  }
+}
+
+TEST_F(SettingsTest, AFileSpelledInAnotherCaseIsReadAndSaved) {
+  std::vector<uint8_t> file = PatternRecord();
+  WriteFile("QUENDRIX.QX", file);
+  ViewerSettings s;
+  LoadSettings(s);
+  EXPECT_EQ(s.PictureDir.Str(), DecodeSettings(file.data()).PictureDir.Str());
+  s.GifViewer.Set("OTHER.EXE");
+  SaveSettings(s);
+  EXPECT_EQ(DecodeSettings(ReadBytes("QUENDRIX.QX").data()).GifViewer.Str(), "OTHER.EXE");
+  EXPECT_EQ(DirectoryEntries(), std::vector<std::string>{"QUENDRIX.QX"});
+}
+
+TEST_F(SettingsTest, ALinkIsReadAndWrittenThrough) {
+  std::filesystem::create_directory("real");
+  WriteFile("real/settings", PatternRecord());
+  std::filesystem::create_symlink("real/settings", SettingsFileName);
+  ViewerSettings s;
+  LoadSettings(s);
+  EXPECT_EQ(s.GifViewer.Str(), DecodeSettings(PatternRecord().data()).GifViewer.Str());
+  s.GifViewer.Set("OTHER.EXE");
+  SaveSettings(s);
+  EXPECT_TRUE(std::filesystem::is_symlink(SettingsFileName)) << "the link stays a link";
+  EXPECT_EQ(DecodeSettings(ReadBytes("real/settings").data()).GifViewer.Str(), "OTHER.EXE");
+  EXPECT_EQ(DirectoryEntries("real"), std::vector<std::string>{"settings"});
+}
+
+TEST_F(SettingsTest, WhatIsNoRegularFileStopsTheStartAndIsLeftAlone) {
+  // The alarm ends a start that waits on a FIFO or reads a device without end.
+  struct Case {
+    const char* what;
+    std::string target;  // the link's target; empty for a FIFO of that name
+  };
+  const Case cases[] = {
+      {"a FIFO", ""},
+      {"a link to a FIFO", "pipe"},
+      {"a link to /dev/zero", "/dev/zero"},
+      {"a link to /dev/full", "/dev/full"},
+      {"a dangling link", "real/none"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::create_directory("real");
+    mkfifo("pipe", 0600);
+    if (c.target.empty()) {
+      ASSERT_EQ(mkfifo(SettingsFileName, 0600), 0);
+    } else {
+      std::filesystem::create_symlink(c.target, SettingsFileName);
+    }
+    EXPECT_EXIT(
+        {
+          alarm(20);
+          ViewerSettings s;
+          LoadSettings(s);
+        },
+        ::testing::ExitedWithCode(5), "Runtime error 5 at open Quendrix\\.QX\\.");
+    EXPECT_TRUE(DirectoryEntries("real").empty()) << "nothing is created where a link leads";
+    EXPECT_EQ(DirectoryEntries(), (std::vector<std::string>{SettingsFileName, "pipe", "real"}));
+    std::filesystem::remove(SettingsFileName);
+  }
 }
 
 }  // namespace

@@ -7,6 +7,8 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "console/console.h"
 #include "console/scripted_backend.h"
@@ -248,6 +250,60 @@ TEST_F(StartupTest, DirectoryNamedLikeAHelpFileIsMissing) {
   std::filesystem::create_directory("demo.Hlp");
   RecordingConsole con;
   EXPECT_EQ(RunViewer({"demo"}), 2);
+}
+
+TEST_F(StartupTest, HelpFilesThatAreNoRegularFilesAreMissing) {
+  // The alarm ends a start that waits on a FIFO or reads a device without end.
+  alarm(20);
+  for (const char* ext : {".Hdx", ".Hlp"}) {
+    for (bool fifo : {true, false}) {
+      SCOPED_TRACE(std::string(ext) + (fifo ? " as a FIFO" : " as a link to /dev/zero"));
+      WriteHelpFiles("demo", {"Alpha"});
+      std::string name = std::string("demo") + ext;
+      std::filesystem::remove(name);
+      if (fifo) {
+        ASSERT_EQ(mkfifo(name.c_str(), 0600), 0);
+      } else {
+        std::filesystem::create_symlink("/dev/zero", name);
+      }
+      RecordingConsole con;
+      EXPECT_EQ(RunViewer({"demo"}), 2);
+      std::filesystem::remove(name);
+    }
+  }
+  alarm(0);
+}
+
+TEST_F(StartupTest, HelpFilesAreFoundWithoutRegardToCase) {
+  struct Case {
+    const char* what;
+    std::string stem;  // the files' stem
+    std::string param;
+  };
+  const Case cases[] = {
+      {"small letters for mixed ones", "Demo", "demo"},
+      {"capitals for mixed ones", "Demo", "DEMO"},
+      {"files in capitals", "GARDEN", "GARDEN"},
+      {"files in capitals, small letters typed", "GARDEN", "garden"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (const std::string& name : DirectoryEntries()) std::filesystem::remove(name);
+    WriteHelpFiles(c.stem, {"Alpha"});
+    if (c.stem == "GARDEN") {
+      std::filesystem::rename("GARDEN.Hdx", "GARDEN.HDX");
+      std::filesystem::rename("GARDEN.Hlp", "GARDEN.HLP");
+    }
+    // The menu, then the page of its topic, read from the source.
+    RecordingConsole con({Key::Enter, Key::Esc, Key::Esc});
+    EXPECT_EQ(RunViewer({c.param}), 0);
+    EXPECT_TRUE(con.backend.Done());
+    ASSERT_EQ(con.backend.atKey.size(), 3u);
+    EXPECT_EQ(con.backend.atKey[0].Row(11).substr(24, 30), PadTopicName("Alpha"));
+    std::string page;
+    for (int row = 1; row <= 25; row++) page += con.backend.atKey[1].Row(row);
+    EXPECT_NE(page.find("About Alpha."), std::string::npos);
+  }
 }
 
 TEST_F(StartupTest, NormalRunShowsTheMenuAndLeavesTheDosScreenAsFound) {

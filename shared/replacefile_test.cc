@@ -1,0 +1,206 @@
+#include "shared/replacefile.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "shared/file_testing.h"
+
+namespace {
+
+using ReplaceFileTest = TempDirTest;
+using ReplaceFileDeathTest = TempDirTest;
+
+// The user that the unprivileged tests run as when the tests run as root.
+constexpr uid_t Nobody = 65534;
+
+FileError Replace(const std::string& name, std::string_view bytes, bool sync = false) {
+  return ReplaceFile(name, reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), sync);
+}
+
+struct stat StatOf(const std::string& name) {
+  struct stat st {};
+  if (lstat(name.c_str(), &st) != 0) ADD_FAILURE() << "no " << name;
+  return st;
+}
+
+// Makes path the unprivileged user's own when the tests run as root.
+void GiveToUser(const std::string& path) {
+  if (geteuid() == 0 && chown(path.c_str(), Nobody, Nobody) != 0) ADD_FAILURE() << "chown " << path;
+}
+
+// In a test's child: goes on as the unprivileged user, for whom permissions count.
+void BecomeUser() {
+  if (geteuid() == 0 && (setgid(Nobody) != 0 || setuid(Nobody) != 0)) std::_Exit(99);
+}
+
+// In a test's child: files may grow to at most bytes, and a write past that fails with EFBIG.
+void LimitFileSize(rlim_t bytes) {
+  signal(SIGXFSZ, SIG_IGN);
+  rlimit limit{bytes, bytes};
+  setrlimit(RLIMIT_FSIZE, &limit);
+}
+
+TEST_F(ReplaceFileTest, NewFileGetsTheUsualModeLessTheUmask) {
+  for (mode_t mask : {mode_t(022), mode_t(077), mode_t(0)}) {
+    SCOPED_TRACE(mask);
+    mode_t before = umask(mask);
+    FileError failure = Replace("new.Hdx", "bytes");
+    umask(before);
+    ASSERT_FALSE(failure) << failure.where;
+    EXPECT_EQ(StatOf("new.Hdx").st_mode & 07777, 0666 & ~mask);
+    EXPECT_EQ(ReadFile("new.Hdx"), "bytes");
+    EXPECT_EQ(DirectoryEntries(), std::vector<std::string>{"new.Hdx"});
+    ASSERT_EQ(unlink("new.Hdx"), 0);
+  }
+}
+
+TEST_F(ReplaceFileTest, ReplacedFileKeepsItsModeOwnerAndGroup) {
+  WriteFile("Demo.Hdx", "old");
+  ASSERT_EQ(chmod("Demo.Hdx", 02741), 0);
+  bool root = geteuid() == 0;
+  if (root) {
+    ASSERT_EQ(chown("Demo.Hdx", 1234, 5678), 0);
+  }
+  ino_t oldInode = StatOf("Demo.Hdx").st_ino;
+  FileError failure = Replace("Demo.Hdx", "new", true);
+  ASSERT_FALSE(failure) << failure.where;
+  struct stat st = StatOf("Demo.Hdx");
+  EXPECT_NE(st.st_ino, oldInode) << "a new file was renamed over the old one";
+  EXPECT_EQ(st.st_mode & 07777, 02741u);
+  if (root) {
+    EXPECT_EQ(st.st_uid, 1234u);
+    EXPECT_EQ(st.st_gid, 5678u);
+  }
+  EXPECT_EQ(ReadFile("Demo.Hdx"), "new");
+  EXPECT_EQ(DirectoryEntries(), std::vector<std::string>{"Demo.Hdx"});
+}
+
+TEST_F(ReplaceFileTest, AFileSpelledInAnotherCaseIsReplacedAndNoNewOneMade) {
+  WriteFile("GARDEN.HDX", "old");
+  FileError failure = Replace("GARDEN.Hdx", "new");
+  ASSERT_FALSE(failure) << failure.where;
+  EXPECT_EQ(ReadFile("GARDEN.HDX"), "new");
+  EXPECT_EQ(DirectoryEntries(), std::vector<std::string>{"GARDEN.HDX"});
+}
+
+TEST_F(ReplaceFileTest, LinksAreWrittenThrough) {
+  ASSERT_EQ(mkdir("real", 0755), 0);
+  WriteFile("real/Quendrix.QX", "old");
+  ASSERT_EQ(chmod("real/Quendrix.QX", 0640), 0);
+  ASSERT_EQ(symlink("real/Quendrix.QX", "first"), 0);
+  ASSERT_EQ(symlink("first", "Quendrix.QX"), 0);  // a link to a link
+  FileError failure = Replace("Quendrix.QX", "new");
+  ASSERT_FALSE(failure) << failure.where;
+  EXPECT_TRUE(S_ISLNK(StatOf("Quendrix.QX").st_mode)) << "the link stays a link";
+  EXPECT_TRUE(S_ISLNK(StatOf("first").st_mode));
+  EXPECT_EQ(ReadFile("real/Quendrix.QX"), "new");
+  EXPECT_EQ(StatOf("real/Quendrix.QX").st_mode & 07777, 0640u);
+  EXPECT_EQ(DirectoryEntries(), (std::vector<std::string>{"Quendrix.QX", "first", "real"}));
+  EXPECT_EQ(DirectoryEntries("real"), std::vector<std::string>{"Quendrix.QX"}) << "no temporary file is left";
+}
+
+TEST_F(ReplaceFileTest, WhatIsNoRegularFileIsRefusedAndLeftAsItWas) {
+  ASSERT_EQ(mkfifo("pipe", 0600), 0);
+  ASSERT_EQ(mkdir("dir", 0755), 0);
+  ASSERT_EQ(symlink("pipe", "to-pipe"), 0);
+  ASSERT_EQ(symlink("/dev/null", "to-null"), 0);
+  ASSERT_EQ(symlink("/dev/full", "to-full"), 0);
+  ASSERT_EQ(symlink("dir", "to-dir"), 0);
+  ASSERT_EQ(symlink("missing", "dangling"), 0);
+  ASSERT_EQ(symlink("dir/missing", "dangling-in-dir"), 0);
+  ASSERT_EQ(symlink("loop", "loop"), 0);
+  const std::vector<std::string> before = DirectoryEntries();
+  for (const char* name : {"pipe", "dir", "to-pipe", "to-null", "to-full", "to-dir", "dangling", "dangling-in-dir", "loop"}) {
+    SCOPED_TRACE(name);
+    FileError failure = Replace(name, "bytes");
+    EXPECT_EQ(failure.number, 5);
+    EXPECT_EQ(failure.where, std::string("open ") + name);
+  }
+  EXPECT_EQ(DirectoryEntries(), before) << "nothing is created, a dangling link's target least of all";
+  EXPECT_TRUE(DirectoryEntries("dir").empty());
+  EXPECT_TRUE(S_ISFIFO(StatOf("pipe").st_mode));
+  EXPECT_TRUE(S_ISCHR(StatOf("/dev/null").st_mode));
+}
+
+TEST_F(ReplaceFileDeathTest, AFileTheUserMayNotWriteIsRefusedAsARewriteWouldBe) {
+  WriteFile("Demo.Hdx", "old");
+  ASSERT_EQ(chmod("Demo.Hdx", 0444), 0);
+  ASSERT_EQ(chmod(".", 0777), 0);
+  GiveToUser("Demo.Hdx");
+  EXPECT_EXIT(
+      {
+        BecomeUser();
+        std::exit(Replace("Demo.Hdx", "new").number);
+      },
+      testing::ExitedWithCode(5), "");
+  EXPECT_EQ(ReadFile("Demo.Hdx"), "old");
+  EXPECT_EQ(DirectoryEntries(), std::vector<std::string>{"Demo.Hdx"});
+}
+
+TEST_F(ReplaceFileDeathTest, InADirectoryTheUserMayNotWriteTheFileIsRewrittenInPlace) {
+  WriteFile("Demo.Hdx", "the old, longer index");
+  ASSERT_EQ(chmod("Demo.Hdx", 0646), 0);
+  GiveToUser("Demo.Hdx");
+  ASSERT_EQ(chmod(".", 0555), 0);
+  ino_t inode = StatOf("Demo.Hdx").st_ino;
+  EXPECT_EXIT(
+      {
+        BecomeUser();
+        std::exit(Replace("Demo.Hdx", "new", true).number);
+      },
+      testing::ExitedWithCode(0), "");
+  EXPECT_EQ(ReadFile("Demo.Hdx"), "new");
+  EXPECT_EQ(StatOf("Demo.Hdx").st_ino, inode);
+  EXPECT_EQ(StatOf("Demo.Hdx").st_mode & 07777, 0646u);
+  EXPECT_EXIT(
+      {
+        BecomeUser();
+        std::exit(Replace("Other.Hdx", "new").number);
+      },
+      testing::ExitedWithCode(5), "")
+      << "a new file cannot be made there either";
+  EXPECT_EXIT(
+      {
+        BecomeUser();
+        LimitFileSize(2);
+        FileError failure = Replace("Demo.Hdx", "longer");
+        std::exit(failure.where == "write Demo.Hdx" ? failure.number : 1);
+      },
+      testing::ExitedWithCode(101), "")
+      << "a failed write in place is reported";
+  EXPECT_EQ(DirectoryEntries(), std::vector<std::string>{"Demo.Hdx"});
+}
+
+TEST_F(ReplaceFileDeathTest, AWritePastTheFileSizeLimitLeavesTheOldFileWholeAndNoTemporary) {
+  WriteFile("Demo.Hdx", "old");
+  for (rlim_t limit : {rlim_t(0), rlim_t(5)}) {
+    SCOPED_TRACE(limit);
+    EXPECT_EXIT(
+        {
+          LimitFileSize(limit);
+          FileError failure = Replace("Demo.Hdx", "more than five", true);
+          std::exit(failure.where == "write Demo.Hdx" ? failure.number : 1);
+        },
+        testing::ExitedWithCode(101), "");
+    EXPECT_EQ(ReadFile("Demo.Hdx"), "old");
+    EXPECT_EQ(DirectoryEntries(), std::vector<std::string>{"Demo.Hdx"});
+    EXPECT_EXIT(
+        {
+          LimitFileSize(limit);
+          std::exit(Replace("New.Hdx", "more than five").number);
+        },
+        testing::ExitedWithCode(101), "");
+    EXPECT_EQ(DirectoryEntries(), std::vector<std::string>{"Demo.Hdx"}) << "no new file is left short";
+  }
+}
+
+}  // namespace
