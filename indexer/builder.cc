@@ -63,6 +63,21 @@ void PrintLines(std::FILE* out, std::initializer_list<std::string_view> lines) {
   std::fflush(out);
 }
 
+// One line on standard error for each way the index holds less than the source: topics past
+// the 512 the index has room for, or a source with lines and no topic at all.
+void ReportWhatWasLeftOut(const std::string& source, const ScanCounts& counts) {
+  if (counts.topics > MaxTopics) {
+    long left = counts.topics - MaxTopics;
+    std::fprintf(stderr, "quenbild: %s has %ld topics; the index holds the first %d of them, sorted by name, and %ld %s left out\n",
+                 source.c_str(), counts.topics, MaxTopics, left, left == 1 ? "is" : "are");
+  } else if (counts.topics == 0 && counts.lines > 0) {
+    std::fprintf(stderr,
+                 "quenbild: %s has no topic in its %ld line%s: a topic starts with a header line whose first "
+                 "character is \"#\", such as \"##Keys\" for the topic Keys\n",
+                 source.c_str(), counts.lines, counts.lines == 1 ? "" : "s");
+  }
+  std::fflush(stderr);
+}
 
 }  // namespace
 
@@ -144,7 +159,8 @@ int RunBuilder(int argc, char** argv, bool onScreen) {
 
   ScreenProgress screen;
   SilentProgress silent;
-  if (FileError failure = BuildIndex(stem, drawing ? static_cast<IndexProgress&>(screen) : silent)) {
+  ScanCounts counts;
+  if (FileError failure = BuildIndex(stem, drawing ? static_cast<IndexProgress&>(screen) : silent, &counts)) {
     RunError(failure);
   }
   if (drawing) {
@@ -156,6 +172,7 @@ int RunBuilder(int argc, char** argv, bool onScreen) {
     ShutdownConsole();
   }
   PrintLines(stdout, {NameLine, ReleaseLine, ""});
+  ReportWhatWasLeftOut(stem + ".Hlp", counts);
   return 0;
 }
 

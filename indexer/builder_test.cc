@@ -413,6 +413,53 @@ TEST_F(Builder, WithoutATerminal) {
   }
 }
 
+// After the final lines, standard error says when the index holds less than the source.
+TEST_F(Builder, SaysWhatTheIndexLeavesOut) {
+  auto headers = [](int n) {
+    std::string s;
+    for (int i = 1; i <= n; i++) s += "##T" + std::to_string(i) + "\r\n";
+    return s;
+  };
+  const std::string noTopic = ": a topic starts with a header line whose first character is \"#\", such as "
+                              "\"##Keys\" for the topic Keys\n";
+  struct Case {
+    const char* what;
+    std::string source;
+    std::string err;
+    size_t records;
+  };
+  const Case cases[] = {
+      {"topics", "##A\r\nbody\r\n", "", 1},
+      {"an empty source", "", "", 0},
+      {"nothing before a byte 26", "\x1a##A\r\n", "", 0},
+      {"lines without a header", "text\r\nmore\r\n", "quenbild: t.Hlp has no topic in its 2 lines" + noTopic, 0},
+      {"one line", "# \x1a", "", 1},
+      {"one line without a header", " ##A", "quenbild: t.Hlp has no topic in its 1 line" + noTopic, 0},
+      {"a Linux text file", "##A\n##B\n", "", 2},
+      {"512 topics", headers(512), "", 512},
+      {"513 topics", headers(513),
+       "quenbild: t.Hlp has 513 topics; the index holds the first 512 of them, sorted by name, and 1 is left out\n",
+       512},
+      {"600 topics", headers(600),
+       "quenbild: t.Hlp has 600 topics; the index holds the first 512 of them, sorted by name, and 88 are left out\n",
+       512},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    WriteFile("t.Hlp", c.source);
+    for (bool onScreen : {false, true}) {
+      ScriptedConsole con;
+      testing::internal::CaptureStdout();
+      testing::internal::CaptureStderr();
+      EXPECT_EQ(RunQuenbild({"t"}, onScreen), 0);
+      std::string out = testing::internal::GetCapturedStdout();
+      EXPECT_EQ(testing::internal::GetCapturedStderr(), c.err);
+      EXPECT_EQ(out.substr(0, 13), "QuenBild V3.3");
+      EXPECT_EQ(ReadIndex("t.Hdx").size(), c.records);
+    }
+  }
+}
+
 // Headers on random lines, and a present at every chance: each screen the user could
 // see shows a pair of counts that were true together.
 std::vector<int> headersUpTo;  // topic count after each line

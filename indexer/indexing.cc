@@ -14,7 +14,8 @@ uint8_t helpTextBuffer[HelpTextBufferSize];
 
 long SilentProgress::CountEvery() const { return LONG_MAX; }
 
-FileError ScanHelpFile(const std::string& helpStem, TopicTable& table, uint16_t& loaded, IndexProgress& progress) {
+FileError ScanHelpFile(const std::string& helpStem, TopicTable& table, uint16_t& loaded, IndexProgress& progress,
+                       ScanCounts* counts) {
   loaded = 0;
   long count = 0;
   long lines = 0;
@@ -46,6 +47,7 @@ FileError ScanHelpFile(const std::string& helpStem, TopicTable& table, uint16_t&
   if (!failure) progress.ScanEnds(lines, count);
   CloseTextFile(file);
   loaded = uint16_t(count > MaxTopics ? MaxTopics : count);
+  if (counts) *counts = ScanCounts{lines, count};
   return failure;
 }
 
@@ -92,10 +94,10 @@ FileError WriteIndexFile(const std::string& helpStem, TopicTable& table, uint16_
   return {};
 }
 
-FileError BuildIndex(const std::string& helpStem, IndexProgress& progress) {
+FileError BuildIndex(const std::string& helpStem, IndexProgress& progress, ScanCounts* counts) {
   TopicTable table;
   uint16_t count = 0;
-  if (FileError failure = ScanHelpFile(helpStem, table, count, progress)) {
+  if (FileError failure = ScanHelpFile(helpStem, table, count, progress, counts)) {
     FreeTopicTable(table, count);
     return failure;
   }

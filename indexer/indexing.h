@@ -40,13 +40,20 @@ class SilentProgress final : public IndexProgress {
   void Written() override {}
 };
 
-// Reads stem + ".Hlp" and makes an entry of every topic header in slots 1 to count (at most 512).
+// What a scan read: the lines of the source and its topic headers (before the cut to 512).
+struct ScanCounts {
+  long lines = 0;
+  long topics = 0;
+};
+
+// Reads stem + ".Hlp" and makes an entry of every topic header in slots 1 to count (at most 512);
+// counts, when given, gets what was read.
 [[nodiscard]] FileError ScanHelpFile(const std::string& helpStem, TopicTable& table, uint16_t& count,
-                                     IndexProgress& progress);
+                                     IndexProgress& progress, ScanCounts* counts = nullptr);
 // Sorts slots first to last by Name with the recursive exchange sort into the pivot's hole.
 void SortTopics(TopicTable& table, uint16_t first, uint16_t last, IndexProgress& progress);
 // Writes slots 1 to count to stem + ".Hdx" (through a temporary file) and releases each entry.
 [[nodiscard]] FileError WriteIndexFile(const std::string& helpStem, TopicTable& table, uint16_t count,
                                        IndexProgress& progress);
-// The three steps: stem + ".Hlp" indexed into stem + ".Hdx".
-[[nodiscard]] FileError BuildIndex(const std::string& helpStem, IndexProgress& progress);
+// The three steps: stem + ".Hlp" indexed into stem + ".Hdx"; counts, when given, gets what the scan read.
+[[nodiscard]] FileError BuildIndex(const std::string& helpStem, IndexProgress& progress, ScanCounts* counts = nullptr);
