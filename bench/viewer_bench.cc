@@ -6,6 +6,9 @@
 //   viewer_bench open STEM [RUNS]   Enter in the menu on the topic furthest down STEM.Hlp, then Esc,
 //                                   RUNS times (default 15; 0 only walks the menu there and leaves)
 //   viewer_bench levels             8 nested page views over a 512-topic chain; memory at level 8
+//   viewer_bench search STEM WORD [RUNS]
+//                                   "/" in the menu, WORD typed and Enter, then the same search again
+//                                   RUNS times (default 15): Enter -> last present of the results
 //
 // BENCH_DUMP=N appends the bytes sent for key N to $TMPDIR/bench-frames.bin.
 // Colours are rendered as TERM and COLORTERM select, or as BENCH_COLORS says (ansi16, truecolor, linux).
@@ -23,6 +26,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <new>
 #include <string>
 #include <vector>
@@ -31,7 +35,9 @@
 #include "console/console.h"
 #include "console/render.h"
 #include "indexer/indexing.h"
+#include "shared/textfile.h"
 #include "shared/topic.h"
+#include "viewer/search.h"
 #include "viewer/startup.h"
 
 // Every block from operator new is counted, so that the heap the viewer holds can be read
@@ -411,6 +417,43 @@ int LevelsMode() {
   return 0;
 }
 
+int SearchMode(const std::string& stem, const std::string& word, int runs) {
+  // Whether the word is found decides where the window's keys go: to the list or the field.
+  TopicTable table;
+  uint16_t count = 0;
+  if (LoadTopicIndex(stem, table, count)) std::abort();
+  auto results = std::make_unique<SearchResults>();
+  std::vector<uint8_t> buffer(HelpTextBufferSize);
+  if (SearchTopics(table, count, stem, buffer.data(), word, *results)) std::abort();
+  const uint16_t found = results->count;
+  FreeTopicTable(table, count);
+
+  BenchBackend backend;
+  backend.script.push_back({Key::Slash, "menu: / (search window)", false});
+  for (char c : word) backend.script.push_back({CharKey(uint8_t(c)), "search: typed", false});
+  std::vector<size_t> searches;
+  for (int r = 0; r <= runs; r++) {
+    // From the list, "/" goes back to the field, whose Enter at its first cell keeps the text.
+    if (r > 0 && found > 0) backend.script.push_back({Key::Slash, "list: / (back to the field)", false});
+    searches.push_back(backend.script.size() + 1);
+    backend.script.push_back({Key::Enter, "search: Enter", false});
+  }
+  backend.script.push_back({Key::Esc, "search: Esc (closes)", false});
+  backend.script.push_back({Key::Esc, "menu: Esc (leave)", false});
+  RunViewer(backend, stem);
+  std::printf("%s: \"%s\" found in %u of %u topics; colours %s\n", stem.c_str(), word.c_str(), unsigned(found),
+              unsigned(count), ColorName(backend.screen.mode));
+  // A search that finds what the last one found presents no changed cell, so the time runs to the
+  // next key's request, which comes after the present.
+  std::vector<double> ms;
+  for (size_t k : searches) ms.push_back((backend.costs[k + 1].keyNs - backend.costs[k].keyNs) / 1e6);
+  std::vector<double> sorted = ms;
+  std::sort(sorted.begin(), sorted.end());
+  std::printf("Enter -> results presented, %zu runs: min %.2f  median %.2f  max %.2f ms (first %.2f)\n",
+              ms.size(), sorted.front(), sorted[sorted.size() / 2], sorted.back(), ms.front());
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -418,6 +461,7 @@ int main(int argc, char** argv) {
   if (mode == "keys" && argc == 2) return KeysMode();
   if (mode == "open" && (argc == 3 || argc == 4)) return OpenMode(argv[2], argc == 4 ? std::atoi(argv[3]) : 15);
   if (mode == "levels" && argc == 2) return LevelsMode();
-  std::fprintf(stderr, "usage: viewer_bench keys | open STEM [RUNS] | levels\n");
+  if (mode == "search" && (argc == 4 || argc == 5)) return SearchMode(argv[2], argv[3], argc == 5 ? std::atoi(argv[4]) : 15);
+  std::fprintf(stderr, "usage: viewer_bench keys | open STEM [RUNS] | levels | search STEM WORD [RUNS]\n");
   return 2;
 }

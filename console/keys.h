@@ -18,6 +18,7 @@ enum class Key : uint16_t {
   CtrlZ = 26,
   Esc = 27,
   Space = 32,
+  Slash = 47,
 
   // Keys with only a scan code.
   Ctrl2 = ExtendedKeyBit | 3,

@@ -5,6 +5,7 @@
 #include "console/toolkit.h"
 #include "viewer/builtin_help.h"
 #include "viewer/pageview.h"
+#include "viewer/search.h"
 #include "viewer/settings.h"
 #include "viewer/setup.h"
 #include "viewer/title.h"
@@ -132,6 +133,9 @@ void RunTopicMenu(const TopicTable& table, uint16_t count, const std::string& he
         break;
       case Key::AltS:
         SetupScreen(Settings);
+        break;
+      case Key::Slash:
+        ShowSearchWindow(table, count, helpStem, helpTextBuffer, 0);
         break;
       case Key::Enter:
         if (count == 0)

@@ -12,6 +12,7 @@
 #include "viewer/builtin_help.h"
 #include "viewer/pagelines.h"
 #include "viewer/related.h"
+#include "viewer/search.h"
 
 namespace {
 
@@ -98,6 +99,7 @@ void ShowTopicPage(const TopicTable& table, uint16_t count, uint16_t base, uint1
         if (column > LastColumn) column = LastColumn;
         break;
       case Key::F1: ShowBuiltInHelp(); break;
+      case Key::Slash: ShowSearchWindow(table, count, helpStem, helpTextBuffer, level); break;
       case Key::Space:
         if (related.count > 0) {
           ShowRelatedItems(table, count, related, helpStem, helpTextBuffer, level);

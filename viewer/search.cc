@@ -1,0 +1,437 @@
+#include "viewer/search.h"
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "console/console.h"
+#include "console/keyboard.h"
+#include "console/runerror.h"
+#include "console/toolkit.h"
+#include "shared/helpsource.h"
+#include "shared/links.h"
+#include "shared/page.h"
+#include "shared/textfile.h"
+#include "viewer/pageview.h"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+PString<SearchTextLength> LastSearchText;
+
+namespace {
+
+// The most lines of a topic a page holds: a match further down is not on the page.
+constexpr long PageLineLimit = MaxPageLines;
+
+// The capital and small forms of the code page 437 letters outside ASCII that have both.
+constexpr uint8_t CasePairs[][2] = {
+    {0x80, 0x87},  // C cedilla
+    {0x9A, 0x81},  // U diaeresis
+    {0x90, 0x82},  // E acute
+    {0x8E, 0x84},  // A diaeresis
+    {0x8F, 0x86},  // A ring
+    {0x92, 0x91},  // AE
+    {0x99, 0x94},  // O diaeresis
+    {0xA5, 0xA4},  // N tilde
+    {0xE4, 0xE5},  // sigma
+    {0xE8, 0xED},  // phi
+};
+
+struct FoldTable {
+  uint8_t small[256];
+  uint8_t capital[256];  // the other case of a small letter, else the byte itself
+  constexpr FoldTable() : small(), capital() {
+    for (int c = 0; c < 256; c++) small[c] = capital[c] = uint8_t(c);
+    for (int c = 'A'; c <= 'Z'; c++) {
+      small[c] = uint8_t(c + 32);
+      capital[c + 32] = uint8_t(c);
+    }
+    for (const auto& pair : CasePairs) {
+      small[pair[0]] = pair[1];
+      capital[pair[1]] = pair[0];
+    }
+  }
+};
+constexpr FoldTable Fold;
+
+// Room for a line and the 16-byte loads that start at its last positions.
+constexpr int PaddedLine = MaxLineLength + 48;
+
+// The text to find, folded, with both cases of its first and last characters.
+struct Needle {
+  uint8_t text[SearchTextLength];
+  int length = 0;
+  uint8_t first[2];
+  uint8_t last[2];
+};
+
+Needle MakeNeedle(std::string_view text) {
+  Needle needle;
+  needle.length = int(std::min(text.size(), size_t(SearchTextLength)));
+  for (int i = 0; i < needle.length; i++) needle.text[i] = Fold.small[uint8_t(text[size_t(i)])];
+  if (needle.length > 0) {
+    uint8_t f = needle.text[0];
+    uint8_t l = needle.text[needle.length - 1];
+    needle.first[0] = f;
+    needle.first[1] = Fold.capital[f];
+    needle.last[0] = l;
+    needle.last[1] = Fold.capital[l];
+  }
+  return needle;
+}
+
+bool MatchesAt(const uint8_t* s, const Needle& needle) {
+  for (int k = 0; k < needle.length; k++) {
+    if (Fold.small[s[k]] != needle.text[k]) return false;
+  }
+  return true;
+}
+
+// The 0-based position of the first match of needle in s[0..n), or -1; s is readable up to
+// n + 32 bytes, whatever they hold.
+int FindFolded(const uint8_t* s, int n, const Needle& needle) {
+  const int m = needle.length;
+  if (m == 0 || m > n) return -1;
+  const int lastStart = n - m;
+#if defined(__SSE2__)
+  // Candidates are the positions where both the first and the last character match.
+  const __m128i f0 = _mm_set1_epi8(char(needle.first[0]));
+  const __m128i f1 = _mm_set1_epi8(char(needle.first[1]));
+  const __m128i l0 = _mm_set1_epi8(char(needle.last[0]));
+  const __m128i l1 = _mm_set1_epi8(char(needle.last[1]));
+  for (int b = 0; b <= lastStart; b += 16) {
+    __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + b));
+    __m128i z = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + b + m - 1));
+    __m128i hit = _mm_and_si128(_mm_or_si128(_mm_cmpeq_epi8(a, f0), _mm_cmpeq_epi8(a, f1)),
+                                _mm_or_si128(_mm_cmpeq_epi8(z, l0), _mm_cmpeq_epi8(z, l1)));
+    unsigned mask = unsigned(_mm_movemask_epi8(hit));
+    if (lastStart - b < 15) mask &= (1u << (lastStart - b + 1)) - 1;
+    while (mask) {
+      int i = b + __builtin_ctz(mask);
+      if (MatchesAt(s + i, needle)) return i;
+      mask &= mask - 1;
+    }
+  }
+#else
+  for (int i = 0; i <= lastStart; i++) {
+    if ((s[i] == needle.first[0] || s[i] == needle.first[1]) && MatchesAt(s + i, needle)) return i;
+  }
+#endif
+  return -1;
+}
+
+// What one pass over a line tells: whether it holds a link marker, and whether the first and the
+// last character of the needle (in either case) stand anywhere in it.
+struct LineBytes {
+  bool marker;
+  bool first;
+  bool last;
+};
+
+// s is readable up to n + 16 bytes, whatever they hold.
+LineBytes ScanLine(const uint8_t* s, int n, const Needle& needle) {
+#if defined(__SSE2__)
+  const __m128i m1 = _mm_set1_epi8(char(LinkMarkers[RelatedTopic]));
+  const __m128i m2 = _mm_set1_epi8(char(LinkMarkers[Picture]));
+  const __m128i m3 = _mm_set1_epi8(char(LinkMarkers[ExternalHelp]));
+  const __m128i m4 = _mm_set1_epi8(char(LinkMarkers[Animation]));
+  const __m128i f0 = _mm_set1_epi8(char(needle.first[0]));
+  const __m128i f1 = _mm_set1_epi8(char(needle.first[1]));
+  const __m128i l0 = _mm_set1_epi8(char(needle.last[0]));
+  const __m128i l1 = _mm_set1_epi8(char(needle.last[1]));
+  unsigned markers = 0, firsts = 0, lasts = 0;
+  for (int b = 0; b < n; b += 16) {
+    __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + b));
+    unsigned valid = n - b < 16 ? (1u << (n - b)) - 1 : 0xFFFFu;
+    markers |= valid & unsigned(_mm_movemask_epi8(_mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, m1), _mm_cmpeq_epi8(v, m2)),
+                                                                _mm_or_si128(_mm_cmpeq_epi8(v, m3), _mm_cmpeq_epi8(v, m4)))));
+    firsts |= valid & unsigned(_mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v, f0), _mm_cmpeq_epi8(v, f1))));
+    lasts |= valid & unsigned(_mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v, l0), _mm_cmpeq_epi8(v, l1))));
+  }
+  return {markers != 0, firsts != 0, lasts != 0};
+#else
+  LineBytes found{false, false, false};
+  for (int i = 0; i < n; i++) {
+    for (int kind = RelatedTopic; kind <= Animation; kind++) found.marker |= s[i] == LinkMarkers[kind];
+    found.first |= s[i] == needle.first[0] || s[i] == needle.first[1];
+    found.last |= s[i] == needle.last[0] || s[i] == needle.last[1];
+  }
+  return found;
+#endif
+}
+
+// A topic being looked for in the source: its body starts after line start.
+struct Pending {
+  long start;
+  uint16_t slot;
+  bool found;
+};
+
+// The page line in s[0..n) as the page shows it, and the position of the text in it.
+struct LineMatch {
+  int length;
+  int position;  // 0-based, -1 when the line does not hold the text
+};
+
+LineMatch MatchLine(uint8_t* s, int n, const Needle& needle) {
+  LineBytes bytes = ScanLine(s, n, needle);
+  // Taking markers out leaves a subset of the bytes: without the needle's first and last
+  // characters the line cannot match either way.
+  if (!bytes.first || !bytes.last) return {n, -1};
+  if (bytes.marker) n = TakeOutLinkMarkers(s, n);
+  return {n, FindFolded(s, n, needle)};
+}
+
+}  // namespace
+
+uint8_t FoldLetterCase(uint8_t ch) { return Fold.small[ch]; }
+
+int TakeOutLinkMarkers(uint8_t* line, int length) {
+  // Each kind, in kind order, loses its first pair of markers: the first occurrence and the next one.
+  for (int kind = RelatedTopic; kind <= Animation; kind++) {
+    const uint8_t marker = LinkMarkers[kind];
+    uint8_t* end = line + length;
+    uint8_t* open = std::find(line, end, marker);
+    if (open == end) continue;
+    uint8_t* close = std::find(open + 1, end, marker);
+    if (close == end) continue;
+    std::memmove(close, close + 1, size_t(end - close - 1));
+    std::memmove(open, open + 1, size_t(end - open - 2));
+    length -= 2;
+  }
+  return length;
+}
+
+FileError SearchTopics(const TopicTable& table, uint16_t count, const std::string& helpStem, uint8_t* buffer,
+                       std::string_view text, SearchResults& results) {
+  results.count = 0;
+  const Needle needle = MakeNeedle(text);
+  if (needle.length == 0 || count == 0) return {};
+
+  uint8_t line[PaddedLine] = {};
+  std::vector<SearchHit> bySlot(size_t(count) + 1);
+  std::vector<bool> named(size_t(count) + 1);
+  std::vector<Pending> order;
+  order.reserve(count);
+  for (uint16_t s = 1; s <= count; s++) {
+    const TopicEntry& entry = *table.slot[s];
+    int n = entry.Name.Length();
+    while (n > 0 && entry.Name.b[n] == ' ') n--;  // the filling spaces are not part of the name
+    std::memcpy(line, entry.Name.b + 1, size_t(n));
+    named[s] = FindFolded(line, n, needle) >= 0;
+    // A page skips LineNo lines before its body, none when it is not positive.
+    order.push_back({entry.LineNo > 0 ? long(entry.LineNo) : 0L, s, false});
+  }
+  std::stable_sort(order.begin(), order.end(), [](const Pending& a, const Pending& b) { return a.start < b.start; });
+
+  TextFile file;
+  if (FileError failure = OpenTextFile(file, helpStem + ".Hlp", buffer, HelpTextBufferSize)) return failure;
+  TextLineView view;
+  long read = 0;         // lines read or skipped so far
+  size_t next = 0;       // the first topic in order whose body has not begun
+  size_t firstOpen = 0;  // topics firstOpen .. next - 1 have begun and met no "!#" yet
+  long takenUntil = 0;   // the last line that a begun topic without a match still holds on its page
+  for (;;) {
+    for (; next < order.size() && order[next].start <= read; next++) {
+      takenUntil = std::max(takenUntil, order[next].start + PageLineLimit);
+    }
+    if (read >= takenUntil) {
+      // No begun topic can take the next line: on to the next topic's body.
+      if (next == order.size()) break;
+      firstOpen = next;
+      SkipTextLines(file, order[next].start - read);
+      read = order[next].start;
+      if (AtEndOfText(file)) break;
+      continue;
+    }
+    if (!ReadTextLineView(file, view)) break;
+    read++;
+    if (IsTopicEnd(view.text)) {
+      firstOpen = next;
+      takenUntil = 0;
+      continue;
+    }
+    const int n = int(view.text.size());
+    std::memcpy(line, view.text.data(), size_t(n));
+    LineMatch match = MatchLine(line, n, needle);
+    if (match.position < 0) continue;
+    takenUntil = 0;
+    for (size_t i = firstOpen; i < next; i++) {
+      Pending& topic = order[i];
+      if (!topic.found && read - topic.start <= PageLineLimit) {
+        topic.found = true;
+        SearchHit& hit = bySlot[topic.slot];
+        hit.line = int32_t(read - topic.start);
+        hit.column = match.position + 1;
+        hit.text.Set(std::string_view(reinterpret_cast<const char*>(line), size_t(match.length)));
+      }
+      if (!topic.found) takenUntil = std::max(takenUntil, topic.start + PageLineLimit);
+    }
+  }
+  FileError failure = file.error;
+  CloseTextFile(file);
+  if (failure) return failure;
+
+  for (uint16_t s = 1; s <= count; s++) {
+    if (!named[s] && bySlot[s].line == 0) continue;
+    SearchHit& hit = results.hits[results.count++];
+    hit = bySlot[s];
+    hit.slot = s;
+  }
+  return {};
+}
+
+namespace {
+
+// The window and its parts, in screen columns and rows.
+constexpr uint8_t Left = 6, Top = 4, Right = 74, Bottom = 21;
+constexpr uint8_t LabelColumn = 9, FieldColumn = 15, FieldRow = 6;
+constexpr uint8_t CountColumn = 48, CountWidth = 24;
+constexpr uint8_t FirstListRow = 8;
+constexpr int ListRows = 12;
+constexpr uint8_t NameColumn = 11, LineColumn = 42, LineWidth = 28;
+constexpr uint8_t MarkerLeft = 8, MarkerRight = 71;
+constexpr uint8_t HintRow = 20, HintColumn = 9, HintWidth = 64;
+constexpr uint8_t WindowAttr = 0x1F;  // white on blue
+constexpr uint8_t FieldAttr = 0x70;   // black on light grey
+
+constexpr char FieldHint[] = "Enter: find   Down: the topics found   Esc: close";
+constexpr char ListHint[] = "Enter: open the page   /: new text   Esc: close";
+constexpr char NothingFound[] = "No topic contains this text.";
+
+// Writes width cells from (x, y) with the bytes of text, blanks after them, in TextAttr. The
+// bytes go into the cells as they are: a page line may hold 7, 8, 10 or 13, which would act if
+// they were written through the console.
+void PutCells(uint8_t x, uint8_t y, std::string_view text, int width) {
+  uint8_t* cell = VideoMemory() + ((y - 1) * ScreenColumns + (x - 1)) * 2;
+  for (int i = 0; i < width; i++, cell += 2) {
+    cell[0] = i < int(text.size()) ? uint8_t(text[size_t(i)]) : uint8_t(' ');
+    cell[1] = TextAttr;
+  }
+}
+
+void DrawField(const PString<SearchTextLength>& text) {
+  TextAttr = FieldAttr;
+  PutCells(FieldColumn, FieldRow, text.Str(), SearchTextLength);
+  TextAttr = WindowAttr;
+}
+
+std::string CountText(uint16_t found) {
+  return std::to_string(found) + (found == 1 ? " topic found" : " topics found");
+}
+
+// The start of a page line in the list: its text from the first non-blank.
+std::string_view LineStart(const PString<80>& line) {
+  std::string_view s(reinterpret_cast<const char*>(line.b + 1), size_t(line.Length()));
+  size_t first = s.find_first_not_of(' ');
+  return first == std::string_view::npos ? std::string_view() : s.substr(first);
+}
+
+void DrawList(const TopicTable& table, const SearchResults& results, int top) {
+  for (int r = 0; r < ListRows; r++) {
+    uint8_t y = uint8_t(FirstListRow + r);
+    PutCells(Left + 1, y, "", Right - Left - 1);
+    int i = top + r;
+    if (i >= results.count) continue;
+    const SearchHit& hit = results.hits[i];
+    PutCells(NameColumn, y, table.slot[hit.slot]->Name.Str(), TopicNameLength);
+    PutCells(LineColumn, y, LineStart(hit.text), LineWidth);
+  }
+}
+
+void DrawMarkers(int row, bool on) {
+  uint8_t y = uint8_t(FirstListRow + row);
+  PutCells(MarkerLeft, y, on ? "-\xAF" : "", 2);
+  PutCells(MarkerRight, y, on ? "\xAE-" : "", 2);
+}
+
+}  // namespace
+
+void ShowSearchWindow(const TopicTable& table, uint16_t count, const std::string& helpStem,
+                      uint8_t* helpTextBuffer, uint8_t level) {
+  WindowState* saved = OpenScreenLevel();
+  TextColor(15);
+  TextBackground(1);
+  DrawFrame(Left, Top, Right, Bottom, true, true, true);
+  WriteAt(" Search ", 0, Top);
+  WriteAt("Find:", LabelColumn, FieldRow);
+
+  auto results = std::make_unique<SearchResults>();
+  PString<SearchTextLength> text = LastSearchText;
+  bool inList = false;
+  int selected = 0;  // 0-based index into the results
+  int top = 0;       // index in the first list row
+  bool done = false;
+  while (!done) {
+    if (!inList) {
+      DrawField(text);
+      PutCells(HintColumn, HintRow, FieldHint, HintWidth);
+      TextAttr = FieldAttr;
+      Key key = EditField(text, SearchTextLength, FieldColumn, FieldRow, AnyChar);
+      TextAttr = WindowAttr;
+      DrawField(text);
+      if (key == Key::Esc) {
+        done = true;
+      } else if (key == Key::None) {
+        if (text.Length() == 0) {
+          Bell();
+          continue;
+        }
+        LastSearchText = text;
+        if (FileError failure = SearchTopics(table, count, helpStem, helpTextBuffer, text.Str(), *results)) {
+          RunError(failure);
+        }
+        PutCells(CountColumn, FieldRow, CountText(results->count), CountWidth);
+        selected = top = 0;
+        DrawList(table, *results, top);
+        if (results->count == 0) {
+          Bell();
+          PutCells(NameColumn, FirstListRow, NothingFound, sizeof NothingFound - 1);
+        } else {
+          inList = true;
+        }
+      } else if ((key == Key::Down || key == Key::Tab) && results->count > 0) {
+        inList = true;
+      }
+      continue;
+    }
+
+    PutCells(HintColumn, HintRow, ListHint, HintWidth);
+    DrawMarkers(selected - top, true);
+    GotoXY(NameColumn, FirstListRow + selected - top);
+    Key key = ReadKeyExtended();
+    DrawMarkers(selected - top, false);
+    const int last = results->count - 1;
+    switch (key) {
+      case Key::Up: selected = std::max(selected - 1, 0); break;
+      case Key::Down: selected = std::min(selected + 1, last); break;
+      case Key::PgUp: selected = std::max(selected - ListRows, 0); break;
+      case Key::PgDn: selected = std::min(selected + ListRows, last); break;
+      case Key::Home: selected = 0; break;
+      case Key::End: selected = last; break;
+      case Key::Enter:
+        if (level < MaxViewLevel) {
+          const SearchHit& hit = results->hits[selected];
+          // A topic found by its name alone opens at its first line.
+          PagePosition start = hit.line > 0 ? PagePosition{hit.line, hit.column} : PagePosition{};
+          ShowTopicPage(table, count, hit.slot, 1, helpStem, helpTextBuffer, uint8_t(level + 1), start);
+        } else {
+          Bell();
+        }
+        break;
+      case Key::Tab:
+      case Key::Slash: inList = false; break;
+      case Key::Esc: done = true; break;
+      default: break;
+    }
+    int newTop = std::clamp(top, selected - ListRows + 1, selected);
+    if (newTop != top) {
+      top = newTop;
+      DrawList(table, *results, top);
+    }
+  }
+  CloseScreenLevel(saved);
+}

@@ -1,0 +1,41 @@
+// The search window: finds the topics whose name or page holds a text and opens their pages.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "shared/fileerror.h"
+#include "shared/pstring.h"
+#include "shared/topic.h"
+
+constexpr int SearchTextLength = 30;
+
+// The text of the last search of this run; the window starts with it.
+extern PString<SearchTextLength> LastSearchText;
+
+// One topic found: where its first match lies on its page.
+struct SearchHit {
+  uint16_t slot = 0;
+  int32_t line = 0;    // 1-based page line of the first match; 0 when only the name holds the text
+  int column = 0;      // 1-based position of the match in that line
+  PString<80> text;    // that page line, as the page shows it
+};
+
+// The topics found, in slot order.
+struct SearchResults {
+  SearchHit hits[MaxTopics];
+  uint16_t count = 0;
+};
+
+// ch with the case of ASCII and code page 437 letters that have two cases folded to the small one.
+uint8_t FoldLetterCase(uint8_t ch);
+// Takes out of line the link markers a page load takes out of it; returns the new length.
+int TakeOutLinkMarkers(uint8_t* line, int length);
+// Finds text (case folded) in the names and pages of slots 1 to count, reading the help source
+// stem + ".Hlp" once through buffer (HelpTextBufferSize bytes); an empty text finds nothing.
+[[nodiscard]] FileError SearchTopics(const TopicTable& table, uint16_t count, const std::string& helpStem,
+                                     uint8_t* buffer, std::string_view text, SearchResults& results);
+// The search window over a screen at level (0 for the topic menu), until Esc; gives the screen back.
+void ShowSearchWindow(const TopicTable& table, uint16_t count, const std::string& helpStem,
+                      uint8_t* helpTextBuffer, uint8_t level);
