@@ -1,5 +1,7 @@
 #include "viewer/related.h"
 
+#include <string.h>
+
 #include "console/console.h"
 #include "console/keyboard.h"
 #include "console/platform.h"
@@ -29,15 +31,24 @@ void OpenRelatedTopic(const TopicTable& table, uint16_t count, const RelatedItem
 std::string InPictureDir(const std::string& dosName) { return FindDosName(PosixPath(dosName)); }
 
 // Runs a picture or animation program on a data file in the picture directory and brings the viewer back.
-void RunInPictureDir(const std::string& program, const std::string& dataFile, const std::string& param,
-                     bool waitForKey) {
+// What cannot start, or may not, leaves its reason where its picture would have been.
+void RunInPictureDir(const std::string& what, const std::string& program, const std::string& dataFile,
+                     const std::string& param, bool waitForKey) {
   WindowState* saved = OpenScreenLevel();
   Settings.ReturnDir.Set(GetDir());
   // The record keeps at most 80 characters of the path; the way back goes through a
   // handle on the directory itself, so a longer path still returns where the viewer was.
   DirReturn back = OpenCurrentDir();
   ChDir(Settings.PictureDir.Str());
-  Exec(InPictureDir(ProgramName(program)), SplitCommandTail(InPictureDir(dataFile) + " " + param), waitForKey);
+  if (SettingsFileTrust != SettingsTrust::Own) {
+    ShowOnNormalScreen(UntrustedSettingsLine(what, SettingsFileTrust), waitForKey);
+  } else {
+    std::string name = InPictureDir(ProgramName(program));
+    if (int err = Exec(name, SplitCommandTail(InPictureDir(dataFile) + " " + param), waitForKey)) {
+      std::string tried = name.empty() || name[0] != '/' ? GetDir() + "/" + name : name;
+      ShowOnNormalScreen(StartFailureLine(what, tried, err), waitForKey);
+    }
+  }
   ReturnToDir(back);
   if (waitForKey) {
     // The screen is held, so the picture stays in view until this key.
@@ -48,11 +59,11 @@ void RunInPictureDir(const std::string& program, const std::string& dataFile, co
 }
 
 void ShowPicture(const RelatedItem& item) {
-  RunInPictureDir(Settings.GifViewer.Str(), ItemFileStem(item) + ".GIF", Settings.GifParam.Str(), true);
+  RunInPictureDir("GIF viewer", Settings.GifViewer.Str(), ItemFileStem(item) + ".GIF", Settings.GifParam.Str(), true);
 }
 
 void PlayAnimation(const RelatedItem& item) {
-  RunInPictureDir(Settings.AnimProgram.Str(), ItemFileStem(item) + Settings.AnimExtension.Str(),
+  RunInPictureDir("animation program", Settings.AnimProgram.Str(), ItemFileStem(item) + Settings.AnimExtension.Str(),
                   Settings.AnimParam.Str(), false);
 }
 
@@ -64,6 +75,18 @@ void OpenExternalHelp(const RelatedItem& item) {
 }
 
 }  // namespace
+
+std::string StartFailureLine(const std::string& what, const std::string& tried, int err) {
+  return "quendrix: cannot start the " + what + " " + tried + ": " + strerror(err) +
+         ". Alt-S in the topic menu sets it up.";
+}
+
+std::string UntrustedSettingsLine(const std::string& what, SettingsTrust trust) {
+  std::string why = trust == SettingsTrust::OtherOwner ? std::string(SettingsFileName) + " belongs to another user"
+                                                       : std::string("other users may write ") + SettingsFileName;
+  return "quendrix: the " + what + " is not started: " + why +
+         ". To make the file your own, save it: Alt-S in the topic menu, then F10.";
+}
 
 std::vector<std::string> SplitCommandTail(const std::string& tail) {
   std::string cut = tail.substr(0, MaxCommandTail);

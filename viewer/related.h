@@ -8,6 +8,15 @@
 #include "shared/topic.h"
 #include "shared/links.h"
 
+#include "viewer/settings.h"
+
+// The line left on the normal screen when the program what ("GIF viewer", "animation
+// program") could not start from the path tried: errno err says why.
+std::string StartFailureLine(const std::string& what, const std::string& tried, int err);
+// The line left on the normal screen instead of starting what, since the settings file is not
+// the reader's own (trust says why).
+std::string UntrustedSettingsLine(const std::string& what, SettingsTrust trust);
+
 // The command tail split on blanks into arguments, as the child program receives them.
 std::vector<std::string> SplitCommandTail(const std::string& tail);
 

@@ -50,6 +50,25 @@ void Reset(ViewerSettings& s) {
   s.AnimParam.Set("-q");
 }
 
+std::string Cwd() { return std::filesystem::current_path().string(); }
+
+// Makes "pics" in the current directory the picture directory of fresh settings; returns its path.
+std::string UsePictureDir() {
+  std::filesystem::create_directory("pics");
+  const std::string pics = Cwd() + "/pics";
+  Reset(Settings);
+  Settings.PictureDir.Set(pics);
+  return pics;
+}
+
+// Enter on the item, the key a picture waits for when it waits, and Esc.
+std::vector<Key> EnterThenEsc(bool waits, Key waitKey) {
+  std::vector<Key> keys = {Key::Enter};
+  if (waits) keys.push_back(waitKey);
+  keys.push_back(Key::Esc);
+  return keys;
+}
+
 TEST(SplitCommandTail, SplitsOnBlanksAfterCuttingTo126) {
   EXPECT_EQ(SplitCommandTail("a.GIF /x"), (std::vector<std::string>{"a.GIF", "/x"}));
   EXPECT_EQ(SplitCommandTail("  lead  two   "), (std::vector<std::string>{"lead", "two"}));
@@ -176,7 +195,6 @@ TEST(ShowRelatedItems, RelatedTopicOpensOneLevelDeeperBelowLevelEight) {
   }
 }
 
-std::string Cwd() { return std::filesystem::current_path().string(); }
 
 // The presents counted when the scripted program ran.
 ScriptedBackend* runningOn = nullptr;
@@ -206,17 +224,12 @@ TEST(ShowRelatedItems, StartsTheExternalProgramsWithTheirCommandLines) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     TempDirectory dir;
-    std::filesystem::create_directory("pics");
     const std::string home = Cwd();
-    const std::string pics = home + "/pics";
-    Reset(Settings);
-    Settings.PictureDir.Set(pics);
+    const std::string pics = UsePictureDir();
     Settings.GifParam.Set(c.gifParam);
     Settings.AnimParam.Set(c.animParam);
     bool waits = c.kind == Picture;
-    std::vector<Key> keys = {Key::Enter};
-    if (waits) keys.push_back(Key::F1);  // read whole and thrown away
-    keys.push_back(Key::Esc);
+    std::vector<Key> keys = EnterThenEsc(waits, Key::F1);  // F1 read whole and thrown away
     ScriptedConsole con(keys);
     runningOn = &con.backend;
     con.backend.onRun = CountPresentsAtRun;
@@ -285,6 +298,65 @@ TEST(ShowRelatedItems, ProgramsAndDataFilesAreDosNames) {
     EXPECT_EQ(con.backend.programs[0].args, c.args);
     EXPECT_EQ(con.backend.programs[0].directory, home + "/Pics");
     EXPECT_EQ(Cwd(), home);
+  }
+}
+
+// A program that cannot start, or that a settings file not the reader's own may not start,
+// leaves one line on the normal screen instead of its picture; a picture still waits for its key.
+TEST(ShowRelatedItems, ProgramsThatCannotOrMayNotStartLeaveALine) {
+  struct Case {
+    const char* what;
+    uint8_t kind;
+    SettingsTrust trust;
+    int startError;
+    std::string program;  // as set up; relative to the picture directory unless absolute
+    std::string line;     // with PICS for the picture directory; empty for no line
+  };
+  const std::string cannot = "quendrix: cannot start the ";
+  const std::string setUp = ". Alt-S in the topic menu sets it up.";
+  const std::string ownIt = ". To make the file your own, save it: Alt-S in the topic menu, then F10.";
+  const Case cases[] = {
+      {"picture program missing", Picture, SettingsTrust::Own, ENOENT, "VPIC.EXE",
+       cannot + "GIF viewer PICS/VPIC.EXE: No such file or directory" + setUp},
+      {"animation program not executable", Animation, SettingsTrust::Own, EACCES, "GRASPRT.EXE",
+       cannot + "animation program PICS/GRASPRT.EXE: Permission denied" + setUp},
+      {"absolute program name", Picture, SettingsTrust::Own, ENOENT, "/no/view",
+       cannot + "GIF viewer /no/view: No such file or directory" + setUp},
+      {"program started", Picture, SettingsTrust::Own, 0, "VPIC.EXE", ""},
+      {"settings of another user", Picture, SettingsTrust::OtherOwner, 0, "VPIC.EXE",
+       "quendrix: the GIF viewer is not started: Quendrix.QX belongs to another user" + ownIt},
+      {"settings others may write", Animation, SettingsTrust::OthersMayWrite, 0, "GRASPRT.EXE",
+       "quendrix: the animation program is not started: other users may write Quendrix.QX" + ownIt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDirectory dir;
+    const std::string home = Cwd();
+    const std::string pics = UsePictureDir();
+    Settings.GifViewer.Set(c.program);
+    Settings.AnimProgram.Set(c.program);
+    SettingsFileTrust = c.trust;
+    // Down is taken by the key wait, or it would move the selection.
+    std::vector<Key> keys = EnterThenEsc(c.kind == Picture, Key::Down);
+    ScriptedConsole con(keys);
+    con.backend.startError = c.startError;
+    DrawBackground();
+    RelatedList list = MakeList({{"Sunset", c.kind}, {"Other", RelatedTopic}});
+    TopicTable table;
+    ShowRelatedItems(table, 0, list, "None", nullptr, 1);
+    SettingsFileTrust = SettingsTrust::Own;
+
+    EXPECT_TRUE(con.backend.Done());
+    EXPECT_EQ(con.backend.programs.size(), c.trust == SettingsTrust::Own ? 1u : 0u);
+    std::vector<std::string> lines;
+    for (const std::string& e : con.backend.events) {
+      if (e.rfind("line ", 0) == 0) lines.push_back(e.substr(5));
+    }
+    std::string expected = c.line;
+    if (size_t at = expected.find("PICS"); at != std::string::npos) expected.replace(at, 4, pics);
+    EXPECT_EQ(lines, expected.empty() ? std::vector<std::string>{} : std::vector<std::string>{expected});
+    EXPECT_EQ(Cwd(), home);
+    EXPECT_TRUE(SameScreen(con.backend.atKey[keys.size() - 1], con.backend.atKey[0]));
   }
 }
 

@@ -1,10 +1,25 @@
 // The viewer's settings: the record of "Quendrix.QX", loaded at start and saved by the set-up screen.
 #pragma once
 
+#include <sys/stat.h>
+#include <sys/types.h>
+
 #include "shared/settings.h"
 
 // The program's one settings record, alive for the whole run.
 extern ViewerSettings Settings;
+
+// Whether the settings file may choose the programs the viewer starts: only one the reader
+// wrote may (as ssh takes its configuration).
+enum class SettingsTrust : uint8_t {
+  Own,             // the reader's, or root's, and only its owner may write it
+  OtherOwner,      // another user's
+  OthersMayWrite,  // writable by every user
+};
+// The trust of the settings file as loaded at start or last saved.
+extern SettingsTrust SettingsFileTrust;
+// The trust of a file of st's owner and mode for the user reader.
+SettingsTrust TrustOf(const struct stat& st, uid_t reader);
 
 // The record of a newly created file in the current directory.
 ViewerSettings DefaultSettings();

@@ -3,6 +3,7 @@
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -312,6 +313,71 @@ TEST_F(SettingsTest, WhatIsNoRegularFileStopsTheStartAndIsLeftAlone) {
     EXPECT_TRUE(DirectoryEntries("real").empty()) << "nothing is created where a link leads";
     EXPECT_EQ(DirectoryEntries(), (std::vector<std::string>{SettingsFileName, "pipe", "real"}));
     std::filesystem::remove(SettingsFileName);
+  }
+}
+
+TEST(SettingsTrust, OnlyTheReadersOwnFileMayNameProgramsToStart) {
+  struct Case {
+    const char* what;
+    uid_t owner;
+    mode_t mode;
+    uid_t reader;
+    SettingsTrust trust;
+  } cases[] = {
+      {"own file", 1000, 0644, 1000, SettingsTrust::Own},
+      {"own file, group may write", 1000, 0664, 1000, SettingsTrust::Own},
+      {"root's file", 0, 0644, 1000, SettingsTrust::Own},
+      {"another user's file", 1001, 0644, 1000, SettingsTrust::OtherOwner},
+      {"another user's file read by root", 1001, 0600, 0, SettingsTrust::OtherOwner},
+      {"own file everyone may write", 1000, 0666, 1000, SettingsTrust::OthersMayWrite},
+      {"root's file everyone may write", 0, 0602, 1000, SettingsTrust::OthersMayWrite},
+      {"another's file everyone may write", 1001, 0666, 1000, SettingsTrust::OtherOwner},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    struct stat st {};
+    st.st_uid = c.owner;
+    st.st_mode = S_IFREG | c.mode;
+    EXPECT_EQ(TrustOf(st, c.reader), c.trust);
+  }
+}
+
+TEST_F(SettingsTest, AFileNotTheReadersOwnIsReadAndASaveMakesItTheirs) {
+  ViewerSettings written;
+  LoadSettings(written);
+  EXPECT_EQ(SettingsFileTrust, SettingsTrust::Own) << "a file the viewer creates";
+  written.GifViewer.Set("/bin/sh");
+  SaveSettings(written);
+  struct Case {
+    const char* what;
+    bool otherOwner;
+    mode_t mode;
+    SettingsTrust trust;
+  } cases[] = {
+      {"others may write it", false, 0666, SettingsTrust::OthersMayWrite},
+      {"another user owns it", true, 0644, SettingsTrust::OtherOwner},
+      {"another user owns it, and others may write it", true, 0646, SettingsTrust::OtherOwner},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    // Only root may give a file away.
+    if (c.otherOwner && geteuid() != 0) continue;
+    ASSERT_EQ(chmod(SettingsFileName, c.mode), 0);
+    if (c.otherOwner) {
+      ASSERT_EQ(chown(SettingsFileName, 4321, 4321), 0);
+    }
+    ViewerSettings s;
+    LoadSettings(s);
+    EXPECT_EQ(SettingsFileTrust, c.trust);
+    EXPECT_EQ(s.GifViewer.Str(), "/bin/sh") << "read for everything else";
+    SaveSettings(s);
+    EXPECT_EQ(SettingsFileTrust, SettingsTrust::Own);
+    struct stat st;
+    ASSERT_EQ(stat(SettingsFileName, &st), 0);
+    EXPECT_EQ(st.st_uid, getuid());
+    EXPECT_EQ(st.st_mode & 07777, c.mode & ~mode_t(S_IWOTH));
+    LoadSettings(s);
+    EXPECT_EQ(SettingsFileTrust, SettingsTrust::Own) << "the saved file, read again";
   }
 }
 

@@ -74,6 +74,13 @@ class Related(E2ECase):
         s.wait_screen(lambda x: is_related(x, item), what=f"item {item} selected")
         return s.wait_stable(colours=True)
 
+    def save_settings(self, s):
+        """From the menu: the set-up screen, saved at once with F10."""
+        s.send("M-s")
+        s.wait_text("GIF / Animation  Viewer Set-Up")
+        s.send("F10")
+        s.wait_screen(lambda x: "GENERAL HELP" in x.row(2), what="the menu after the set-up screen")
+
     def leave(self, s):
         s.send("Escape")
         s.wait_screen(lambda x: is_page(x, "Gallery"), what="the page")
@@ -167,6 +174,76 @@ class Related(E2ECase):
         self.assertEqual(self.log_lines(), [])
         self.leave(s)
 
+    def test_a_program_that_cannot_start_leaves_a_line_where_its_picture_would_be(self):
+        s = self.session()
+        work, pics, _ = self.prepare(s, gif_viewer="missing.sh", anim_program="plain.txt")
+        (pics / "plain.txt").write_text("not a program\n")
+        os.chmod(pics / "plain.txt", 0o644)
+        real = os.path.realpath(pics)
+        _, rel = self.open_related(s, work)
+        s.send("Enter")
+        held = s.wait_text("quendrix: cannot start the GIF viewer")
+        s.wait_input_wait()
+        self.assertFalse(s.alternate_on())
+        text = "".join(line.rstrip() for line in held.lines)
+        self.assertIn(f"quendrix: cannot start the GIF viewer {real}/missing.sh: No such file or directory. "
+                      "Alt-S in the topic menu sets it up.", text)
+        s.send("Down")
+        s.wait_screen(lambda x: is_related(x, 1), what="the related window after the key")
+        self.assertEqual(s.wait_stable(colours=True).signature(), rel.signature(), "the key was taken by the wait")
+        # An animation comes back at once; its line stays on the normal screen.
+        self.select(s, 2)
+        s.send("Enter")
+        s.wait_screen(lambda x: is_related(x, 2), what="the related window after the animation")
+        self.leave(s)
+        text = "".join(line.rstrip() for line in s.screen().lines)
+        self.assertIn(f"quendrix: cannot start the animation program {real}/plain.txt: Permission denied. "
+                      "Alt-S in the topic menu sets it up.", text)
+        self.assertEqual(self.log_lines(), [])
+
+    def test_settings_that_are_not_the_readers_own_start_no_program_until_saved(self):
+        owners = ["others may write"] + (["another user"] if os.geteuid() == 0 else [])
+        for owner in owners:
+            with self.subTest(owner):
+                s = self.session()
+                work, pics, _ = self.prepare(s)
+                qx = work / "Quendrix.QX"
+                if owner == "another user":
+                    os.chown(qx, 4321, 4321)
+                    why = "Quendrix.QX belongs to another user"
+                else:
+                    os.chmod(qx, 0o666)
+                    why = "other users may write Quendrix.QX"
+                _, rel = self.open_related(s, work)
+                s.send("Enter")
+                held = s.wait_text("is not started")
+                s.wait_input_wait()
+                text = "".join(line.rstrip() for line in held.lines)
+                self.assertIn(f"quendrix: the GIF viewer is not started: {why}. "
+                              "To make the file your own, save it: Alt-S in the topic menu, then F10.", text)
+                s.send("Enter")
+                s.wait_screen(lambda x: is_related(x, 1), what="the related window after the key")
+                self.assertEqual(self.log_lines(), [], "a program was started")
+                # Saved from the set-up screen, the file is the reader's, and its programs start.
+                s.send("Escape")
+                s.wait_screen(lambda x: is_page(x, "Gallery"), what="the page")
+                s.send("Escape")
+                s.wait_screen(lambda x: "GENERAL HELP" in x.row(2), what="the menu")
+                self.save_settings(s)
+                st = qx.stat()
+                self.assertEqual((st.st_uid, st.st_mode & 0o002), (os.getuid(), 0))
+                s.send("Enter")
+                s.wait_screen(lambda x: is_page(x, "Gallery"), what="the Gallery page")
+                s.send("Space")
+                s.wait_screen(lambda x: is_related(x, 1), what="the related window")
+                s.send("Enter")
+                s.wait_text("PICTURE SHOWN: Sunset.GIF /R")
+                s.wait_input_wait()
+                s.send("Enter")
+                s.wait_screen(lambda x: is_related(x, 1), what="the related window after the picture")
+                self.leave(s)
+                self.assertEqual(len(self.log_lines()), 1)
+
     def test_a_related_topic_opens_one_level_deeper(self):
         s = self.session()
         work, _, _ = self.prepare(s)
@@ -218,10 +295,7 @@ class Related(E2ECase):
         s.send("Escape")
         s.wait_screen(lambda x: "GENERAL HELP" in x.row(2), what="the menu")
         # The set-up screen saves the return directory of the last start, cut to 80.
-        s.send("M-s")
-        s.wait_text("GIF / Animation  Viewer Set-Up")
-        s.send("F10")
-        s.wait_screen(lambda x: "GENERAL HELP" in x.row(2), what="the menu after the set-up screen")
+        self.save_settings(s)
         s.send("Escape")
         self.assertEqual(s.wait_exit(), 0)
         self.assertTerminalRestored(s)
