@@ -20,7 +20,7 @@ constexpr const char* TopRow =
 constexpr const char* TitleRow =
     "│  ■ Quendrix V3.3 ■■■■ Built-in help - any key turns the page, Esc leaves. ■  │";
 constexpr const char* FooterRow =
-    "│     Alt-S in the topic menu opens the set-up screen; F10 there saves it.     │";
+    "│   / searches the topics. Alt-S in the menu opens the set-up; F10 saves it.   │";
 constexpr const char* BottomRow =
     "└──────────────────────────────────────────────────────────────────────────────┘";
 
