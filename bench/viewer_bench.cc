@@ -158,7 +158,7 @@ class BenchBackend final : public ConsoleBackend {
       out << frame_;
     }
   }
-  Key WaitKey() override {
+  KeyEvent WaitKey() override {
     if (next_ >= script.size()) {
       std::fprintf(stderr, "viewer_bench: the viewer read a key past the script\n");
       std::exit(3);

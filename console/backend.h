@@ -15,8 +15,14 @@ class ConsoleBackend {
   virtual ~ConsoleBackend() = default;
   // Shows the 80 x 25 cells (character, attribute pairs) with the cursor at the 0-based screen position.
   virtual void Present(const uint8_t* cells, int cursorColumn, int cursorRow) = 0;
-  // Waits for the next key. The console presents before it calls this.
-  virtual Key WaitKey() = 0;
+  // Waits for the next key or mouse report. The console presents before it calls this.
+  virtual KeyEvent WaitKey() = 0;
+  // Shows the screen as the console is about to wait for a key. A back end that already has
+  // keys waiting may leave it to the wait, so that keys that come faster than frames are all
+  // acted on before the screen is shown again.
+  virtual void PresentBeforeKey(const uint8_t* cells, int cursorColumn, int cursorRow) {
+    Present(cells, cursorColumn, cursorRow);
+  }
   // Waits ms milliseconds (the console presents first).
   virtual void Pause(unsigned ms) = 0;
   // Speaker on at hz; 0 turns it off.

@@ -202,14 +202,12 @@ void WriteChar(uint8_t ch) {
 
 void WriteText(std::string_view text) {
   for (char c : text) WriteChar(uint8_t(c));
-  PresentIfDue();
 }
 
 void WriteLine(std::string_view text) {
   for (char c : text) WriteChar(uint8_t(c));
   WriteChar(13);
   WriteChar(10);
-  PresentIfDue();
 }
 
 uint8_t ReadKey() {
@@ -226,15 +224,34 @@ uint8_t ReadKey() {
   return KeyCodeOf(k);
 }
 
-Key ReadKeyExtended() {
+namespace {
+
+// The next key or mouse report, the screen shown first.
+KeyEvent NextKeyEvent() {
   if (scanPending) {
     scanPending = false;
     return ExtKey(pendingScan);
   }
   // Without a keyboard every key loop must still end; Esc ends them all.
   if (!backend) return Key::Esc;
-  PresentScreen();
+  if (!screenHeld) backend->PresentBeforeKey(VideoMemory(), cursorX, cursorY);
   return backend->WaitKey();
+}
+
+}  // namespace
+
+Key ReadKeyExtended() {
+  for (;;) {
+    KeyEvent e = NextKeyEvent();
+    if (e.key != Key::Mouse) return e.key;
+  }
+}
+
+Key ReadKeyOrMouse(MouseEvent& report) {
+  KeyEvent e = NextKeyEvent();
+  if (e.key == Key::Mouse && e.mouse.button == MouseButton::Right && e.mouse.pressed) return Key::Esc;
+  report = e.mouse;
+  return e.key;
 }
 
 void Bell() { WriteChar(7); }

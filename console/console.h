@@ -76,8 +76,12 @@ void WriteText(std::string_view text);
 void WriteLine(std::string_view text);
 // Waits for a key; a key without a character code gives 0, then its scan code.
 uint8_t ReadKey();
-// Waits for a key and gives it whole (the scan code a ReadKey left waiting comes first).
+// Waits for a key and gives it whole (the scan code a ReadKey left waiting comes first);
+// mouse reports are passed over.
 Key ReadKeyExtended();
+// As ReadKeyExtended, but a mouse report is given too, as Key::Mouse with the report in
+// report; a press of the right button comes as Esc.
+Key ReadKeyOrMouse(MouseEvent& report);
 // Presents the screen, then waits ms milliseconds.
 void Delay(unsigned ms);
 void Sound(unsigned hz);
@@ -91,7 +95,8 @@ int Exec(const std::string& program, const std::vector<std::string>& args, bool 
 // holdScreen the screen then stays unpresented until the next TextMode, so the line stays in view.
 void ShowOnNormalScreen(std::string_view line, bool holdScreen);
 
-// Presents the screen now if the back end asks for it (at most ~60 times a second during long work).
+// Presents the screen now if the back end asks for it (at most ~60 times a second), for long
+// work that is meant to be watched; nothing else presents between two key reads.
 void PresentIfDue();
 // Presents the screen now (nothing while an Exec with holdScreen holds it).
 void PresentScreen();

@@ -317,16 +317,46 @@ TEST(ConsoleTest, ExecWithoutHoldPresentsAgain) {
   EXPECT_EQ(con.backend.presents, 2);
 }
 
+// Mouse reports reach only the screens that ask for them; there a right-button press is Esc.
+TEST(ConsoleTest, MouseReportsComeOnlyWhenAskedFor) {
+  const MouseEvent left{MouseButton::Left, true, 30, 12};
+  const MouseEvent rightPress{MouseButton::Right, true, 5, 5};
+  const MouseEvent rightRelease{MouseButton::Right, false, 5, 5};
+  const MouseEvent wheel{MouseButton::WheelDown, true, 80, 25};
+  ScriptedConsole con;
+  for (const MouseEvent& m : {left, rightPress, rightRelease, wheel}) con.backend.AddMouse(m);
+  con.backend.Add({CharKey('a')});
+  for (const MouseEvent& m : {left, rightPress, rightRelease, wheel, left}) con.backend.AddMouse(m);
+  con.backend.Add({Key::F1});
+  EXPECT_EQ(ReadKeyExtended(), CharKey('a'));
+  MouseEvent got;
+  EXPECT_EQ(ReadKeyOrMouse(got), Key::Mouse);
+  EXPECT_EQ(got, left);
+  EXPECT_EQ(ReadKeyOrMouse(got), Key::Esc);
+  EXPECT_EQ(ReadKeyOrMouse(got), Key::Mouse);
+  EXPECT_EQ(got, rightRelease);
+  EXPECT_EQ(ReadKeyOrMouse(got), Key::Mouse);
+  EXPECT_EQ(got, wheel);
+  // ReadKey, as DOS programs read keys, sees no mouse at all.
+  EXPECT_EQ(ReadKey(), 0);
+  EXPECT_EQ(ReadKey(), KeyCodeOf(Key::F1));
+  EXPECT_TRUE(con.backend.Done());
+}
+
 // A back end whose clock always says a present is due.
 struct DueBackend : ScriptedBackend {
   bool PresentDue() override { return true; }
 };
 
-TEST(ConsoleTest, LongWritesPresentWhenTheBackendAsks) {
+TEST(ConsoleTest, OnlyWatchedWorkPresentsWhenTheBackendAsks) {
   ScriptedConsole con;
   DueBackend due;
   SetConsoleBackend(&due);
+  // Writing never presents by itself: a screen is shown whole, when its key wait comes.
   WriteText("long scan");
+  WriteLine(" and a line");
+  EXPECT_EQ(due.presents, 0);
+  PresentIfDue();
   EXPECT_EQ(due.presents, 1);
   EXPECT_EQ(due.last.Row(1).substr(0, 9), "long scan");
   PresentIfDue();

@@ -1,5 +1,6 @@
 #include "console/keydecode.h"
 
+#include <cstring>
 #include <string>
 
 #include "console/cp437.h"
@@ -163,6 +164,28 @@ bool SequenceKeyCode(bool ss3, const std::string& params, uint8_t final, Key& ou
   return false;
 }
 
+// An SGR mouse report "<b;x;y" ending in M (press) or m (release); false for motion,
+// sideways wheel steps and anything malformed, which are dropped.
+bool SgrMouseReport(const std::string& params, bool press, MouseEvent& m) {
+  long v[4];
+  int n = 0;
+  if (!SplitParams(params.substr(1), v, n) || n != 3 || v[0] < 0 || v[1] < 1 || v[2] < 1) return false;
+  const long b = v[0];
+  if (b & 32) return false;
+  if (b & 64) {
+    if (!press || (b & 3) > 1) return false;
+    m.button = (b & 3) == 0 ? MouseButton::WheelUp : MouseButton::WheelDown;
+  } else {
+    constexpr MouseButton buttons[3] = {MouseButton::Left, MouseButton::Middle, MouseButton::Right};
+    if ((b & 3) == 3) return false;
+    m.button = buttons[b & 3];
+  }
+  m.pressed = press;
+  m.column = int(v[1]);
+  m.row = int(v[2]);
+  return true;
+}
+
 bool AltChar(uint8_t c, Key& key) {
   if (c >= 'a' && c <= 'z') key = AltLetters[c - 'a'];
   else if (c >= 'A' && c <= 'Z') key = AltLetters[c - 'A'];
@@ -176,7 +199,7 @@ bool AltChar(uint8_t c, Key& key) {
 
 // Parses one key from the front of b[0..n). Returns the bytes it used, or 0 when the bytes are
 // the incomplete start of a sequence; with atEnd (no more bytes will come) it never returns 0.
-size_t ParseOne(const uint8_t* b, size_t n, bool atEnd, std::vector<Key>& keys) {
+size_t ParseOne(const uint8_t* b, size_t n, bool atEnd, std::vector<KeyEvent>& keys) {
   uint8_t c = b[0];
   if (c == 0x1B) {
     if (n == 1) {
@@ -196,6 +219,16 @@ size_t ParseOne(const uint8_t* b, size_t n, bool atEnd, std::vector<Key>& keys) 
       std::string params;
       for (size_t i = 2; i < n; i++) {
         uint8_t x = b[i];
+        if (x == 'M' && !ss3 && params.empty()) {
+          // An old-style mouse report: three raw bytes follow, any values; all dropped.
+          if (n < i + 4) return atEnd ? n : 0;
+          return i + 4;
+        }
+        if ((x == 'M' || x == 'm') && !ss3 && !params.empty() && params[0] == '<') {
+          MouseEvent m;
+          if (SgrMouseReport(params, x == 'M', m)) keys.push_back({Key::Mouse, m});
+          return i + 1;
+        }
         bool digitsOnly = params.find_first_not_of("0123456789;") == std::string::npos;
         if (x == '$' && !ss3 && !params.empty() && digitsOnly) {
           Key k;
@@ -265,7 +298,7 @@ size_t ParseOne(const uint8_t* b, size_t n, bool atEnd, std::vector<Key>& keys) 
 }
 
 // Decodes buffer from the front; what is left incomplete goes back into d.pending.
-void DecodeBuffer(KeyDecoder& d, const uint8_t* buf, size_t n, bool atEnd, std::vector<Key>& keys) {
+void DecodeBuffer(KeyDecoder& d, const uint8_t* buf, size_t n, bool atEnd, std::vector<KeyEvent>& keys) {
   size_t i = 0;
   while (i < n) {
     if (d.swallowing) {
@@ -296,22 +329,34 @@ void DecodeBuffer(KeyDecoder& d, const uint8_t* buf, size_t n, bool atEnd, std::
 
 }  // namespace
 
-void DecodeKeyBytes(KeyDecoder& d, const uint8_t* bytes, size_t count, uint64_t nowMs, std::vector<Key>& keys) {
+void DecodeKeyBytes(KeyDecoder& d, const uint8_t* bytes, size_t count, uint64_t nowMs, std::vector<KeyEvent>& keys) {
   if (count == 0) return;
-  ExpireKeyBytes(d, nowMs, keys);
-  std::vector<uint8_t> buf(d.pending, d.pending + d.pendingCount);
-  buf.insert(buf.end(), bytes, bytes + count);
-  d.pendingCount = 0;
-  DecodeBuffer(d, buf.data(), buf.size(), false, keys);
+  const bool quietBefore =
+      d.pendingCount == 0 && !d.swallowing && (!d.anyBytes || nowMs >= d.lastByteMs + StreamGapMs);
+  uint8_t buf[sizeof d.pending + 512];
+  size_t off = 0;
+  while (off < count) {
+    // Decoded in slices, each behind what is still waiting, so no allocation is needed.
+    size_t take = count - off < 512 ? count - off : 512;
+    size_t n = d.pendingCount;
+    std::memcpy(buf, d.pending, n);
+    std::memcpy(buf + n, bytes + off, take);
+    d.pendingCount = 0;
+    DecodeBuffer(d, buf, n + take, false, keys);
+    off += take;
+  }
   d.lastByteMs = nowMs;
+  d.anyBytes = true;
+  const bool loneEsc = d.pendingCount == 1 && d.pending[0] == 0x1B && !d.swallowing;
+  d.waitMs = loneEsc && count == 1 && quietBefore ? EscapeWaitMs : SequenceWaitMs;
 }
 
-void ExpireKeyBytes(KeyDecoder& d, uint64_t nowMs, std::vector<Key>& keys) {
+void ExpireKeyBytes(KeyDecoder& d, uint64_t nowMs, std::vector<KeyEvent>& keys) {
   if (KeyWaitRemaining(d, nowMs) != 0) return;
   d.swallowing = false;
   uint8_t buf[sizeof d.pending];
   size_t n = d.pendingCount;
-  for (size_t k = 0; k < n; k++) buf[k] = d.pending[k];
+  std::memcpy(buf, d.pending, n);
   d.pendingCount = 0;
   DecodeBuffer(d, buf, n, true, keys);
 }
@@ -319,7 +364,7 @@ void ExpireKeyBytes(KeyDecoder& d, uint64_t nowMs, std::vector<Key>& keys) {
 int KeyWaitRemaining(const KeyDecoder& d, uint64_t nowMs) {
   if (d.pendingCount == 0 && !d.swallowing) return -1;
   uint64_t waited = nowMs >= d.lastByteMs ? nowMs - d.lastByteMs : 0;
-  return waited >= EscapeWaitMs ? 0 : int(EscapeWaitMs - waited);
+  return waited >= d.waitMs ? 0 : int(d.waitMs - waited);
 }
 
 void ResetKeyDecoder(KeyDecoder& d) { d = KeyDecoder{}; }

@@ -7,12 +7,19 @@
 
 namespace {
 
-// Keys as text: "c13" for a character code, "x72" for an extended key.
-std::string Show(const std::vector<Key>& keys) {
+// Keys as text: "c13" for a character code, "x72" for an extended key, "left+10,5" for a
+// mouse report (button, + pressed or - let go, column and row).
+std::string Show(const std::vector<KeyEvent>& keys) {
+  const char* const buttons[] = {"left", "middle", "right", "wheelup", "wheeldown"};
   std::string s;
-  for (const Key& k : keys) {
+  for (const KeyEvent& e : keys) {
     if (!s.empty()) s += ' ';
-    s += (IsExtended(k) ? "x" : "c") + std::to_string(KeyCodeOf(k));
+    if (e.key == Key::Mouse) {
+      s += std::string(buttons[int(e.mouse.button)]) + (e.mouse.pressed ? "+" : "-") +
+           std::to_string(e.mouse.column) + "," + std::to_string(e.mouse.row);
+    } else {
+      s += (IsExtended(e.key) ? "x" : "c") + std::to_string(KeyCodeOf(e.key));
+    }
   }
   return s;
 }
@@ -20,9 +27,9 @@ std::string Show(const std::vector<Key>& keys) {
 // Decodes bytes in one read and lets the escape wait run out afterwards.
 std::string Decode(const std::string& bytes) {
   KeyDecoder d;
-  std::vector<Key> keys;
+  std::vector<KeyEvent> keys;
   DecodeKeyBytes(d, reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), 1000, keys);
-  ExpireKeyBytes(d, 1000 + EscapeWaitMs, keys);
+  ExpireKeyBytes(d, 1000 + SequenceWaitMs, keys);
   return Show(keys);
 }
 
@@ -137,7 +144,7 @@ TEST(KeyDecode, AnOverlongSequenceIsSwallowedWhole) {
   EXPECT_EQ(Decode(s), "c107");
   // The same sent in pieces.
   KeyDecoder d;
-  std::vector<Key> keys;
+  std::vector<KeyEvent> keys;
   for (size_t i = 0; i < s.size(); i += 7) {
     std::string part = s.substr(i, 7);
     DecodeKeyBytes(d, reinterpret_cast<const uint8_t*>(part.data()), part.size(), 1000 + i, keys);
@@ -153,21 +160,22 @@ TEST(KeyDecode, SplitReadsJoinUp) {
     for (size_t cut = 1; cut < s.size(); cut++) {
       SCOPED_TRACE(testing::PrintToString(s) + " cut at " + std::to_string(cut));
       KeyDecoder d;
-      std::vector<Key> keys;
+      std::vector<KeyEvent> keys;
       DecodeKeyBytes(d, reinterpret_cast<const uint8_t*>(s.data()), cut, 100, keys);
       EXPECT_EQ(Show(keys), "");
-      EXPECT_GT(KeyWaitRemaining(d, 110), 0);
-      ExpireKeyBytes(d, 110, keys);  // not yet due
-      DecodeKeyBytes(d, reinterpret_cast<const uint8_t*>(s.data()) + cut, s.size() - cut, 120, keys);
+      const uint64_t later = 100 + EscapeWaitMs - 1;
+      EXPECT_GT(KeyWaitRemaining(d, later), 0);
+      ExpireKeyBytes(d, later, keys);  // not yet due
+      DecodeKeyBytes(d, reinterpret_cast<const uint8_t*>(s.data()) + cut, s.size() - cut, later, keys);
       EXPECT_EQ(Show(keys), expected[k]);
-      EXPECT_EQ(KeyWaitRemaining(d, 120), -1);
+      EXPECT_EQ(KeyWaitRemaining(d, later), -1);
     }
   }
 }
 
 TEST(KeyDecode, LoneEscWaitsThenIsTheEscKey) {
   KeyDecoder d;
-  std::vector<Key> keys;
+  std::vector<KeyEvent> keys;
   const uint8_t esc = 0x1B;
   DecodeKeyBytes(d, &esc, 1, 5000, keys);
   EXPECT_EQ(Show(keys), "");
@@ -179,23 +187,178 @@ TEST(KeyDecode, LoneEscWaitsThenIsTheEscKey) {
   EXPECT_EQ(Show(keys), "c27");
   EXPECT_EQ(KeyWaitRemaining(d, 6000), -1);
 
-  // Esc, then after the wait an "s": two keys, not Alt-S, even when the wait was not ended on time.
+  // Esc, its wait ended while nothing was waiting, then an "s": two keys.
   keys.clear();
   const uint8_t s = 's';
   DecodeKeyBytes(d, &esc, 1, 7000, keys);
+  ExpireKeyBytes(d, 7000 + EscapeWaitMs, keys);
   DecodeKeyBytes(d, &s, 1, 7000 + EscapeWaitMs + 5, keys);
   EXPECT_EQ(Show(keys), "c27 c115");
 
-  // Within the wait it is Alt-S.
+  // Bytes read before anyone found the input empty past the wait still join: they may have
+  // been waiting all along behind a busy program.
   keys.clear();
   DecodeKeyBytes(d, &esc, 1, 8000, keys);
-  DecodeKeyBytes(d, &s, 1, 8000 + EscapeWaitMs / 2, keys);
+  DecodeKeyBytes(d, &s, 1, 8000 + SequenceWaitMs * 3, keys);
   EXPECT_EQ(Show(keys), "x31");
+
+  // Within the wait it is Alt-S.
+  keys.clear();
+  DecodeKeyBytes(d, &esc, 1, 9000, keys);
+  ExpireKeyBytes(d, 9000 + EscapeWaitMs - 1, keys);
+  DecodeKeyBytes(d, &s, 1, 9000 + EscapeWaitMs - 1, keys);
+  EXPECT_EQ(Show(keys), "x31");
+}
+
+// How long what a read leaves unfinished waits: only an ESC that came by itself after a
+// quiet spell is taken for the Esc key soon.
+TEST(KeyDecode, TheWaitDependsOnHowTheBytesCame) {
+  struct Read {
+    uint64_t ms;
+    std::string bytes;
+  };
+  struct Case {
+    const char* name;
+    std::vector<Read> reads;
+    int wait;  // KeyWaitRemaining at the time of the last read
+  } cases[] = {
+      {"an ESC alone, first of all", {{1000, "\x1b"}}, int(EscapeWaitMs)},
+      {"an ESC alone after a quiet spell", {{1000, "a"}, {1000 + StreamGapMs, "\x1b"}}, int(EscapeWaitMs)},
+      {"an ESC alone soon after other bytes", {{1000, "a"}, {1000 + StreamGapMs - 1, "\x1b"}}, int(SequenceWaitMs)},
+      {"an ESC that ends a read of more bytes", {{1000, "\x1b[B\x1b"}}, int(SequenceWaitMs)},
+      {"an ESC after a key in the same read", {{1000, "a\x1b"}}, int(SequenceWaitMs)},
+      {"a cut control sequence", {{1000, "\x1b["}}, int(SequenceWaitMs)},
+      {"a cut mouse report", {{1000, "\x1b[<0;1"}}, int(SequenceWaitMs)},
+      {"a cut UTF-8 character", {{1000, "\xe2\x96"}}, int(SequenceWaitMs)},
+      {"a sequence cut right after its ESC", {{1000, "\x1b"}, {1000, "["}}, int(SequenceWaitMs)},
+      {"nothing unfinished", {{1000, "\x1b[B"}}, -1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    KeyDecoder d;
+    std::vector<KeyEvent> keys;
+    for (const Read& r : c.reads) {
+      ExpireKeyBytes(d, r.ms, keys);
+      DecodeKeyBytes(d, reinterpret_cast<const uint8_t*>(r.bytes.data()), r.bytes.size(), r.ms, keys);
+    }
+    EXPECT_EQ(KeyWaitRemaining(d, c.reads.back().ms), c.wait);
+  }
+}
+
+// A stream of every key of the key tables, the way a flood of keys comes: split at any byte,
+// its rest read up to a moment before the wait runs out, and the wait checked while nothing
+// was waiting. It gives exactly its keys.
+struct Stream {
+  std::string bytes;
+  std::string keys;
+};
+
+Stream KeyTableStream() {
+  const Case sequences[] = {
+      {"\x1b[A", "x72"},  {"\x1bOB", "x80"},    {"\x1b[1;5H", "x119"}, {"\x1b[21~", "x68"}, {"\x1bOP", "x59"},
+      {"\x1b[[E", "x63"}, {"\x1b[Z", "x15"},    {"\x1bs", "x31"},      {"\xc3\xb3", "x31"}, {"\r", "c13"},
+      {"\x7f", "c8"},     {"\x1b[5;5~", "x132"}, {"\x1b[24;5~", "x138"}, {"\x1b\t", "x15"},  {"\x1b\x7f", "x14"},
+      {"\xe2\x96\x91", "c176"}, {"\x1b[7^", "x119"}, {"\x1bOd", "x115"}, {"\x1b[<0;12;7M", "left+12,7"},
+      {"\x1b[<0;12;7m", "left-12,7"}, {"\x1b[M !!", ""}, {"\x1b[200~", ""}, {"x", "c120"}, {"\x1b[201~", ""},
+      {"\x1b" "1", "x120"}, {"\x1b[3~", "x83"},
+  };
+  Stream s;
+  for (int round = 0; round < 3; round++) {
+    for (const Case& c : sequences) {
+      s.bytes += c.bytes;
+      if (*c.keys) s.keys += std::string(s.keys.empty() ? "" : " ") + c.keys;
+    }
+  }
+  return s;
+}
+
+TEST(KeyDecode, AFloodSplitAnywhereGivesExactlyItsKeys) {
+  const Stream s = KeyTableStream();
+  const uint8_t* bytes = reinterpret_cast<const uint8_t*>(s.bytes.data());
+  for (size_t cut = 1; cut < s.bytes.size(); cut++) {
+    SCOPED_TRACE("cut at " + std::to_string(cut));
+    KeyDecoder d;
+    std::vector<KeyEvent> keys;
+    // The stream is under way: a key came just before.
+    DecodeKeyBytes(d, reinterpret_cast<const uint8_t*>("a"), 1, 995, keys);
+    keys.clear();
+    DecodeKeyBytes(d, bytes, cut, 1000, keys);
+    ExpireKeyBytes(d, 1000 + SequenceWaitMs - 1, keys);
+    DecodeKeyBytes(d, bytes + cut, s.bytes.size() - cut, 1000 + SequenceWaitMs - 1, keys);
+    ExpireKeyBytes(d, 5000, keys);
+    ASSERT_EQ(Show(keys), s.keys);
+  }
+}
+
+TEST(KeyDecode, AFloodReadByteByByteGivesExactlyItsKeys) {
+  const Stream s = KeyTableStream();
+  for (uint64_t gap : {uint64_t(0), uint64_t(1), uint64_t(StreamGapMs - 1)}) {
+    SCOPED_TRACE("bytes " + std::to_string(gap) + " ms apart");
+    KeyDecoder d;
+    std::vector<KeyEvent> keys;
+    uint64_t now = 1000;
+    DecodeKeyBytes(d, reinterpret_cast<const uint8_t*>("a"), 1, now, keys);
+    keys.clear();
+    for (char c : s.bytes) {
+      now += gap;
+      // Found empty a moment before the byte came.
+      if (gap > 0) ExpireKeyBytes(d, now - 1, keys);
+      DecodeKeyBytes(d, reinterpret_cast<const uint8_t*>(&c), 1, now, keys);
+    }
+    ExpireKeyBytes(d, now + SequenceWaitMs, keys);
+    EXPECT_EQ(Show(keys), s.keys);
+  }
+}
+
+TEST(KeyDecode, MouseReports) {
+  CheckTable({
+      {"\x1b[<0;1;1M", "left+1,1"},
+      {"\x1b[<0;80;25m", "left-80,25"},
+      {"\x1b[<1;40;12M", "middle+40,12"},
+      {"\x1b[<2;3;4M", "right+3,4"},
+      {"\x1b[<2;3;4m", "right-3,4"},
+      {"\x1b[<64;10;5M", "wheelup+10,5"},
+      {"\x1b[<65;10;5M", "wheeldown+10,5"},
+      {"\x1b[<0;300;120M", "left+300,120"},   // beyond 80 x 25: as the terminal counts
+      {"\x1b[<16;5;6M", "left+5,6"},          // Ctrl held: still the left button
+      {"\x1b[<4;5;6M", "left+5,6"},           // Shift
+      {"\x1b[<32;5;6M", ""},                  // motion is dropped
+      {"\x1b[<66;5;6M", ""},                  // a sideways wheel step
+      {"\x1b[<3;5;6M", ""},
+      {"\x1b[<0;0;6M", ""},                   // no cell 0
+      {"\x1b[<0;5M" "a", "c97"},               // malformed: dropped whole, the next key kept
+      {"\x1b[<0;5;6;7M", ""},
+      {"\x1b[<0;9;9M\x1b[<0;9;9m\x1b[A", "left+9,9 left-9,9 x72"},
+      // Old-style reports: ESC [ M and three bytes of any value, dropped whole.
+      {"\x1b[M !!", ""},
+      {"\x1b[M ~\xff" "a", "c97"},
+      {"\x1b[M#\x1b\x1b" "b", "c98"},
+      // Bracketed paste markers are no keys; the text between them is typed.
+      {"\x1b[200~hi\x1b[201~", "c104 c105"},
+  });
+}
+
+TEST(KeyDecode, ReportsSplitAcrossReadsJoinUp) {
+  const std::vector<std::string> reports = {"\x1b[<0;12;7M", "\x1b[<65;80;25M", "\x1b[M !!", "\x1b[200~"};
+  const std::vector<std::string> expected = {"left+12,7", "wheeldown+80,25", "", ""};
+  for (size_t k = 0; k < reports.size(); k++) {
+    const std::string s = reports[k] + "z";
+    for (size_t cut = 1; cut < s.size(); cut++) {
+      SCOPED_TRACE(testing::PrintToString(s) + " cut at " + std::to_string(cut));
+      KeyDecoder d;
+      std::vector<KeyEvent> keys;
+      DecodeKeyBytes(d, reinterpret_cast<const uint8_t*>(s.data()), cut, 100, keys);
+      ExpireKeyBytes(d, 100 + EscapeWaitMs - 1, keys);
+      DecodeKeyBytes(d, reinterpret_cast<const uint8_t*>(s.data()) + cut, s.size() - cut, 100 + EscapeWaitMs - 1,
+                     keys);
+      EXPECT_EQ(Show(keys), expected[k] + (expected[k].empty() ? "" : " ") + "c122");
+    }
+  }
 }
 
 TEST(KeyDecode, ResetForgetsAWaitingSequence) {
   KeyDecoder d;
-  std::vector<Key> keys;
+  std::vector<KeyEvent> keys;
   DecodeKeyBytes(d, reinterpret_cast<const uint8_t*>("\x1b["), 2, 0, keys);
   ResetKeyDecoder(d);
   DecodeKeyBytes(d, reinterpret_cast<const uint8_t*>("A"), 1, 1, keys);

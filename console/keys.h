@@ -1,5 +1,6 @@
 // The keys of the keyboard by name. A key with a character code has that code as
 // its value (0 to 255); a key with only a scan code has ExtendedKeyBit plus the scan code.
+// Mouse stands for a mouse report, which comes with a MouseEvent.
 #pragma once
 
 #include <cstdint>
@@ -68,6 +69,30 @@ enum class Key : uint16_t {
   AltPgDn = ExtendedKeyBit | 161,
   AltIns = ExtendedKeyBit | 162,
   AltDel = ExtendedKeyBit | 163,
+
+  // A mouse report (neither a character nor a scan code).
+  Mouse = 0x200,
+};
+
+enum class MouseButton : uint8_t { Left, Middle, Right, WheelUp, WheelDown };
+
+// One mouse report: a button pressed or let go, or a wheel step, at a terminal cell.
+struct MouseEvent {
+  MouseButton button = MouseButton::Left;
+  bool pressed = true;  // false: the button was let go (a wheel step is always a press)
+  int column = 0;       // 1-based terminal cell, which is the screen cell; may lie beyond 80 x 25
+  int row = 0;
+
+  bool operator==(const MouseEvent&) const = default;
+};
+
+// A decoded key, with its report when it is Key::Mouse.
+struct KeyEvent {
+  constexpr KeyEvent(Key k = Key::None, MouseEvent m = {}) : key(k), mouse(m) {}
+  Key key;
+  MouseEvent mouse;
+
+  bool operator==(const KeyEvent&) const = default;
 };
 
 // The key whose character code is ch.

@@ -25,7 +25,7 @@ namespace {
 class NullBackend final : public ConsoleBackend {
  public:
   void Present(const uint8_t*, int, int) override {}
-  Key WaitKey() override {
+  KeyEvent WaitKey() override {
     std::string message = std::string(program_invocation_short_name) +
                           ": this screen needs a terminal: standard input and output are not a terminal";
     ExitWithLines(4, {message}, true);
@@ -68,7 +68,7 @@ void ReadSelfExecutable() {
 
 }  // namespace
 
-bool StartConsole() {
+bool StartConsole(bool mouseReports) {
   InstallOutOfMemoryStop();
   IgnoreFileSizeSignal();
   ReadSelfExecutable();
@@ -77,7 +77,7 @@ bool StartConsole() {
   if (isatty(0) && isatty(1)) {
     int fd = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
     if (fd >= 0) {
-      backend = StartTerminalBackend(fd);
+      backend = StartTerminalBackend(fd, mouseReports);
       if (!backend) close(fd);
     }
   }

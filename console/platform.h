@@ -6,8 +6,9 @@
 
 // Chooses the back end: the terminal when standard input and output are terminals,
 // else the null back end. Installs it, the signal handlers and the out-of-memory stop,
-// and sets TextMode's start state. Returns true when a terminal is in use.
-bool StartConsole();
+// and sets TextMode's start state; with mouseReports the terminal sends mouse reports while
+// the program has it. Returns true when a terminal is in use.
+bool StartConsole(bool mouseReports = false);
 // True when StartConsole found a terminal.
 bool ConsoleOnTerminal();
 

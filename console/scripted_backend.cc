@@ -23,7 +23,9 @@ std::string ScreenShot::Attrs(int y) const {
   return attrs;
 }
 
-ScriptedBackend::ScriptedBackend(std::vector<Key> keys) : keys_(std::move(keys)) {}
+ScriptedBackend::ScriptedBackend(std::vector<Key> keys) : keys_(keys.begin(), keys.end()) {}
+
+void ScriptedBackend::AddMouse(const MouseEvent& report) { keys_.push_back({Key::Mouse, report}); }
 
 void ScriptedBackend::Add(std::vector<Key> keys) { keys_.insert(keys_.end(), keys.begin(), keys.end()); }
 
@@ -38,9 +40,10 @@ void ScriptedBackend::Present(const uint8_t* cells, int cursorColumn, int cursor
   presents++;
 }
 
-Key ScriptedBackend::WaitKey() {
+KeyEvent ScriptedBackend::WaitKey() {
   // Kept also for the read past the script, so a test can see the screen the program ended on.
   atKey.push_back(last);
+  presentsAtKey.push_back(presents);
   if (keysRead >= keys_.size()) throw ScriptEnded();
   return keys_[keysRead++];
 }

@@ -40,19 +40,21 @@ struct ProgramStart {
 class ScriptedBackend : public ConsoleBackend {
  public:
   explicit ScriptedBackend(std::vector<Key> keys = {});
+  // Appends a mouse report to the script.
+  void AddMouse(const MouseEvent& report);
   // Appends keys to the script.
   void Add(std::vector<Key> keys);
   // Appends the characters of text as character keys.
   void Type(const std::string& text);
 
   void Present(const uint8_t* cells, int cursorColumn, int cursorRow) override;
-  Key WaitKey() override;
+  KeyEvent WaitKey() override;
   void Pause(unsigned ms) override;
   void Tone(unsigned hz) override;
   void Bell() override;
   int RunProgram(const std::string& program, const std::vector<std::string>& args) override;
   void ShowOnNormalScreen(std::string_view line) override;
-  bool PresentDue() override { return false; }
+  bool PresentDue() override { return alwaysDue; }
   void Shutdown() override { shutdowns++; }
 
   // What the console did, in order: "bell", "sound 1200", "nosound", "delay 2000", "exec PROGRAM",
@@ -62,6 +64,10 @@ class ScriptedBackend : public ConsoleBackend {
   // The screen presented before key n was read (n from 0; one more for the read past the
   // script), and the last one presented.
   std::vector<ScreenShot> atKey;
+  // The presents made before key n was read (as atKey).
+  std::vector<int> presentsAtKey;
+  // True: a present is always due, so that any present during long work is seen.
+  bool alwaysDue = false;
   ScreenShot last;
   size_t keysRead = 0;
   int presents = 0;
@@ -77,7 +83,7 @@ class ScriptedBackend : public ConsoleBackend {
   bool Done() const { return keysRead == keys_.size(); }
 
  private:
-  std::vector<Key> keys_;
+  std::vector<KeyEvent> keys_;
 };
 
 // The live screen (video memory and cursor) as a ScreenShot.

@@ -151,9 +151,10 @@ void CopyString(const std::string& s, char* buf, size_t& length) {
 
 class TerminalBackend final : public ConsoleBackend {
  public:
-  void Start(int fd);
+  void Start(int fd, bool mouse);
   void Present(const uint8_t* cells, int cursorColumn, int cursorRow) override;
-  Key WaitKey() override;
+  void PresentBeforeKey(const uint8_t* cells, int cursorColumn, int cursorRow) override;
+  KeyEvent WaitKey() override;
   void Pause(unsigned ms) override;
   void Tone(unsigned hz) override;
   void Bell() override;
@@ -166,13 +167,16 @@ class TerminalBackend final : public ConsoleBackend {
   void ReadSize();
   void LeaveScreen();
   void Suspend();
+  void ReadWaiting();
   [[noreturn]] void HungUp();
 
   bool active_ = false;
   bool onConsole_ = false;
   TerminalScreen screen_;
   KeyDecoder decoder_;
-  std::deque<Key> keys_;
+  std::deque<KeyEvent> keys_;
+  std::vector<KeyEvent> decoded_;
+  bool framePending_ = false;  // lastCells_ holds a screen not yet shown
   std::string frame_;
   uint8_t lastCells_[ScreenBytes] = {};
   int lastColumn_ = 0;
@@ -187,10 +191,11 @@ TerminalBackend gBackend;
 
 void ExitRestore() { gBackend.Shutdown(); }
 
-void TerminalBackend::Start(int fd) {
+void TerminalBackend::Start(int fd, bool mouse) {
   gFd = fd;
   active_ = true;
   havePresented_ = false;
+  framePending_ = false;
   keys_.clear();
   ResetKeyDecoder(decoder_);
   lastWriteNs_ = lastPresentNs_ = 0;
@@ -202,8 +207,8 @@ void TerminalBackend::Start(int fd) {
 
   const char* term = getenv("TERM");
   bool xterm = term && std::strncmp(term, "xterm", 5) == 0;
-  CopyString(TerminalEnterString(xterm), gEnter, gEnterLength);
-  CopyString(TerminalExitString(xterm), gExit, gExitLength);
+  CopyString(TerminalEnterString(xterm, mouse), gEnter, gEnterLength);
+  CopyString(TerminalExitString(xterm, mouse), gExit, gExitLength);
   CopyString(TerminalModeResetString(term && std::strcmp(term, "linux") == 0), gReset, gResetLength);
 
   gRaw = gSaved;
@@ -259,6 +264,7 @@ void TerminalBackend::ReadSize() {
 
 void TerminalBackend::Present(const uint8_t* cells, int cursorColumn, int cursorRow) {
   pacedNs_ = 0;
+  framePending_ = false;
   if (!active_) return;
   std::memcpy(lastCells_, cells, ScreenBytes);
   lastColumn_ = cursorColumn;
@@ -301,10 +307,44 @@ void TerminalBackend::Present(const uint8_t* cells, int cursorColumn, int cursor
 
 bool TerminalBackend::PresentDue() { return NowNs() - lastPresentNs_ >= FrameIntervalNs; }
 
-Key TerminalBackend::WaitKey() {
+void TerminalBackend::PresentBeforeKey(const uint8_t* cells, int cursorColumn, int cursorRow) {
+  if (active_ && keys_.empty()) ReadWaiting();
+  if (active_ && !keys_.empty()) {
+    // Keys are waiting: they are acted on first, and the wait shows the screen they leave.
+    std::memcpy(lastCells_, cells, ScreenBytes);
+    lastColumn_ = cursorColumn;
+    lastRow_ = cursorRow;
+    framePending_ = true;
+    return;
+  }
+  Present(cells, cursorColumn, cursorRow);
+}
+
+void TerminalBackend::ReadWaiting() {
+  // A bound on one round, so that a writer that never stops cannot keep the keys from being acted on.
+  constexpr size_t MaxRoundBytes = 64 * 1024;
+  size_t total = 0;
+  while (total < MaxRoundBytes) {
+    pollfd in{gFd, POLLIN, 0};
+    int r = poll(&in, 1, 0);
+    if (r < 0 && (errno == EINTR || errno == EAGAIN)) continue;
+    if (r < 0) HungUp();
+    if (r == 0) return;
+    uint8_t buf[4096];
+    ssize_t n = read(gFd, buf, sizeof buf);
+    if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
+    if (n <= 0) HungUp();
+    decoded_.clear();
+    DecodeKeyBytes(decoder_, buf, size_t(n), NowMs(), decoded_);
+    keys_.insert(keys_.end(), decoded_.begin(), decoded_.end());
+    total += size_t(n);
+  }
+}
+
+KeyEvent TerminalBackend::WaitKey() {
   for (;;) {
     if (!keys_.empty()) {
-      Key k = keys_.front();
+      KeyEvent k = keys_.front();
       keys_.pop_front();
       if (k == Key::CtrlZ) {
         Suspend();
@@ -324,23 +364,25 @@ Key TerminalBackend::WaitKey() {
       InvalidateScreen(screen_);
       Present(cells, lastColumn_, lastRow_);
     }
+    // Everything that is waiting is read before the screen is shown and before a lone
+    // ESC is taken for the Esc key: the rest of a sequence may be right behind it.
+    ReadWaiting();
+    if (!keys_.empty()) continue;
+    if (framePending_) {
+      uint8_t cells[ScreenBytes];
+      std::memcpy(cells, lastCells_, ScreenBytes);
+      Present(cells, lastColumn_, lastRow_);
+      continue;
+    }
+    int wait = KeyWaitRemaining(decoder_, NowMs());
+    if (wait == 0) {
+      decoded_.clear();
+      ExpireKeyBytes(decoder_, NowMs(), decoded_);
+      keys_.insert(keys_.end(), decoded_.begin(), decoded_.end());
+      continue;
+    }
     pollfd in{gFd, POLLIN, 0};
-    int r = poll(&in, 1, KeyWaitRemaining(decoder_, NowMs()));
-    if (r < 0) {
-      if (errno == EINTR || errno == EAGAIN) continue;
-      HungUp();
-    }
-    std::vector<Key> got;
-    if (r == 0) {
-      ExpireKeyBytes(decoder_, NowMs(), got);
-    } else {
-      uint8_t buf[512];
-      ssize_t n = read(gFd, buf, sizeof buf);
-      if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
-      if (n <= 0) HungUp();
-      DecodeKeyBytes(decoder_, buf, size_t(n), NowMs(), got);
-    }
-    keys_.insert(keys_.end(), got.begin(), got.end());
+    if (poll(&in, 1, wait) < 0 && errno != EINTR && errno != EAGAIN) HungUp();
   }
 }
 
@@ -439,14 +481,17 @@ void TerminalBackend::Shutdown() {
 
 }  // namespace
 
-std::string TerminalEnterString(bool xterm) {
+std::string TerminalEnterString(bool xterm, bool mouse) {
   std::string s = "\x1b[?1049h\x1b[?25l\x1b[?7l";
   if (xterm) s += "\x1b[?1036s\x1b[?1036h";
+  if (mouse) s += MouseReportsOn;
   return s;
 }
 
-std::string TerminalExitString(bool xterm) {
-  std::string s = "\x1b[0m\x1b[?7h\x1b[?25h\x1b[?1049l";
+std::string TerminalExitString(bool xterm, bool mouse) {
+  std::string s;
+  if (mouse) s += MouseReportsOff;
+  s += "\x1b[0m\x1b[?7h\x1b[?25h\x1b[?1049l";
   if (xterm) s += "\x1b[?1036r";
   return s;
 }
@@ -466,8 +511,13 @@ std::string TerminalModeResetString(bool linuxConsole) {
   return s;
 }
 
-ConsoleBackend* StartTerminalBackend(int fd) {
+bool MouseReportsWanted() {
+  const char* setting = getenv("QUENDRIX_MOUSE");
+  return !(setting && std::strcmp(setting, "0") == 0);
+}
+
+ConsoleBackend* StartTerminalBackend(int fd, bool mouse) {
   if (tcgetattr(fd, &gSaved) != 0) return nullptr;
-  gBackend.Start(fd);
+  gBackend.Start(fd, mouse && MouseReportsWanted());
   return &gBackend;
 }

@@ -8,15 +8,23 @@
 
 #include "console/backend.h"
 
-// The bytes that take the terminal over for the screen (xterm: also Alt sending ESC).
-std::string TerminalEnterString(bool xterm);
-// The bytes that give the terminal back to the shell's screen.
-std::string TerminalExitString(bool xterm);
+// Mouse reports of button presses, releases and the wheel, with SGR coordinates; and off again.
+constexpr const char* MouseReportsOn = "\x1b[?1000h\x1b[?1006h";
+constexpr const char* MouseReportsOff = "\x1b[?1006l\x1b[?1000l";
+
+// The bytes that take the terminal over for the screen (xterm: also Alt sending ESC; mouse:
+// mouse reports on).
+std::string TerminalEnterString(bool xterm, bool mouse = false);
+// The bytes that give the terminal back to the shell's screen (mouse: reports off first).
+std::string TerminalExitString(bool xterm, bool mouse = false);
 // The bytes that turn off the modes programs commonly leave on (mouse and focus reports, bracketed
 // paste, application cursor keys and keypad, the cursor's shape and visibility); sent whenever the
 // terminal comes back from another program, before the enter string.
 std::string TerminalModeResetString(bool linuxConsole);
+// False when the environment sets QUENDRIX_MOUSE=0.
+bool MouseReportsWanted();
 
-// Takes over the terminal open on fd (raw mode, alternate screen), installs the exit and signal
-// restore, and returns the back end; fd is closed by Shutdown. One such back end at a time.
-ConsoleBackend* StartTerminalBackend(int fd);
+// Takes over the terminal open on fd (raw mode, alternate screen, with mouse: mouse reports
+// unless MouseReportsWanted says no), installs the exit and signal restore, and returns the
+// back end; fd is closed by Shutdown. One such back end at a time.
+ConsoleBackend* StartTerminalBackend(int fd, bool mouse = false);

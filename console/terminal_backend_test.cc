@@ -74,7 +74,8 @@ struct PtyChild {
   // Runs body in a child on the slave side (also its standard input and output).
   // With ownSession the child leads a session of its own, where no job control
   // can continue it, so the kernel discards stop signals.
-  void Start(const std::function<void(ConsoleBackend&)>& body, bool ownSession = false) {
+  // With mouse the back end asks for mouse reports (as the viewer does).
+  void Start(const std::function<void(ConsoleBackend&)>& body, bool ownSession = false, bool mouse = false) {
     pid = fork();
     if (pid == 0) {
       // A group of its own whose parent stays in the session: the group is not
@@ -91,7 +92,7 @@ struct PtyChild {
       unsetenv("COLORTERM");
       rlimit noCore{0, 0};
       setrlimit(RLIMIT_CORE, &noCore);
-      ConsoleBackend* backend = StartTerminalBackend(dup(slave));
+      ConsoleBackend* backend = StartTerminalBackend(dup(slave), mouse);
       if (!backend) _exit(99);
       body(*backend);
       _exit(0);
@@ -182,6 +183,68 @@ TEST(TerminalBackend, SignalsGiveTheTerminalBack) {
     EXPECT_EQ(t.out.substr(mark), Exit);
     EXPECT_TRUE(SameTermios(t.Now(), t.before));
   }
+}
+
+// Mouse reports are on while the program has the terminal: off for every program it starts
+// and on every way out, on again when it takes the terminal back; QUENDRIX_MOUSE=0 keeps them off.
+TEST(TerminalBackend, MouseReportsOnlyWhileTheProgramHasTheTerminal) {
+  const std::string on = MouseReportsOn;
+  const std::string off = MouseReportsOff;
+  EXPECT_EQ(TerminalEnterString(true, true), Enter + on);
+  EXPECT_EQ(TerminalExitString(true, true), off + Exit);
+  EXPECT_EQ(TerminalEnterString(false, false).find("?1000"), std::string::npos);
+
+  for (const char* ending : {"exit", "SIGTERM"}) {
+    SCOPED_TRACE(ending);
+    int report[2];
+    ASSERT_EQ(pipe(report), 0);
+    bool bySignal = std::string(ending) == "SIGTERM";
+    PtyChild t;
+    t.Start(
+        [&](ConsoleBackend& b) {
+          close(report[0]);
+          std::vector<uint8_t> cells = Cells('Q');
+          b.Present(cells.data(), 0, 0);
+          // A mouse report typed now comes as one event.
+          KeyEvent e = b.WaitKey();
+          if (write(report[1], &e, sizeof e) != ssize_t(sizeof e)) _exit(3);
+          b.RunProgram("/bin/sh", {"-c", "echo PROGRAM-RUNS"});
+          cells = Cells('R');
+          b.Present(cells.data(), 0, 0);
+          if (bySignal) {
+            for (;;) b.WaitKey();
+          }
+          exit(0);
+        },
+        false, true);
+    close(report[1]);
+    ASSERT_TRUE(t.ReadUntil("QQQQ"));
+    EXPECT_EQ(t.out.find(Enter + on), 0u);
+    ASSERT_EQ(write(t.master, "[<0;12;7M", 10), 10);
+    KeyEvent e;
+    pollfd p{report[0], POLLIN, 0};
+    ASSERT_GT(poll(&p, 1, 3000), 0);
+    ASSERT_EQ(read(report[0], &e, sizeof e), ssize_t(sizeof e));
+    EXPECT_TRUE(e == KeyEvent(Key::Mouse, {MouseButton::Left, true, 12, 7}));
+    ASSERT_TRUE(t.ReadUntil("RRRR"));
+    size_t program = t.out.find("PROGRAM-RUNS");
+    ASSERT_NE(program, std::string::npos);
+    EXPECT_NE(t.out.rfind(off + Exit, program), std::string::npos) << "off before the program";
+    EXPECT_NE(t.out.find(Enter + on, program), std::string::npos) << "on again after it";
+    size_t mark = t.out.size();
+    if (bySignal) kill(t.pid, SIGTERM);
+    t.Wait();
+    t.Drain();
+    EXPECT_NE(t.out.find(off + Exit, mark), std::string::npos);
+    close(report[0]);
+  }
+
+  PtyChild t;
+  setenv("QUENDRIX_MOUSE", "0", 1);
+  t.Start(PresentAndWait, false, true);
+  unsetenv("QUENDRIX_MOUSE");
+  ASSERT_TRUE(t.ReadUntil("QQQQ"));
+  EXPECT_EQ(t.out.find("?1000h"), std::string::npos);
 }
 
 TEST(TerminalBackend, ExitAndShutdownGiveTheTerminalBack) {
@@ -452,7 +515,7 @@ TEST(TerminalBackend, KeysComeDecodedAndCtrlCIsAKey) {
     std::vector<uint8_t> cells = Cells(' ');
     b.Present(cells.data(), 0, 0);
     for (;;) {
-      Key k = b.WaitKey();
+      Key k = b.WaitKey().key;
       uint8_t msg[2] = {KeyCodeOf(k), uint8_t(IsExtended(k))};
       if (write(report[1], msg, 2) != 2) _exit(3);
     }
@@ -482,6 +545,77 @@ TEST(TerminalBackend, KeysComeDecodedAndCtrlCIsAKey) {
   EXPECT_EQ(next(), "c8");
   int status = 0;
   EXPECT_EQ(waitpid(t.pid, &status, WNOHANG), 0) << "Ctrl-C ended the program";
+  close(report[0]);
+}
+
+// Keys written as fast as the pty takes them, while the program draws a frame for every key
+// it reads: every key comes whole, none turns into Esc, and the program lives on.
+TEST(TerminalBackend, AFloodOfKeysIsReadWhole) {
+  struct Sent {
+    const char* bytes;
+    Key key;
+  };
+  const Sent kinds[] = {
+      {"\x1b[B", Key::Down},    {"\x1b[A", Key::Up},  {"\x1bOP", Key::F1},      {"\x1b[1;5H", Key::CtrlHome},
+      {"\x1b[21~", Key::F10},   {"a", CharKey('a')},  {"\x1b[<0;5;6M", Key::Mouse}, {"\x1bs", Key::AltS},
+  };
+  constexpr int KindCount = 8;
+  constexpr int KeyCount = 5000;
+  int report[2];
+  ASSERT_EQ(pipe(report), 0);
+  PtyChild t;
+  t.Start([&](ConsoleBackend& b) {
+    close(report[0]);
+    int counts[KindCount + 1] = {};  // the last: any other key
+    std::vector<uint8_t> cells = Cells(' ');
+    for (int n = 0;; n++) {
+      // A screen that changes with every key, so that every present has something to write.
+      cells[0] = uint8_t('0' + n % 10);
+      b.PresentBeforeKey(cells.data(), 0, 0);
+      Key k = b.WaitKey().key;
+      if (k == CharKey('q')) break;
+      int kind = 0;
+      while (kind < KindCount && kinds[kind].key != k) kind++;
+      counts[kind]++;
+    }
+    if (write(report[1], counts, sizeof counts) != ssize_t(sizeof counts)) _exit(3);
+    _exit(0);
+  });
+  close(report[1]);
+  ASSERT_TRUE(t.ReadUntil("\x1b[?25h"));
+  std::string input;
+  int expected[KindCount + 1] = {};
+  for (int i = 0; i < KeyCount; i++) {
+    input += kinds[i % KindCount].bytes;
+    expected[i % KindCount]++;
+  }
+  input += "q";
+  fcntl(t.master, F_SETFL, fcntl(t.master, F_GETFL) | O_NONBLOCK);
+  size_t sent = 0;
+  int counts[KindCount + 1] = {};
+  bool reported = false;
+  for (int64_t end = NowMs() + 20000; NowMs() < end && !reported;) {
+    if (sent < input.size()) {
+      ssize_t w = write(t.master, input.data() + sent, input.size() - sent);
+      if (w > 0) sent += size_t(w);
+    }
+    // Keep reading the terminal so the program's frames never block it.
+    char buf[65536];
+    while (read(t.master, buf, sizeof buf) > 0) {
+    }
+    pollfd p{report[0], POLLIN, 0};
+    if (poll(&p, 1, sent < input.size() ? 0 : 5) > 0) {
+      ASSERT_EQ(read(report[0], counts, sizeof counts), ssize_t(sizeof counts));
+      reported = true;
+    }
+  }
+  ASSERT_TRUE(reported) << "the program did not come to the last key; sent " << sent << " of " << input.size();
+  for (int kind = 0; kind <= KindCount; kind++) {
+    SCOPED_TRACE(kind < KindCount ? kinds[kind].bytes : "other keys");
+    EXPECT_EQ(counts[kind], expected[kind]);
+  }
+  int status = t.Wait();
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
   close(report[0]);
 }
 
@@ -557,7 +691,7 @@ TEST(TerminalBackend, ProgramGetsTheTerminalAndTheScreenWaitsForThePresent) {
     char c;
     if (read(go[0], &c, 1) != 1) _exit(4);
     b.Present(cells.data(), 0, 0);
-    uint8_t code = KeyCodeOf(b.WaitKey());
+    uint8_t code = KeyCodeOf(b.WaitKey().key);
     if (write(report[1], &code, 1) != 1) _exit(3);
     for (;;) pause();
   });

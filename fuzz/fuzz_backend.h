@@ -17,7 +17,7 @@ class FuzzBackend : public ConsoleBackend {
     for (int i = 0; i < ScreenBytes; i++) sum += cells[i];
     presentedSum += sum;
   }
-  Key WaitKey() override { Fail("a key read"); }
+  KeyEvent WaitKey() override { Fail("a key read"); }
   void Pause(unsigned) override {}
   void Tone(unsigned) override {}
   void Bell() override {}

@@ -85,6 +85,21 @@ def keydecode_seeds():
     write("keydecode", "unasked-input", keys(unasked))
 
 
+# ---- keystream: key picks (indexes into the target's table), then reads (low 4 bits length - 1, high 4 bits gap)
+
+KEYSTREAM_KEYS = 30
+
+
+def keystream_seeds():
+    every = bytes(range(KEYSTREAM_KEYS))
+    # Every key once, read in pieces of 16 bytes at once, then byte by byte with the longest gaps.
+    write("keystream", "every-key-at-once", every + b"\x0f" * len(every))
+    write("keystream", "every-key-byte-by-byte", every + b"\xf0" * len(every))
+    # A held arrow and mouse wheel, cut every 3, 5 and 7 bytes with mixed gaps.
+    held = bytes([0, 1, 26] * 10)
+    write("keystream", "held-keys-cut", held + bytes([0x32, 0x04, 0x96, 0x02, 0xf6, 0x14] * 5))
+
+
 # ---- topicindex: 35-byte records, name padded to 30, LineNo little-endian
 
 
@@ -240,6 +255,7 @@ def settings_seeds():
 
 if __name__ == "__main__":
     keydecode_seeds()
+    keystream_seeds()
     topicindex_seeds()
     pagelines_seeds()
     settings_seeds()

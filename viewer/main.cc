@@ -6,7 +6,7 @@
 int main(int argc, char** argv) {
   // Before the console starts: the answer goes to standard output, and no screen or settings file is touched.
   ExitOnInfoOption(argc, argv, ViewerUsage, ViewerVersion);
-  StartConsole();
+  StartConsole(true);
   int code = ViewerMain(argc, argv);
   std::vector<std::string> lines = ViewerExitLines(code);
   if (!lines.empty()) {

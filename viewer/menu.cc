@@ -90,7 +90,8 @@ void RunTopicMenu(const TopicTable& table, uint16_t count, const std::string& he
 
   bool leave = false;
   while (!leave) {
-    Key key = ReadKeyExtended();
+    MouseEvent mouse;
+    Key key = ReadKeyOrMouse(mouse);
     DrawSelectionMarkers(uint8_t(FirstListRow + row), false);
     switch (key) {
       case Key::Up:

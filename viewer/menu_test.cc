@@ -331,4 +331,70 @@ TEST_F(TopicMenuScreensTest, F1AndAltSGiveTheMenuBack) {
   EXPECT_EQ(ReadBytes(SettingsFileName).size(), size_t(SettingsBytes)) << "leaving the set-up screen saves";
 }
 
+// Every key, on every screen, ends in one present of the screen it leaves, even with a back end
+// that would take a present at any moment: nothing is shown half-drawn on the way.
+TEST_F(TopicMenuScreensTest, EveryKeyEndsInExactlyOnePresent) {
+  HelpFixture help("demo", {"##Details", "Plain text.", "!#", "##Intro", "Read @Details@ first.", "!#"});
+  struct Step {
+    Key key;
+    const char* what;
+  };
+  const Step steps[] = {
+      {Down, "menu: Down"},           {Up, "menu: Up"},
+      {End, "menu: End"},             {Home, "menu: Home"},
+      {PgDn, "menu: PgDn"},           {PgUp, "menu: PgUp"},
+      {CtrlEnd, "menu: Ctrl-End"},    {CtrlHome, "menu: Ctrl-Home"},
+      {Tab, "menu: Tab"},             {ShiftTab, "menu: Shift-Tab"},
+      {Space, "menu: Space"},         {Up, "menu: Up"},
+      {CharKey('x'), "menu: a letter"}, {Key::Mouse, "menu: a mouse report"},
+      {Enter, "menu: Enter opens Details"},
+      {Right, "page: Right"},         {Down, "page: Down"},
+      {Tab, "page: Tab"},             {ShiftTab, "page: Shift-Tab"},
+      {End, "page: End"},             {Home, "page: Home"},
+      {PgDn, "page: PgDn"},           {Enter, "page: Enter below the text (bell)"},
+      {PgUp, "page: PgUp"},           {Space, "page: Space without links (bell and notice)"},
+      {Esc, "page: Esc back to the menu"},
+      {Down, "menu: Down"},           {Enter, "menu: Enter opens Intro"},
+      {Space, "page: Space opens the related items"},
+      {Down, "related: Down"},        {Up, "related: Up"},
+      {Enter, "related: Enter opens Details"},
+      {Esc, "page: Esc back to the related items"},
+      {Esc, "related: Esc back to the page"},
+      {Right, "page: Right"},         {Right, "page: Right"},
+      {Right, "page: Right"},         {Right, "page: Right"},
+      {Right, "page: Right to the linked word"},
+      {Enter, "page: Enter looks the word up"},
+      {Esc, "page: Esc back"},
+      {F1, "page: F1"},               {CharKey('a'), "help: page 2"},
+      {CharKey('b'), "help: page 3"}, {CharKey('c'), "help: leaves"},
+      {Esc, "page: Esc back to the menu"},
+      {F1, "menu: F1"},               {Esc, "help: Esc"},
+      {AltS, "menu: Alt-S"},          {CharKey('x'), "set-up: a character"},
+      {Backspace, "set-up: Backspace"}, {Tab, "set-up: Tab"},
+      {Down, "set-up: Down"},         {ShiftTab, "set-up: Shift-Tab"},
+      {F10, "set-up: F10 saves"},
+      {Esc, "menu: Esc leaves"},
+  };
+  ScriptedConsole con;
+  con.backend.alwaysDue = true;
+  for (const Step& s : steps) {
+    if (s.key == Key::Mouse) {
+      con.backend.AddMouse({MouseButton::Left, true, 30, 12});
+    } else {
+      con.backend.Add({s.key});
+    }
+  }
+  RunTopicMenu(help.table, help.count, help.stem, help.buffer.data());
+  EXPECT_TRUE(con.backend.Done());
+  const std::vector<int>& presents = con.backend.presentsAtKey;
+  ASSERT_EQ(presents.size(), std::size(steps));
+  EXPECT_EQ(presents[0], 1) << "the menu before the first key";
+  for (size_t n = 1; n < presents.size(); n++) {
+    SCOPED_TRACE(steps[n - 1].what);
+    EXPECT_EQ(presents[n] - presents[n - 1], 1);
+  }
+  EXPECT_EQ(con.backend.presents - presents.back(), 0) << "leaving presents nothing more";
+  EXPECT_EQ(con.backend.Count("bell"), 2);
+}
+
 }  // namespace

@@ -61,7 +61,8 @@ void ShowTopicPage(const TopicTable& table, uint16_t count, uint16_t base, uint1
   bool done = false;
   while (!done) {
     GotoXY(column, row);
-    switch (ReadKeyExtended()) {
+    MouseEvent mouse;
+    switch (ReadKeyOrMouse(mouse)) {
       case Key::Left: if (column > FirstColumn) column--; break;
       case Key::Right: if (column < LastColumn) column++; break;
       case Key::Up:

@@ -123,7 +123,8 @@ void ShowRelatedItems(const TopicTable& table, uint16_t count, const RelatedList
   DrawSelectionMarkers(uint8_t(selection + 9), true);
   bool done = false;
   while (!done) {
-    Key key = ReadKeyExtended();
+    MouseEvent mouse;
+    Key key = ReadKeyOrMouse(mouse);
     DrawSelectionMarkers(uint8_t(selection + 9), false);
     if (key == Key::Up) {
       selection--;
