@@ -231,7 +231,7 @@ TEST(TerminalBackend, MouseReportsOnlyWhileTheProgramHasTheTerminal) {
     ASSERT_NE(program, std::string::npos);
     EXPECT_NE(t.out.rfind(off + Exit, program), std::string::npos) << "off before the program";
     EXPECT_NE(t.out.find(Enter + on, program), std::string::npos) << "on again after it";
-    size_t mark = t.out.size();
+    size_t mark = t.out.find("RRRR");
     if (bySignal) kill(t.pid, SIGTERM);
     t.Wait();
     t.Drain();
@@ -306,7 +306,7 @@ struct KeyReport {
       std::vector<uint8_t> cells = Cells('Q');
       b.Present(cells.data(), 0, 0);
       for (;;) {
-        Key k = b.WaitKey();
+        Key k = b.WaitKey().key;
         uint8_t msg[2] = {KeyCodeOf(k), uint8_t(IsExtended(k))};
         if (write(w, msg, 2) != 2) _exit(3);
       }
