@@ -381,8 +381,22 @@ KeyEvent TerminalBackend::WaitKey() {
       keys_.insert(keys_.end(), decoded_.begin(), decoded_.end());
       continue;
     }
-    pollfd in{gFd, POLLIN, 0};
-    if (poll(&in, 1, wait) < 0 && errno != EINTR && errno != EAGAIN) HungUp();
+    // A resize or a continue that comes between the check above and the wait must still wake
+    // it: those signals are held until ppoll lets them in.
+    sigset_t redrawSignals, before;
+    sigemptyset(&redrawSignals);
+    sigaddset(&redrawSignals, SIGWINCH);
+    sigaddset(&redrawSignals, SIGCONT);
+    sigprocmask(SIG_BLOCK, &redrawSignals, &before);
+    if (!((gResized || gContinued) && gAltScreen && havePresented_)) {
+      pollfd in{gFd, POLLIN, 0};
+      timespec timeout{wait / 1000, long(wait % 1000) * 1000000};
+      if (ppoll(&in, 1, wait < 0 ? nullptr : &timeout, &before) < 0 && errno != EINTR && errno != EAGAIN) {
+        sigprocmask(SIG_SETMASK, &before, nullptr);
+        HungUp();
+      }
+    }
+    sigprocmask(SIG_SETMASK, &before, nullptr);
   }
 }
 

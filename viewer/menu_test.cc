@@ -346,7 +346,8 @@ TEST_F(TopicMenuScreensTest, EveryKeyEndsInExactlyOnePresent) {
       {CtrlEnd, "menu: Ctrl-End"},    {CtrlHome, "menu: Ctrl-Home"},
       {Tab, "menu: Tab"},             {ShiftTab, "menu: Shift-Tab"},
       {Space, "menu: Space"},         {Up, "menu: Up"},
-      {CharKey('x'), "menu: a letter"}, {Key::Mouse, "menu: a mouse report"},
+      {CharKey('x'), "menu: a letter no topic starts with (bell)"}, {Key::Mouse, "menu: a mouse report"},
+      {CharKey('i'), "menu: a letter that selects Intro"}, {Home, "menu: Home"},
       {Enter, "menu: Enter opens Details"},
       {Right, "page: Right"},         {Down, "page: Down"},
       {Tab, "page: Tab"},             {ShiftTab, "page: Shift-Tab"},
@@ -369,6 +370,11 @@ TEST_F(TopicMenuScreensTest, EveryKeyEndsInExactlyOnePresent) {
       {CharKey('b'), "help: page 3"}, {CharKey('c'), "help: leaves"},
       {Esc, "page: Esc back to the menu"},
       {F1, "menu: F1"},               {Esc, "help: Esc"},
+      {Slash, "menu: / opens the search"}, {CharKey('p'), "search: typing"},
+      {CharKey('l'), "search: typing"}, {CharKey('a'), "search: typing"},
+      {Enter, "search: Enter searches"}, {Down, "search: Down in the list"},
+      {Enter, "search: Enter opens the page"}, {Esc, "page: Esc back to the search"},
+      {Esc, "search: Esc back to the menu"},
       {AltS, "menu: Alt-S"},          {CharKey('x'), "set-up: a character"},
       {Backspace, "set-up: Backspace"}, {Tab, "set-up: Tab"},
       {Down, "set-up: Down"},         {ShiftTab, "set-up: Shift-Tab"},
@@ -394,7 +400,7 @@ TEST_F(TopicMenuScreensTest, EveryKeyEndsInExactlyOnePresent) {
     EXPECT_EQ(presents[n] - presents[n - 1], 1);
   }
   EXPECT_EQ(con.backend.presents - presents.back(), 0) << "leaving presents nothing more";
-  EXPECT_EQ(con.backend.Count("bell"), 2);
+  EXPECT_EQ(con.backend.Count("bell"), 3);
 }
 
 }  // namespace
