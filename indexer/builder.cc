@@ -11,6 +11,7 @@
 #include "console/platform.h"
 #include "console/runerror.h"
 #include "console/toolkit.h"
+#include "console/visible.h"
 #include "indexer/indexing.h"
 #include "shared/dospath.h"
 #include "shared/helpsource.h"
@@ -65,7 +66,8 @@ void PrintLines(std::FILE* out, std::initializer_list<std::string_view> lines) {
 
 // One line on standard error for each way the index holds less than the source: topics past
 // the 512 the index has room for, or a source with lines and no topic at all.
-void ReportWhatWasLeftOut(const std::string& source, const ScanCounts& counts) {
+void ReportWhatWasLeftOut(const std::string& sourceName, const ScanCounts& counts) {
+  const std::string source = Visible(sourceName);
   if (counts.topics > MaxTopics) {
     long left = counts.topics - MaxTopics;
     std::fprintf(stderr, "quenbild: %s has %ld topics; the index holds the first %d of them, sorted by name, and %ld %s left out\n",

@@ -460,6 +460,17 @@ TEST_F(Builder, SaysWhatTheIndexLeavesOut) {
   }
 }
 
+// The source's name in those lines comes from the command line: nothing in it acts on the terminal.
+TEST_F(Builder, WhatWasLeftOutNamesTheSourceEscaped) {
+  WriteFile("T\x1B]0;X\x07\x9B.Hlp", "text\r\n");
+  ScriptedConsole con;
+  testing::internal::CaptureStdout();
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(RunQuenbild({"T\x1B]0;X\x07\x9B"}, false), 0);
+  testing::internal::GetCapturedStdout();
+  EXPECT_EQ(testing::internal::GetCapturedStderr().rfind("quenbild: T\\x1B]0;X\\x07\\x9B.Hlp has no topic in its 1 line", 0), 0u);
+}
+
 // Headers on random lines, and a present at every chance: each screen the user could
 // see shows a pair of counts that were true together.
 std::vector<int> headersUpTo;  // topic count after each line

@@ -54,10 +54,17 @@ std::string ShellWord(std::string_view word) {
   return quoted + "'";
 }
 
-// The directory the help files are looked for in, absolute where the current directory is known.
-std::string HelpDirectory(const std::string& posixStem) {
-  size_t slash = posixStem.rfind('/');
-  std::string dir = slash == std::string::npos ? std::string() : posixStem.substr(0, slash == 0 ? 1 : slash);
+// The directory part of a path, "" for none.
+std::string DirectoryOf(const std::string& path) {
+  size_t slash = path.rfind('/');
+  return slash == std::string::npos ? std::string() : path.substr(0, slash == 0 ? 1 : slash);
+}
+
+// The last part of a path.
+std::string NameOf(const std::string& path) { return path.substr(path.rfind('/') + 1); }
+
+// A directory as the user reads it: absolute where the current directory is known.
+std::string Absolute(const std::string& dir) {
   if (!dir.empty() && dir[0] == '/') return dir;
   std::error_code failed;
   std::filesystem::path here = std::filesystem::current_path(failed);
@@ -65,39 +72,42 @@ std::string HelpDirectory(const std::string& posixStem) {
   return dir.empty() ? here.string() : (here / dir).lexically_normal().string();
 }
 
-// Why a help file is not there to be opened: "" when it is a readable regular file.
-std::string WhyNotThere(const std::string& name) {
+// Why the file found for a help file name is not there to be opened: "" when it can be.
+std::string WhyNotThere(const std::string& found) {
   struct stat st;
-  if (stat(name.c_str(), &st) != 0) return errno == ENOENT || errno == ENOTDIR ? "missing" : "unreadable";
+  if (stat(found.c_str(), &st) != 0) return errno == ENOENT || errno == ENOTDIR ? "missing" : "unreadable";
   if (S_ISDIR(st.st_mode)) return "a directory";
   if (!S_ISREG(st.st_mode)) return "not a regular file";
-  return FileExists(name) ? "" : "unreadable";
+  return FileExists(found) ? "" : "unreadable";
 }
 
 // The line that says which help file is not there and what to do.
 std::string MissingFileNote(std::string_view given, const std::string& posixStem) {
-  size_t slash = posixStem.rfind('/');
-  const std::string base = Visible(slash == std::string::npos ? posixStem : posixStem.substr(slash + 1));
-  const std::string dir = HelpDirectory(posixStem);
+  // The names as the programs open them, whatever the case of their letters.
+  const std::string hlp = FindDosName(posixStem + ".Hlp");
+  const std::string hdx = FindDosName(posixStem + ".Hdx");
+  const std::string dir = DirectoryOf(hdx);
   struct stat st;
-  if (dir[0] == '/' && stat(dir.c_str(), &st) != 0 && (errno == ENOENT || errno == ENOTDIR)) {
-    return std::string(Program) + "the directory " + Visible(dir) + " does not exist";
+  if (!dir.empty() && stat(dir.c_str(), &st) != 0 && (errno == ENOENT || errno == ENOTDIR)) {
+    return std::string(Program) + "the directory " + Visible(Absolute(dir)) + " does not exist";
   }
-  const std::string in = " in " + Visible(dir);
-  const std::string index = WhyNotThere(posixStem + ".Hdx");
-  const std::string source = WhyNotThere(posixStem + ".Hlp");
+  const std::string in = " in " + Visible(Absolute(dir));
+  const std::string index = WhyNotThere(hdx);
+  const std::string source = WhyNotThere(hlp);
+  const std::string hlpName = Visible(NameOf(hlp));
+  const std::string hdxName = Visible(NameOf(hdx));
   std::string note(Program);
   if (index == "missing" && source == "missing") {
-    note += "neither " + base + ".Hlp nor " + base + ".Hdx is" + in +
+    note += "neither " + hlpName + " nor " + hdxName + " is" + in +
             ": give the stem of a help file there, without extension, or run quendrix where it is";
   } else if (!index.empty() && source.empty()) {
-    note += base + ".Hdx, the topic index of " + base + ".Hlp, is " + index + in;
+    note += hdxName + ", the topic index of " + hlpName + ", is " + index + in;
     if (index == "missing") note += ": run quenbild " + Visible(ShellWord(given)) + " to build it";
   } else if (index.empty()) {
-    note += base + ".Hlp, the help source of " + base + ".Hdx, is " + source + in;
+    note += hlpName + ", the help source of " + hdxName + ", is " + source + in;
     if (source == "missing") note += ": put the help source back, or give the stem of another help file";
   } else {
-    note += base + ".Hdx is " + index + " and " + base + ".Hlp is " + source + in;
+    note += hdxName + " is " + index + " and " + hlpName + " is " + source + in;
   }
   return note;
 }

@@ -36,7 +36,8 @@ def index_of_alpha():
 
 class Messages(E2ECase):
     def run_in(self, files, program, args, dirs=()):
-        """Runs program with args in a new directory holding files ({name: bytes}); returns (dir, result)."""
+        """Runs program with args in a new directory holding files ({name: bytes, None for a directory or
+        "fifo"}); returns (dir, result)."""
         work = Path(tempfile.mkdtemp(prefix="qmsg-")).resolve()
         self.addCleanup(subprocess.run, ["rm", "-rf", str(work)])
         for d in dirs:
@@ -45,6 +46,8 @@ class Messages(E2ECase):
             path = work / os.fsdecode(name)
             if data is None:
                 path.mkdir()
+            elif data == "fifo":
+                os.mkfifo(path)
             else:
                 path.write_bytes(data)
         p = subprocess.run([program] + list(args), cwd=work, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
@@ -71,6 +74,8 @@ class Messages(E2ECase):
               "extension, or run quendrix where it is"], 2),
             ("the index is a directory", {"Tiny.Hlp": hlp, "Tiny.Hdx": None}, (), ["Tiny"], MISSING_WINDOW,
              ["quendrix: Tiny.Hdx, the topic index of Tiny.Hlp, is a directory in {dir}"], 2),
+            ("the index is a FIFO", {"Tiny.Hlp": hlp, "Tiny.Hdx": "fifo"}, (), ["Tiny"], MISSING_WINDOW,
+             ["quendrix: Tiny.Hdx, the topic index of Tiny.Hlp, is not a regular file in {dir}"], 2),
             ("a stem in a subdirectory", {"sub/Tiny.Hlp": hlp}, ("sub",), ["sub/Tiny"], MISSING_WINDOW,
              ["quendrix: Tiny.Hdx, the topic index of Tiny.Hlp, is missing in {dir}/sub: run quenbild sub/Tiny to "
               "build it"], 2),
@@ -83,6 +88,12 @@ class Messages(E2ECase):
               "to build it"], 2),
             ("a directory that does not exist", {}, (), ["nowhere/Tiny"], MISSING_WINDOW,
              ["quendrix: the directory {dir}/nowhere does not exist"], 2),
+            ("names found without regard to case", {"Tiny.Hlp": hlp}, (), ["tiny"], MISSING_WINDOW,
+             ["quendrix: tiny.Hdx, the topic index of Tiny.Hlp, is missing in {dir}: run quenbild tiny to build it"],
+             2),
+            ("a directory in another case", {"Sub/Tiny.Hdx": hdx}, ("Sub",), ["sub/Tiny"], MISSING_WINDOW,
+             ["quendrix: Tiny.Hlp, the help source of Tiny.Hdx, is missing in {dir}/Sub: put the help source back, "
+              "or give the stem of another help file"], 2),
             ("a stem cut to 12 characters", {"ABCDEFGHIJKLMNOP.Hlp": hlp, "ABCDEFGHIJKLMNOP.Hdx": hdx}, (),
              ["ABCDEFGHIJKLMNOP"], MISSING_WINDOW,
              ["quendrix: neither ABCDEFGHIJKL.Hlp nor ABCDEFGHIJKL.Hdx is in {dir}: give the stem of a help file "
