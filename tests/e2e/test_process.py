@@ -65,56 +65,85 @@ class Process(E2ECase):
         return subprocess.run(["stty", "-g", "-F", tty], stdout=subprocess.PIPE, check=True,
                               timeout=10).stdout.decode().strip()
 
-    def test_ctrl_z_suspends_to_the_shell_and_fg_brings_the_menu_back(self):
-        s = self.session()
-        log = s.ctl / "programs.log"
-        prepare(s.work, log, "echo shown\n")
-        ctl = s.ctl
+    def job_control_shell(self, s):
+        """Runs an interactive bash in the pane; returns run(command), which types command and
+        waits until it has touched ctl/NAME.done for the NAME given as done."""
         s.spawn(f"cd {shlex.quote(str(s.work))} || exit 99\n"
                 "export PS1='SHELL$ '\n"
                 "exec bash --norc --noprofile -i\n")
         s.wait_text("SHELL$")
 
-        def run_in_shell(command, done):
-            s.send_text(command)
+        def run(command, done):
+            s.send_text(f"{command}; touch {s.ctl}/{done}.done")
             s.send("Enter")
-            s.wait_for(lambda: (ctl / done).exists(), 10, command)
+            s.wait_for(lambda: (s.ctl / f"{done}.done").exists(), 10, command)
 
-        run_in_shell(f"stty -g > {ctl}/before; touch {ctl}/before.done", "before.done")
-        # One job of two processes: the stop is the whole group's.
-        job = f"{shlex.quote(harness.QUENDRIX)} Main; echo $? > {ctl}/rc.tmp; mv {ctl}/rc.tmp {ctl}/rc"
+        run(f"stty -g > {s.ctl}/before", "before")
+        return run
+
+    def start_job(self, s, command):
+        """Starts command as a job of two processes (a shell and the program): a stop is the whole
+        group's. Its exit code goes to ctl/rc."""
+        ctl = s.ctl
+        job = f"{command}; echo $? > {ctl}/rc.tmp; mv {ctl}/rc.tmp {ctl}/rc"
         s.send_text(f"sh -c {shlex.quote(job)}")
         s.send("Enter")
-        s.wait_screen(lambda x: is_menu(x, 11), timeout=20, what="the menu")
-        s.send("Down")
-        s.wait_screen(lambda x: is_menu(x, 12), what="Down in the menu")
-        menu = s.wait_stable(colours=True)
-        raw = self.pane_stty(s)
 
+    def suspend_and_resume(self, s, run, ready):
+        """Ctrl-Z, the shell's terminal as before the program, fg; returns the screen once ready."""
+        shown = s.wait_stable(colours=True)
+        raw = self.pane_stty(s)
         s.send("C-z")
         s.wait_text("Stopped")
         self.assertFalse(s.alternate_on(), "the alternate screen is still on while stopped")
         self.assertNotEqual(self.pane_stty(s), raw)
-        run_in_shell(f"stty -g > {ctl}/stopped; touch {ctl}/stopped.done", "stopped.done")
-        self.assertEqual((ctl / "stopped").read_text(), (ctl / "before").read_text(),
-                         "the terminal modes while stopped are not those before the viewer")
-
+        run(f"stty -g > {s.ctl}/stopped", "stopped")
+        self.assertEqual((s.ctl / "stopped").read_text(), (s.ctl / "before").read_text(),
+                         "the terminal modes while stopped are not those before the program")
         s.send_text("fg")
         s.send("Enter")
-        s.wait_screen(lambda x: is_menu(x, 12), what="the menu after fg")
+        s.wait_screen(ready, what="the program's screen after fg")
         back = s.wait_stable(colours=True)
-        self.assertEqual(back.signature(), menu.signature(), "the menu is not back whole")
+        self.assertEqual(back.signature(), shown.signature(), "the screen is not back whole")
         self.assertTrue(s.alternate_on())
         self.assertEqual(self.pane_stty(s), raw, "the terminal modes after fg are not those before Ctrl-Z")
+
+    def finish_job(self, s, run, code):
+        s.wait_for(lambda: (s.ctl / "rc").exists(), 15, "the program to exit")
+        self.assertEqual((s.ctl / "rc").read_text().strip(), str(code))
+        self.assertFalse(s.alternate_on())
+        run(f"stty -g > {s.ctl}/after", "after")
+        self.assertEqual((s.ctl / "after").read_text(), (s.ctl / "before").read_text())
+
+    def test_ctrl_z_suspends_to_the_shell_and_fg_brings_the_menu_back(self):
+        s = self.session()
+        prepare(s.work, s.ctl / "programs.log", "echo shown\n")
+        run = self.job_control_shell(s)
+        self.start_job(s, f"{shlex.quote(harness.QUENDRIX)} Main")
+        s.wait_screen(lambda x: is_menu(x, 11), timeout=20, what="the menu")
+        s.send("Down")
+        s.wait_screen(lambda x: is_menu(x, 12), what="Down in the menu")
+        self.suspend_and_resume(s, run, lambda x: is_menu(x, 12))
         # Still working: the selection moves, and Esc leaves.
         s.send("Up")
         s.wait_screen(lambda x: is_menu(x, 11), what="Up in the menu")
         s.send("Escape")
-        s.wait_for(lambda: (ctl / "rc").exists(), 15, "the viewer to exit")
-        self.assertEqual((ctl / "rc").read_text().strip(), "0")
-        self.assertFalse(s.alternate_on())
-        run_in_shell(f"stty -g > {ctl}/after; touch {ctl}/after.done", "after.done")
-        self.assertEqual((ctl / "after").read_text(), (ctl / "before").read_text())
+        self.finish_job(s, run, 0)
+
+    def test_ctrl_z_suspends_the_builder_at_its_prompt(self):
+        s = self.session()
+        write_help_source(s.work / "Tiny.Hlp", [("Alpha", ["One."])])
+        run = self.job_control_shell(s)
+        self.start_job(s, shlex.quote(harness.QUENBILD))
+        prompt = "Enter Name Of File To Index: "
+        s.wait_text(prompt, timeout=20)
+        s.send_text("Ti")
+        s.wait_text(prompt + "Ti")
+        self.suspend_and_resume(s, run, lambda x: x.contains(prompt + "Ti"))
+        s.send_text("ny")
+        s.send("Enter")
+        self.finish_job(s, run, 0)
+        self.assertEqual((s.work / "Tiny.Hdx").stat().st_size, 35)
 
     def test_ctrl_z_without_job_control_is_no_key(self):
         s = self.session()
