@@ -1,6 +1,10 @@
 #include "shared/textfile.h"
 
 #include <fcntl.h>
+#include <setjmp.h>
+#include <signal.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -14,6 +18,78 @@
 constexpr uint8_t CR = 13;
 constexpr uint8_t LF = 10;
 constexpr uint8_t CtrlZ = 26;
+// Files from this size on are mapped for skipping: below it, reading them costs less than mapping.
+constexpr off_t MapFrom = 1 << 20;
+// The part of the file mapped at a time, so that the memory a skip takes does not grow with the file.
+constexpr size_t MapWindow = 4 << 20;
+// How far one search over the mapping goes, so that a skip of a few lines stays short.
+constexpr size_t MapChunk = 64 << 10;
+// What a skip that stops in the mapping copies to the buffer: room for the line it stopped at.
+constexpr size_t CopyOnLeaving = 1024;
+
+namespace {
+
+// A file that shrinks while it is mapped faults when its lost pages are read: the skip that
+// reads them is left through busJump, and the text ends there.
+thread_local sigjmp_buf* busJump = nullptr;
+thread_local const TextFile* busFile = nullptr;
+struct sigaction otherBusAction;
+
+void OnBusError(int sig, siginfo_t* info, void* context) {
+  (void)sig;
+  (void)context;
+  const TextFile* file = busFile;
+  const uint8_t* at = static_cast<const uint8_t*>(info->si_addr);
+  if (busJump && file && at >= file->map && at < file->map + file->mapSize) siglongjmp(*busJump, 1);
+  // Not a mapped help file's fault: as if this handler were not there, the access faults again.
+  sigaction(SIGBUS, &otherBusAction, nullptr);
+}
+
+void CatchBusErrors() {
+  static bool caught = false;
+  if (caught) return;
+  caught = true;
+  struct sigaction action {};
+  action.sa_sigaction = OnBusError;
+  action.sa_flags = SA_SIGINFO | SA_NODEFER;  // siglongjmp leaves the signal mask as it is
+  sigemptyset(&action.sa_mask);
+  sigaction(SIGBUS, &action, &otherBusAction);
+}
+
+}  // namespace
+
+static void Unmap(TextFile& file) {
+  if (file.map) munmap(const_cast<uint8_t*>(file.map), file.mapSize);
+  file.map = nullptr;
+  file.mapStart = 0;
+  file.mapSize = 0;
+}
+
+// A large regular file is mapped when the skipping reaches it; others are only read.
+static void PrepareMapping(TextFile& file) {
+  struct stat st;
+  if (fstat(file.fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size < MapFrom) return;
+  CatchBusErrors();
+  file.mapLimit = size_t(st.st_size);
+}
+
+// Maps the window of the file that holds offset at (below mapLimit); false when it cannot be,
+// and the file is only read from then on.
+static bool MapWindowAt(TextFile& file, size_t at) {
+  static const size_t page = size_t(sysconf(_SC_PAGESIZE));
+  Unmap(file);
+  size_t start = at - at % page;
+  size_t size = std::min(file.mapLimit - start, MapWindow);
+  void* map = mmap(nullptr, size, PROT_READ, MAP_PRIVATE, file.fd, off_t(start));
+  if (map == MAP_FAILED) {
+    file.mapLimit = 0;
+    return false;
+  }
+  file.map = static_cast<const uint8_t*>(map);
+  file.mapStart = start;
+  file.mapSize = size;
+  return true;
+}
 
 FileError OpenTextFile(TextFile& file, const std::string& name, uint8_t* buffer, size_t bufferSize) {
   int fd = OpenRegularFile(name, O_RDONLY);
@@ -22,6 +98,14 @@ FileError OpenTextFile(TextFile& file, const std::string& name, uint8_t* buffer,
   file.name = name;
   file.buffer = buffer;
   file.bufferSize = bufferSize;
+  file.readBuffer = buffer;
+  file.mapLimit = 0;
+  file.map = nullptr;
+  file.mapStart = 0;
+  file.mapSize = 0;
+  file.inMap = false;
+  file.offset = 0;
+  file.textLimit = SIZE_MAX;
   file.pos = 0;
   file.end = 0;
   file.endOfText = false;
@@ -29,6 +113,7 @@ FileError OpenTextFile(TextFile& file, const std::string& name, uint8_t* buffer,
   file.decided = false;
   file.linuxText = false;
   file.error = FileError{};
+  PrepareMapping(file);
   return {};
 }
 
@@ -73,17 +158,34 @@ static void DecideKind(TextFile& file) {
   }
   file.linuxText = lf && !cr;
   if (file.linuxText && startBytes == 3 && start[0] == 0xEF && start[1] == 0xBB && start[2] == 0xBF) {
-    lseek(file.fd, 3, SEEK_SET);
+    file.offset = 3;
   }
 }
 
+// Back from the mapping to the buffer, with a copy of the next n bytes of the window in it:
+// the rest of the window is read next.
+static void LeaveMap(TextFile& file, size_t n = 0) {
+  if (n > 0) std::memcpy(file.readBuffer, file.buffer + file.pos, n);
+  file.offset = file.mapStart + file.pos + n;
+  file.buffer = file.readBuffer;
+  file.pos = 0;
+  file.end = n;
+  file.inMap = false;
+}
+
 // Makes at least one unread byte available; false (and endOfText) when the file has ended.
-// A byte 26 is left in the buffer: the searches stop at it and end the text there.
+// A byte 26 is left in the buffer: the searches stop at it and end the text there. Past the
+// mapping's end (a file that grew) the reading goes on through the buffer.
 static bool Refill(TextFile& file) {
   if (file.pos < file.end) return true;
+  if (file.inMap) LeaveMap(file);
   if (!file.decided) DecideKind(file);
   while (!file.drained) {
-    ssize_t got = read(file.fd, file.buffer, file.bufferSize);
+    if (file.offset >= file.textLimit) {
+      file.drained = true;
+      break;
+    }
+    ssize_t got = pread(file.fd, file.buffer, std::min(file.bufferSize, file.textLimit - file.offset), off_t(file.offset));
     if (got < 0) {
       if (errno == EINTR) continue;
       FailRead(file);
@@ -95,17 +197,75 @@ static bool Refill(TextFile& file) {
       file.drained = true;
       break;
     }
+    file.offset += size_t(got);
     return true;
   }
   file.endOfText = true;
   return false;
 }
 
+// For the skips: makes the rest of the window of a mapped file the block when the buffer has
+// been used up, mapping the next window when the last one is, else Refill.
+static bool NextBytes(TextFile& file) {
+  if (file.pos < file.end) return true;
+  if (file.mapLimit > 0 && !file.drained) {
+    if (!file.decided) DecideKind(file);
+    const size_t at = file.inMap ? file.mapStart + file.end : file.offset;
+    const size_t limit = std::min(file.mapLimit, file.textLimit);
+    bool mapped = file.map && at >= file.mapStart && at < file.mapStart + file.mapSize;
+    if (!file.drained && at < limit && (mapped || MapWindowAt(file, at))) {
+      file.buffer = const_cast<uint8_t*>(file.map);  // read only: a skip never writes to its block
+      file.pos = at - file.mapStart;
+      file.end = std::min(file.mapSize, limit - file.mapStart);
+      file.inMap = true;
+      return true;
+    }
+  }
+  return Refill(file);
+}
+
+// Where a skip's search from pos stops: the block's end, or a chunk of the mapping on.
+static size_t SearchEnd(const TextFile& file) {
+  return file.inMap ? std::min(file.end, file.pos + MapChunk) : file.end;
+}
+
+// Runs a skip; over a mapped file, under a watch for the fault a shrunken file gives, after
+// which the text ends where the skip was and ended is returned.
+template <typename Result, typename Skip>
+static Result WatchingTheMap(TextFile& file, Result ended, Skip skip) {
+  if (file.mapLimit == 0) return skip();
+  sigjmp_buf jump;
+  sigjmp_buf* outerJump = busJump;
+  const TextFile* outerFile = busFile;
+  if (sigsetjmp(jump, 0) != 0) {
+    busJump = outerJump;
+    busFile = outerFile;
+    file.buffer = file.readBuffer;
+    file.inMap = false;
+    file.pos = file.end = 0;
+    file.drained = true;
+    Unmap(file);
+    file.mapLimit = 0;
+    return ended;
+  }
+  busJump = &jump;
+  busFile = &file;
+  Result result = skip();
+  if (file.inMap) LeaveMap(file, std::min({file.end - file.pos, file.bufferSize, CopyOnLeaving}));
+  busJump = outerJump;
+  busFile = outerFile;
+  return result;
+}
+
 // Ends the text at the byte 26 at buffer offset at: nothing after it is text, so the file is
 // not read past the block that holds it.
 static void EndTextAt(TextFile& file, size_t at) {
   file.end = at;
-  file.drained = true;
+  if (file.inMap) {
+    file.textLimit = file.mapStart + at;
+  } else {
+    file.drained = true;
+  }
 }
 
 // Refill, and false at a byte 26 as at the end of the file.
@@ -240,16 +400,16 @@ struct LineAssembly {
 
 }  // namespace
 
-// Moves past the rest of the line that runs on from the end of the buffer.
-static void SkipRestOfLine(TextFile& file) {
+// Moves past the rest of the line that runs on from buffer offset from.
+static void SkipRestOfLine(TextFile& file, size_t from) {
   const TextScan& scan = ActiveTextScan();
-  file.pos = file.end;
-  while (Refill(file)) {
+  file.pos = from;
+  while (NextBytes(file)) {
     const uint8_t* p = file.buffer + file.pos;
-    size_t n = file.end - file.pos;
+    size_t n = SearchEnd(file) - file.pos;
     LineEndFound f = scan.findLineEnd(p, n, LineEnd(file));
     if (f.at == n) {
-      file.pos = file.end;
+      file.pos += n;
       continue;
     }
     PassLineEndOrTextEnd(file, file.pos + f.at);
@@ -319,18 +479,22 @@ static void PassLineEnds(TextFile& file, size_t n) {
   PassLineEndAt(file, size_t(last - file.buffer));
 }
 
-void SkipTextLines(TextFile& file, long n) {
+static void SkipLines(TextFile& file, long n) {
   const TextScan& scan = ActiveTextScan();
-  while (n > 0 && Refill(file)) {
+  while (n > 0 && NextBytes(file)) {
     // Every line-end byte ends exactly one line (a LF after a CR is part of that line end),
     // so whole blocks with fewer line ends than are left to skip go by counting.
-    size_t avail = file.end - file.pos;
+    size_t stop = SearchEnd(file);
+    size_t avail = stop - file.pos;
     size_t zAt = avail;
     size_t ends = scan.countLineEnds(file.buffer + file.pos, avail, LineEnd(file), zAt);
-    if (zAt < avail) EndTextAt(file, file.pos + zAt);
+    if (zAt < avail) {
+      EndTextAt(file, file.pos + zAt);
+      stop = file.end;
+    }
     if (ends < size_t(n)) {
       n -= long(ends);
-      file.pos = file.end;
+      file.pos = stop;
       continue;
     }
     PassLineEnds(file, size_t(n));
@@ -338,17 +502,27 @@ void SkipTextLines(TextFile& file, long n) {
   }
 }
 
-long SkipLinesNotStartingWith(TextFile& file, uint8_t first, long limit) {
+void SkipTextLines(TextFile& file, long n) {
+  WatchingTheMap(file, 0, [&] {
+    SkipLines(file, n);
+    return 0;
+  });
+}
+
+static long SkipToLineStart(TextFile& file, uint8_t first, long limit) {
   const TextScan& scan = ActiveTextScan();
   long skipped = 0;
-  while (skipped < limit && Refill(file)) {
+  while (skipped < limit && NextBytes(file)) {
     const uint8_t* buf = file.buffer;
     const size_t pos = file.pos;
     if (buf[pos] == first) break;
     const uint8_t eol = LineEnd(file);
-    LineStartFound found = scan.findLineStart(buf, pos, file.end, first, eol);
-    if (found.ctrlZ) EndTextAt(file, found.at);
-    const size_t end = file.end;
+    size_t end = SearchEnd(file);
+    LineStartFound found = scan.findLineStart(buf, pos, end, first, eol);
+    if (found.ctrlZ) {
+      EndTextAt(file, found.at);
+      end = file.end;
+    }
     size_t room = size_t(limit - skipped);
     if (found.ends > room) {
       PassLineEnds(file, room);
@@ -358,21 +532,29 @@ long SkipLinesNotStartingWith(TextFile& file, uint8_t first, long limit) {
       skipped += long(found.ends);
       break;
     } else if (found.ends > 0) {
-      // Every line end of the block is passed: on to the byte after its last one.
+      // Every line end searched is passed: on to the byte after the last one.
       const void* last = memrchr(buf + pos, eol, end - pos);
       PassLineEndAt(file, size_t(static_cast<const uint8_t*>(last) - buf));
       skipped += long(found.ends);
     } else if (end > pos) {
-      // The line runs on past this block: it ends at the next line end or at the end of the text.
+      // The line runs on past the search: it ends at the next line end or at the end of the text.
       skipped++;
-      SkipRestOfLine(file);
+      SkipRestOfLine(file, end);
     }
   }
   return skipped;
 }
 
+long SkipLinesNotStartingWith(TextFile& file, uint8_t first, long limit) {
+  return WatchingTheMap(file, 0L, [&] { return SkipToLineStart(file, first, limit); });
+}
+
 void CloseTextFile(TextFile& file) {
   if (file.fd >= 0) close(file.fd);
+  Unmap(file);
+  file.mapLimit = 0;
+  file.buffer = file.readBuffer;
+  file.inMap = false;
   file.fd = -1;
   file.pos = 0;
   file.end = 0;

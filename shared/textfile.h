@@ -15,12 +15,21 @@
 constexpr int HelpTextBufferSize = 18432;
 constexpr int MaxLineLength = 80;
 
-// An open text file and its read position in the caller's buffer.
+// An open text file and its read position in the caller's buffer. A large file is mapped too,
+// a window at a time: the skipping runs over the mapping instead of reading it through the buffer.
 struct TextFile {
   int fd = -1;
   std::string name;
-  uint8_t* buffer = nullptr;
+  uint8_t* buffer = nullptr;  // the caller's buffer (the mapping only while a skip runs over it)
   size_t bufferSize = 0;
+  uint8_t* readBuffer = nullptr;  // the caller's buffer
+  size_t mapLimit = 0;            // the file is mapped for skipping up to this offset (its size when opened), or 0
+  const uint8_t* map = nullptr;   // the window of the file mapped now, or null
+  size_t mapStart = 0;            // file offset of its first byte
+  size_t mapSize = 0;
+  bool inMap = false;             // buffer is the window (while a skip runs over it)
+  size_t offset = 0;              // file offset of the next byte read into the buffer
+  size_t textLimit = SIZE_MAX;    // file offset of a byte 26 found ahead in the mapping
   size_t pos = 0;       // next unread byte in buffer
   size_t end = 0;       // bytes held in buffer; a byte 26 among them is cut off when a search reaches it
   bool endOfText = false;  // end of file or byte 26 seen, and nothing left to read

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <random>
 #include <string>
@@ -497,6 +498,109 @@ TEST(TextFile, RandomLinuxFilesAgreeWithTheirPieces) {
         ExpectSkipsToHeaders(name, bufferSize, expected, rng);
       }
     });
+  }
+}
+
+// Large files are mapped, and the skips run over the mapping: random files of both kinds past
+// the size that is mapped, with headers, long lines and a byte 26 late in some of them.
+TEST(TextFile, LargeFilesSkipOverTheirMapping) {
+  TempDir dir;
+  std::mt19937 rng(2718);
+  for (int round = 0; round < 4; round++) {
+    const bool linux = round % 2 == 1;
+    const char* eol = linux ? "\n" : "\r\n";
+    std::string bytes;
+    std::vector<std::string> expected;
+    // One window of the mapping, and several.
+    while (bytes.size() < (round < 2 ? 3u << 19 : 9u << 20)) {
+      std::string line = rng() % 40 == 0 ? "##Topic " + std::to_string(expected.size()) : std::string(rng() % 70, 'a');
+      if (rng() % 500 == 0) line = std::string(70000 + rng() % 70000, 'L');
+      bytes += line + eol;
+      expected.push_back(line.substr(0, 80));
+    }
+    if (round >= 2) {
+      // A byte 26 in the last quarter ends the text in the middle of a line.
+      size_t at = bytes.size() - bytes.size() / 4 + rng() % 1000;
+      size_t lineStart = bytes.rfind('\n', at - 1) + 1;
+      size_t n = size_t(std::count(bytes.begin(), bytes.begin() + long(lineStart), '\n'));
+      bytes[at] = '\x1a';
+      expected.resize(n);
+      if (at > lineStart) expected.push_back(bytes.substr(lineStart, std::min(at - lineStart, size_t(80))));
+    }
+    std::string name = dir.Write("big.Hlp", bytes);
+    std::vector<uint8_t> buffer(HelpTextBufferSize);
+    TextFile file;
+    ASSERT_FALSE(OpenTextFile(file, name, buffer.data(), buffer.size()));
+    EXPECT_GT(file.mapLimit, 0u);
+    CloseTextFile(file);
+    ForEachScanWidth([&] {
+      SCOPED_TRACE("round " + std::to_string(round));
+      ASSERT_EQ(ReadAll(name, HelpTextBufferSize), expected);
+      for (size_t skip : {size_t(1), size_t(700), expected.size() / 2, expected.size() - 1, expected.size() + 5}) {
+        ASSERT_EQ(ReadAll(name, HelpTextBufferSize, long(skip)), Tail(expected, skip)) << "skip " << skip;
+      }
+      ExpectSkipsToHeaders(name, HelpTextBufferSize, expected, rng);
+    });
+  }
+}
+
+// The lines of "x<n>" from first to last, each with a CR LF.
+std::string NumberedLines(int first, int last) {
+  std::string s;
+  for (int n = first; n <= last; n++) s += "x" + std::to_string(n) + "\r\n";
+  return s;
+}
+
+// Opens name, written by NumberedLines from 1 and large enough to be mapped, and reads its first line.
+void OpenMappedAndReadTheFirstLine(TextFile& file, const std::string& name, std::vector<uint8_t>& buffer) {
+  ASSERT_FALSE(OpenTextFile(file, name, buffer.data(), buffer.size()));
+  ASSERT_GT(file.mapLimit, 0u);
+  std::string line;
+  ASSERT_TRUE(ReadTextLine(file, line));
+  EXPECT_EQ(line, "x1");
+}
+
+TEST(TextFile, AFileThatGrowsWhileReadIsReadOnPastItsMapping) {
+  TempDir dir;
+  const std::string name = dir.Write("grow.Hlp", NumberedLines(1, 200000));
+  std::vector<uint8_t> buffer(HelpTextBufferSize);
+  TextFile file;
+  ASSERT_NO_FATAL_FAILURE(OpenMappedAndReadTheFirstLine(file, name, buffer));
+  std::string line;
+  FILE* f = std::fopen(name.c_str(), "ab");
+  std::fputs("##New\r\nlast\r\n", f);
+  std::fclose(f);
+  EXPECT_EQ(SkipLinesNotStartingWith(file, '#', 1000000), 199999);
+  ASSERT_TRUE(ReadTextLine(file, line));
+  EXPECT_EQ(line, "##New");
+  SkipTextLines(file, 1);
+  EXPECT_TRUE(AtEndOfText(file));
+  CloseTextFile(file);
+}
+
+TEST(TextFile, AFileThatShrinksWhileReadEndsItsText) {
+  TempDir dir;
+  const int lines = 200000;
+  for (int cut : {0, 100000, 150000}) {
+    SCOPED_TRACE("cut to " + std::to_string(cut) + " bytes");
+    const std::string name = dir.Write("shrink.Hlp", NumberedLines(1, lines));
+    std::vector<uint8_t> buffer(HelpTextBufferSize);
+    TextFile file;
+    ASSERT_NO_FATAL_FAILURE(OpenMappedAndReadTheFirstLine(file, name, buffer));
+    std::string line;
+    ASSERT_EQ(truncate(name.c_str(), cut), 0);
+    // Whatever the skip counts of what is left, it ends the text without a fault.
+    EXPECT_LT(SkipLinesNotStartingWith(file, '#', 1000000), lines);
+    EXPECT_EQ(file.mapLimit, 0u) << "the lost pages were read: the mapping is given up";
+    EXPECT_TRUE(AtEndOfText(file));
+    EXPECT_FALSE(ReadTextLine(file, line));
+    CloseTextFile(file);
+    dir.Write("shrink.Hlp", NumberedLines(1, lines));
+    ASSERT_NO_FATAL_FAILURE(OpenMappedAndReadTheFirstLine(file, name, buffer));
+    ASSERT_EQ(truncate(name.c_str(), cut), 0);
+    SkipTextLines(file, lines);
+    EXPECT_TRUE(AtEndOfText(file));
+    CloseTextFile(file);
   }
 }
 
