@@ -1,0 +1,163 @@
+#!/usr/bin/env python3
+"""Speed figures as ratios against the peer command a user would pick instead, run by hand.
+
+  bench/speed.py [--build DIR] [--work DIR] [--runs N] [--sizes 1,4,16] [SECTION ...]
+
+Each figure runs the two commands in turn, A B A B ..., as whole processes without a
+terminal, after one warm-up run of each, and prints the wall and CPU time of each (median)
+and the ratio A/B pair by pair as min / median / max, with A's peak memory (a started
+program counts this script's own pages until it runs, so peaks below about 15 MiB read as
+that floor). The help
+sources are made in the work directory (default build-bench/speed) by bench/gen_help.py and
+kept for the next run. Sections (all when none is named):
+
+  builder   quenbild on the 1 000 000-line source and the larger ones, and on the demo, against wc -l
+  linux     the same source as a DOS file with some code page 437 letters and as its Linux
+            twin (UTF-8, LF): quenbild on each, against each other and against grep -n | sort
+  page      opening the last topic's page (bench/skip_bench: index, skip, page lines), against wc -l
+"""
+
+import argparse
+import os
+import statistics
+import subprocess
+import sys
+import time
+from pathlib import Path
+
+HERE = Path(__file__).resolve().parent
+ROOT = HERE.parent
+
+
+def run_once(cmd, cwd):
+    """(wall seconds, CPU seconds, peak MiB) of one run of cmd."""
+    start = time.perf_counter()
+    # Without closing descriptors the child is started by posix_spawn, and its peak is its own.
+    p = subprocess.Popen(cmd, cwd=cwd, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                         stderr=subprocess.DEVNULL, close_fds=False)
+    _, status, usage = os.wait4(p.pid, 0)
+    wall = time.perf_counter() - start
+    p.returncode = os.waitstatus_to_exitcode(status)
+    if p.returncode != 0:
+        sys.exit(f"speed: {' '.join(map(str, cmd))} exited with {p.returncode}")
+    return wall, usage.ru_utime + usage.ru_stime, usage.ru_maxrss / 1024
+
+
+def spread(values):
+    return f"{min(values):6.3f} {statistics.median(values):6.3f} {max(values):6.3f}"
+
+
+def compare(label, a, b, cwd, runs):
+    """Runs a and b in turn and prints one figure's row."""
+    run_once(a, cwd)
+    run_once(b, cwd)
+    ra, rb = [], []
+    for _ in range(runs):
+        ra.append(run_once(a, cwd))
+        rb.append(run_once(b, cwd))
+    wall = [x[0] / y[0] for x, y in zip(ra, rb)]
+    cpu = [x[1] / y[1] if y[1] > 0 else float("nan") for x, y in zip(ra, rb)]
+    med = lambda rows, i: statistics.median(r[i] for r in rows) * 1000
+    print(f"{label:44} A {med(ra, 0):7.1f} ms  B {med(rb, 0):7.1f} ms  A/B wall {spread(wall)}"
+          f"  cpu {spread(cpu)}  A peak {max(r[2] for r in ra):5.1f} MiB", flush=True)
+
+
+def source(work, stem, lines):
+    """work/stem.Hlp with that many lines, made by gen_help.py when it is not there."""
+    path = work / f"{stem}.Hlp"
+    if not path.exists():
+        print(f"(making {path.name}: {lines} lines)", file=sys.stderr, flush=True)
+        subprocess.run([sys.executable, str(HERE / "gen_help.py"), str(path), str(lines)], check=True,
+                       stdout=subprocess.DEVNULL)
+    return path
+
+
+def build(quenbild, work, stem):
+    subprocess.run([quenbild, stem], cwd=work, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                   stderr=subprocess.DEVNULL, check=True)
+    return (work / f"{stem}.Hdx").read_bytes()
+
+
+def builder(args):
+    quenbild = args.build / "bin" / "quenbild"
+    for size in args.sizes:
+        path = source(args.work, f"Big{size}", size * 1000000)
+        compare(f"quenbild, {size} 000 000 lines vs wc -l", [quenbild, path.stem], ["wc", "-l", path.name],
+                args.work, args.runs)
+    demo = args.work / "Demo.Hlp"
+    demo.write_bytes((ROOT / "demo" / "Demo.Hlp").read_bytes())
+    compare("quenbild, demo vs wc -l", [quenbild, "Demo"], ["wc", "-l", "Demo.Hlp"], args.work, args.runs)
+
+
+def twins(work, big):
+    """The DOS form of big with a few code page 437 letters and lines per page, and its Linux twin."""
+    dos, linux = work / "TwinDos.Hlp", work / "TwinLinux.Hlp"
+    if not (dos.exists() and linux.exists()):
+        # In a process of its own, so that this one stays small for the figures' peaks.
+        subprocess.run([sys.executable, __file__, "--make-twins", str(big), str(dos), str(linux)], check=True)
+    return dos, linux
+
+
+def make_twins(big, dos, linux):
+    lines = Path(big).read_bytes().split(b"\r\n")
+    extra = " caf\x82 \xc4\xc4\xc4 \xe0\xe1 na\x8bve".encode("latin-1")
+    text = b"\r\n".join(l + extra if n % 9 == 5 and not l.startswith(b"#") else l for n, l in enumerate(lines))
+    Path(dos).write_bytes(text)
+    Path(linux).write_bytes(text.replace(b"\r\n", b"\n").decode("cp437").encode("utf-8"))
+
+
+def linux_section(args):
+    quenbild = args.build / "bin" / "quenbild"
+    dos, linux = twins(args.work, source(args.work, "Big1", 1000000))
+    if build(quenbild, args.work, dos.stem) != build(quenbild, args.work, linux.stem):
+        sys.exit("speed: the twins' indexes differ")
+    compare("quenbild, LF UTF-8 vs CR LF form", [quenbild, linux.stem], [quenbild, dos.stem], args.work, args.runs)
+    for path in (dos, linux):
+        grep = f"LC_ALL=C grep -n '^#' {path.name} | LC_ALL=C sort >/dev/null"
+        compare(f"quenbild, {path.stem} vs grep -n | sort", [quenbild, path.stem], ["sh", "-c", grep], args.work,
+                args.runs)
+
+
+def page_section(args):
+    skip = args.build / "bin" / "skip_bench"
+    if not skip.exists():
+        print("(page: build with -DQUENDRIX_BENCH=ON for bench/skip_bench)", file=sys.stderr)
+        return
+    quenbild = args.build / "bin" / "quenbild"
+    big = source(args.work, "Big1", 1000000)
+    build(quenbild, args.work, big.stem)
+    compare("last topic's page, 1 000 000 lines vs wc -l", [skip, big.stem], ["wc", "-l", big.name], args.work,
+            args.runs)
+    dos, linux = twins(args.work, big)
+    for path in (dos, linux):
+        build(quenbild, args.work, path.stem)
+    compare("last topic's page, LF UTF-8 vs CR LF form", [skip, linux.stem], [skip, dos.stem], args.work, args.runs)
+
+
+SECTIONS = {"builder": builder, "linux": linux_section, "page": page_section}
+
+
+def main():
+    if sys.argv[1:2] == ["--make-twins"]:
+        make_twins(*sys.argv[2:5])
+        return
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("--build", type=Path, default=ROOT / "build-bench", help="the build directory (bin/ in it)")
+    parser.add_argument("--work", type=Path, help="where the help sources are made (default BUILD/speed)")
+    parser.add_argument("--runs", type=int, default=11, help="counted runs of each command")
+    parser.add_argument("--sizes", default="1,4,16", help="source sizes in millions of lines")
+    parser.add_argument("sections", nargs="*", metavar="SECTION", help=", ".join(SECTIONS))
+    args = parser.parse_args()
+    args.build = args.build.resolve()
+    args.work = (args.work or args.build / "speed").resolve()
+    args.work.mkdir(parents=True, exist_ok=True)
+    args.sizes = [int(s) for s in args.sizes.split(",") if s]
+    for name in args.sections:
+        if name not in SECTIONS:
+            parser.error(f"no section {name}: the sections are {', '.join(SECTIONS)}")
+    for name in args.sections or SECTIONS:
+        SECTIONS[name](args)
+
+
+if __name__ == "__main__":
+    main()
