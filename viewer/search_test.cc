@@ -151,6 +151,14 @@ TEST(SearchTopics, OnlyTheLinesAPageHolds) {
   EXPECT_EQ(Search(help, "filler"), (std::vector<Found>{{"Long", 1, 1, "filler"}}));
 }
 
+TEST(SearchTopics, ALinuxTextFileIsSearchedAsItsPagesRead) {
+  TempDirectory dir;
+  HelpFixture help("Lf", {"##Cafe", "x", "!#"});
+  // The same line numbers with LF line ends and UTF-8 text: c cedilla is byte 87h of code page 437.
+  WriteFile("Lf.Hlp", "##Cafe\nthe Fa\xC3\xA7" "ade in UTF-8\n!#\n");
+  EXPECT_EQ(Search(help, "FA\x80" "ADE"), (std::vector<Found>{{"Cafe", 1, 5, "the Fa\x87" "ade in UTF-8"}}));
+}
+
 TEST(SearchTopics, TopicsPastTheIndexAreNotFound) {
   TempDirectory dir;
   std::vector<std::string> lines;
