@@ -8,7 +8,8 @@
 //   viewer_bench levels             8 nested page views over a 512-topic chain; memory at level 8
 //   viewer_bench search STEM WORD [RUNS]
 //                                   "/" in the menu, WORD typed and Enter, then the same search again
-//                                   RUNS times (default 15): Enter -> last present of the results
+//                                   RUNS times (default 15): Enter -> results presented; with RUNS 0
+//                                   the whole process is the viewer's start, one search and its end
 //
 // BENCH_DUMP=N appends the bytes sent for key N to $TMPDIR/bench-frames.bin.
 // Colours are rendered as TERM and COLORTERM select, or as BENCH_COLORS says (ansi16, truecolor, linux).
@@ -418,31 +419,32 @@ int LevelsMode() {
 }
 
 int SearchMode(const std::string& stem, const std::string& word, int runs) {
-  // Whether the word is found decides where the window's keys go: to the list or the field.
-  TopicTable table;
-  uint16_t count = 0;
-  if (LoadTopicIndex(stem, table, count)) std::abort();
-  auto results = std::make_unique<SearchResults>();
-  std::vector<uint8_t> buffer(HelpTextBufferSize);
-  if (SearchTopics(table, count, stem, buffer.data(), word, *results)) std::abort();
-  const uint16_t found = results->count;
-  FreeTopicTable(table, count);
-
   BenchBackend backend;
   backend.script.push_back({Key::Slash, "menu: / (search window)", false});
   for (char c : word) backend.script.push_back({CharKey(uint8_t(c)), "search: typed", false});
   std::vector<size_t> searches;
   for (int r = 0; r <= runs; r++) {
-    // From the list, "/" goes back to the field, whose Enter at its first cell keeps the text.
-    if (r > 0 && found > 0) backend.script.push_back({Key::Slash, "list: / (back to the field)", false});
+    // Tab goes from the list, or stays, in the field, whose Enter at its first cell keeps the text.
+    if (r > 0) backend.script.push_back({Key::Tab, "search: Tab (to the field)", false});
     searches.push_back(backend.script.size() + 1);
     backend.script.push_back({Key::Enter, "search: Enter", false});
   }
   backend.script.push_back({Key::Esc, "search: Esc (closes)", false});
   backend.script.push_back({Key::Esc, "menu: Esc (leave)", false});
   RunViewer(backend, stem);
-  std::printf("%s: \"%s\" found in %u of %u topics; colours %s\n", stem.c_str(), word.c_str(), unsigned(found),
-              unsigned(count), ColorName(backend.screen.mode));
+
+  if (runs > 0) {
+    // Counted apart, so that with RUNS 0 the process makes one search only.
+    TopicTable table;
+    uint16_t count = 0;
+    if (LoadTopicIndex(stem, table, count)) std::abort();
+    auto results = std::make_unique<SearchResults>();
+    std::vector<uint8_t> buffer(HelpTextBufferSize);
+    if (SearchTopics(table, count, stem, buffer.data(), word, *results)) std::abort();
+    FreeTopicTable(table, count);
+    std::printf("%s: \"%s\" found in %u of %u topics; colours %s\n", stem.c_str(), word.c_str(),
+                unsigned(results->count), unsigned(count), ColorName(backend.screen.mode));
+  }
   // A search that finds what the last one found presents no changed cell, so the time runs to the
   // next key's request, which comes after the present.
   std::vector<double> ms;

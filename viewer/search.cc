@@ -123,43 +123,53 @@ int FindFolded(const uint8_t* s, int n, const Needle& needle) {
   return -1;
 }
 
-// What one pass over a line tells: whether it holds a link marker, and whether the first and the
-// last character of the needle (in either case) stand anywhere in it.
-struct LineBytes {
-  bool marker;
-  bool first;
-  bool last;
-};
+// True when the first and the last character of the needle (in either case) both stand somewhere
+// in s[0..n): else the line cannot hold it, with or without its markers. s is readable up to
+// n + 16 bytes, whatever they hold.
+bool MayHold(const uint8_t* s, int n, const Needle& needle) {
+#if defined(__SSE2__)
+  const __m128i f0 = _mm_set1_epi8(char(needle.first[0]));
+  const __m128i f1 = _mm_set1_epi8(char(needle.first[1]));
+  const __m128i l0 = _mm_set1_epi8(char(needle.last[0]));
+  const __m128i l1 = _mm_set1_epi8(char(needle.last[1]));
+  unsigned firsts = 0, lasts = 0;
+  for (int b = 0; b < n; b += 16) {
+    __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + b));
+    unsigned valid = n - b < 16 ? (1u << (n - b)) - 1 : 0xFFFFu;
+    firsts |= valid & unsigned(_mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v, f0), _mm_cmpeq_epi8(v, f1))));
+    lasts |= valid & unsigned(_mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v, l0), _mm_cmpeq_epi8(v, l1))));
+  }
+  return firsts != 0 && lasts != 0;
+#else
+  bool first = false, last = false;
+  for (int i = 0; i < n; i++) {
+    first |= s[i] == needle.first[0] || s[i] == needle.first[1];
+    last |= s[i] == needle.last[0] || s[i] == needle.last[1];
+  }
+  return first && last;
+#endif
+}
 
-// s is readable up to n + 16 bytes, whatever they hold.
-LineBytes ScanLine(const uint8_t* s, int n, const Needle& needle) {
+// True when s[0..n) holds a link marker; s is readable up to n + 16 bytes, whatever they hold.
+bool HoldsMarker(const uint8_t* s, int n) {
 #if defined(__SSE2__)
   const __m128i m1 = _mm_set1_epi8(char(LinkMarkers[RelatedTopic]));
   const __m128i m2 = _mm_set1_epi8(char(LinkMarkers[Picture]));
   const __m128i m3 = _mm_set1_epi8(char(LinkMarkers[ExternalHelp]));
   const __m128i m4 = _mm_set1_epi8(char(LinkMarkers[Animation]));
-  const __m128i f0 = _mm_set1_epi8(char(needle.first[0]));
-  const __m128i f1 = _mm_set1_epi8(char(needle.first[1]));
-  const __m128i l0 = _mm_set1_epi8(char(needle.last[0]));
-  const __m128i l1 = _mm_set1_epi8(char(needle.last[1]));
-  unsigned markers = 0, firsts = 0, lasts = 0;
   for (int b = 0; b < n; b += 16) {
     __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + b));
+    __m128i hit = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, m1), _mm_cmpeq_epi8(v, m2)),
+                               _mm_or_si128(_mm_cmpeq_epi8(v, m3), _mm_cmpeq_epi8(v, m4)));
     unsigned valid = n - b < 16 ? (1u << (n - b)) - 1 : 0xFFFFu;
-    markers |= valid & unsigned(_mm_movemask_epi8(_mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, m1), _mm_cmpeq_epi8(v, m2)),
-                                                                _mm_or_si128(_mm_cmpeq_epi8(v, m3), _mm_cmpeq_epi8(v, m4)))));
-    firsts |= valid & unsigned(_mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v, f0), _mm_cmpeq_epi8(v, f1))));
-    lasts |= valid & unsigned(_mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v, l0), _mm_cmpeq_epi8(v, l1))));
+    if (valid & unsigned(_mm_movemask_epi8(hit))) return true;
   }
-  return {markers != 0, firsts != 0, lasts != 0};
+  return false;
 #else
-  LineBytes found{false, false, false};
-  for (int i = 0; i < n; i++) {
-    for (int kind = RelatedTopic; kind <= Animation; kind++) found.marker |= s[i] == LinkMarkers[kind];
-    found.first |= s[i] == needle.first[0] || s[i] == needle.first[1];
-    found.last |= s[i] == needle.last[0] || s[i] == needle.last[1];
+  for (int kind = RelatedTopic; kind <= Animation; kind++) {
+    if (std::memchr(s, LinkMarkers[kind], size_t(n))) return true;
   }
-  return found;
+  return false;
 #endif
 }
 
@@ -177,11 +187,8 @@ struct LineMatch {
 };
 
 LineMatch MatchLine(uint8_t* s, int n, const Needle& needle) {
-  LineBytes bytes = ScanLine(s, n, needle);
-  // Taking markers out leaves a subset of the bytes: without the needle's first and last
-  // characters the line cannot match either way.
-  if (!bytes.first || !bytes.last) return {n, -1};
-  if (bytes.marker) n = TakeOutLinkMarkers(s, n);
+  if (!MayHold(s, n, needle)) return {n, -1};
+  if (HoldsMarker(s, n)) n = TakeOutLinkMarkers(s, n);
   return {n, FindFolded(s, n, needle)};
 }
 
@@ -190,19 +197,33 @@ LineMatch MatchLine(uint8_t* s, int n, const Needle& needle) {
 uint8_t FoldLetterCase(uint8_t ch) { return Fold.small[ch]; }
 
 int TakeOutLinkMarkers(uint8_t* line, int length) {
-  // Each kind, in kind order, loses its first pair of markers: the first occurrence and the next one.
+  // Each kind, in kind order, loses its first pair of markers. Taking out the markers of one kind
+  // leaves the markers of the others in their order, so the pairs are the first two markers of
+  // each kind in the line as it stands, and they all go in one pass.
+  int cut[2 * Animation];
+  int cuts = 0;
+  const uint8_t* end = line + length;
   for (int kind = RelatedTopic; kind <= Animation; kind++) {
-    const uint8_t marker = LinkMarkers[kind];
-    uint8_t* end = line + length;
-    uint8_t* open = std::find(line, end, marker);
-    if (open == end) continue;
-    uint8_t* close = std::find(open + 1, end, marker);
-    if (close == end) continue;
-    std::memmove(close, close + 1, size_t(end - close - 1));
-    std::memmove(open, open + 1, size_t(end - open - 2));
-    length -= 2;
+    const void* open = std::memchr(line, LinkMarkers[kind], size_t(length));
+    if (!open) continue;
+    const uint8_t* after = static_cast<const uint8_t*>(open) + 1;
+    const void* close = std::memchr(after, LinkMarkers[kind], size_t(end - after));
+    if (!close) continue;
+    cut[cuts++] = int(static_cast<const uint8_t*>(open) - line);
+    cut[cuts++] = int(static_cast<const uint8_t*>(close) - line);
   }
-  return length;
+  if (cuts == 0) return length;
+  for (int j = 1; j < cuts; j++) {
+    for (int k = j; k > 0 && cut[k - 1] > cut[k]; k--) std::swap(cut[k - 1], cut[k]);
+  }
+  int kept = cut[0];
+  for (int j = 0; j < cuts; j++) {
+    int from = cut[j] + 1;
+    int to = j + 1 < cuts ? cut[j + 1] : length;
+    std::memmove(line + kept, line + from, size_t(to - from));
+    kept += to - from;
+  }
+  return kept;
 }
 
 FileError SearchTopics(const TopicTable& table, uint16_t count, const std::string& helpStem, uint8_t* buffer,
@@ -255,7 +276,10 @@ FileError SearchTopics(const TopicTable& table, uint16_t count, const std::strin
       continue;
     }
     const int n = int(view.text.size());
-    std::memcpy(line, view.text.data(), size_t(n));
+    const uint8_t* text = reinterpret_cast<const uint8_t*>(view.text.data());
+    // Most lines are let go by a look at the bytes where they lie, when 16 bytes more can be read there.
+    if (text >= buffer && text + n + 16 <= buffer + HelpTextBufferSize && !MayHold(text, n, needle)) continue;
+    std::memcpy(line, text, size_t(n));
     LineMatch match = MatchLine(line, n, needle);
     if (match.position < 0) continue;
     takenUntil = 0;
