@@ -26,7 +26,7 @@ class NullBackend final : public ConsoleBackend {
  public:
   void Present(const uint8_t*, int, int) override {}
   KeyEvent WaitKey() override {
-    std::string message = std::string(program_invocation_short_name) +
+    std::string message = Visible(program_invocation_short_name) +
                           ": this screen needs a terminal: standard input and output are not a terminal";
     ExitWithLines(4, {message}, true);
   }

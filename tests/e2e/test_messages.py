@@ -127,6 +127,20 @@ class Messages(E2ECase):
                 self.assertEqual(p.stdout, b"")
                 self.assertEqual((work / "Quendrix.QX").stat().st_size, SETTINGS_SIZE)
 
+    def test_the_programs_own_name_is_escaped_too(self):
+        # Started through a link whose name holds ESC, without a terminal: the menu cannot wait for a key.
+        work = Path(tempfile.mkdtemp(prefix="qmsg-")).resolve()
+        self.addCleanup(subprocess.run, ["rm", "-rf", str(work)])
+        (work / "Tiny.Hlp").write_bytes(help_source())
+        (work / "Tiny.Hdx").write_bytes(index_of_alpha())
+        link = work / "q\x1b[31m"
+        link.symlink_to(harness.QUENDRIX)
+        p = subprocess.run([str(link), "Tiny"], cwd=work, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+                           stderr=subprocess.PIPE, timeout=30)
+        self.assertEqual(p.returncode, 4)
+        self.assertEqual(p.stderr, b"q\\x1B[31m: this screen needs a terminal: standard input and output are not a "
+                                   b"terminal\n")
+
     def test_help_and_version_as_the_only_parameter(self):
         # (program, option, the start of standard output, texts it must hold)
         cases = [
