@@ -178,3 +178,14 @@ void DrawSelectionMarkers(uint8_t row, bool on) {
   WriteAt(on ? "-\xAF" : "  ", 21, row);
   WriteAt(on ? "\xAE-" : "  ", 58, row);
 }
+
+Key ListMouseAction(const MouseEvent& report, uint8_t left, uint8_t right, uint8_t base, int rows, int& selected) {
+  if (report.button == MouseButton::WheelUp) return Key::Up;
+  if (report.button == MouseButton::WheelDown) return Key::Down;
+  if (report.button != MouseButton::Left || !report.pressed) return Key::None;
+  int k = report.row - base;
+  if (report.column < left || report.column > right || k < 1 || k > rows) return Key::None;
+  if (k == selected) return Key::Enter;
+  selected = k;
+  return Key::None;
+}

@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <string_view>
 
+#include "console/keys.h"
+
 // The console window state a screen level saves when it opens.
 struct WindowState {
   uint16_t WindMin = 0;
@@ -42,6 +44,10 @@ void DrawFrame(uint8_t x1, uint8_t y1, uint8_t x2, uint8_t y2, bool shadow, bool
 // Draws (on) or blanks the markers either side of the selected row of a list window
 // framed from column 20 to 60: "-\xAF" at column 21 and "\xAE-" at column 58 of row.
 void DrawSelectionMarkers(uint8_t row, bool on);
+// What a mouse report does in a list window whose list row k (1 to rows) stands on screen row base + k
+// between columns left and right: a left press on another row selects it (Key::None, selected changed), on
+// the selected row it is Enter; a wheel step is Up or Down; anything else is Key::None.
+Key ListMouseAction(const MouseEvent& report, uint8_t left, uint8_t right, uint8_t base, int rows, int& selected);
 // Shows text (cut to 79) centred on screen row 25; the same window is current afterwards, cursor at (1, 1).
 void ShowStatusLine(std::string_view text);
 

@@ -18,9 +18,9 @@ constexpr uint8_t HighlightAttr = 0x3E;  // yellow on cyan
 constexpr const char* TopRow =
     "┌──────────────────────────────────────────────────────────────────────────────┐";
 constexpr const char* TitleRow =
-    "│  ■ Quendrix V3.3 ■■■■ Built-in help - any key turns the page, Esc leaves. ■  │";
+    "│  ■ Quendrix V3.3 ■■■■ Any key turns a page, Esc leaves; F10 saves Set-Up. ■  │";
 constexpr const char* FooterRow =
-    "│   / searches the topics. Alt-S in the menu opens the set-up; F10 saves it.   │";
+    "│   / searches; a letter jumps; long pages scroll; click twice to open.        │";
 constexpr const char* BottomRow =
     "└──────────────────────────────────────────────────────────────────────────────┘";
 

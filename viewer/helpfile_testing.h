@@ -32,6 +32,25 @@ struct HelpFixture {
   uint16_t Slot(const std::string& name) const { return FindTopic(table, PadTopicName(name), count); }
 };
 
+// Mouse reports for a script: a left press, a left release, a wheel step, a press of another button.
+inline KeyEvent Click(int column, int row) { return {Key::Mouse, {MouseButton::Left, true, column, row}}; }
+inline KeyEvent Release(int column, int row) { return {Key::Mouse, {MouseButton::Left, false, column, row}}; }
+inline KeyEvent Wheel(bool down) {
+  return {Key::Mouse, {down ? MouseButton::WheelDown : MouseButton::WheelUp, true, 40, 12}};
+}
+inline KeyEvent Press(MouseButton button, int column, int row) { return {Key::Mouse, {button, true, column, row}}; }
+
+// Appends keys and mouse reports to backend's script, in order.
+inline void AddEvents(ScriptedBackend& backend, const std::vector<KeyEvent>& events) {
+  for (const KeyEvent& e : events) {
+    if (e.key == Key::Mouse) {
+      backend.AddMouse(e.mouse);
+    } else {
+      backend.Add({e.key});
+    }
+  }
+}
+
 // The screen columns from..to (1-based) of row y as text.
 inline std::string RowText(const ScreenShot& shot, int y, int from, int to) {
   return shot.Row(y).substr(size_t(from - 1), size_t(to - from + 1));

@@ -90,9 +90,14 @@ void RunTopicMenu(const TopicTable& table, uint16_t count, const std::string& he
 
   bool leave = false;
   while (!leave) {
-    MouseEvent mouse;
-    Key key = ReadKeyOrMouse(mouse);
+    MouseEvent report;
+    Key key = ReadKeyOrMouse(report);
     DrawSelectionMarkers(uint8_t(FirstListRow + row), false);
+    if (key == Key::Mouse) {
+      int selected = row;
+      key = ListMouseAction(report, 20, 60, FirstListRow, count == 0 ? 0 : shown, selected);
+      row = uint16_t(selected);
+    }
     switch (key) {
       case Key::Up:
       case Key::ShiftTab:

@@ -242,6 +242,45 @@ TEST(TopicMenuTest, JumpKeysWithOneTopicAndWithNone) {
   }
 }
 
+TEST(TopicMenuTest, TheMouseSelectsAndMovesTheSelection) {
+  struct Case {
+    const char* what;
+    std::vector<KeyEvent> events;
+    uint16_t top, row;
+  };
+  const Case cases[] = {
+      {"a click on a row selects it", {Click(40, 14)}, 1, 4},
+      {"anywhere across the list box", {Click(20, 22), Click(60, 12)}, 1, 2},
+      {"beside the list box", {Click(19, 14), Click(61, 14)}, 1, 1},
+      {"above and below the list", {Click(40, 10), Click(40, 23), Click(40, 2)}, 1, 1},
+      {"beyond the screen", {Click(200, 14), Click(40, 300)}, 1, 1},
+      {"a release and the middle button", {Release(40, 14), Press(MouseButton::Middle, 40, 14)}, 1, 1},
+      {"the wheel moves the selection", {Wheel(true), Wheel(true), Wheel(true), Wheel(false)}, 1, 3},
+      {"the wheel scrolls at the last row", {Click(40, 22), Wheel(true), Wheel(true)}, 3, 12},
+      {"and at the first", {Key::PgDn, Wheel(false)}, 12, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Topics t(30);
+    ScriptedConsole con;
+    AddEvents(con.backend, c.events);
+    con.backend.Add({Esc});
+    RunMenu(t);
+    EXPECT_TRUE(con.backend.Done());
+    ExpectScreen(CurrentScreen(), MenuScreen(12, c.top, c.row));
+    EXPECT_EQ(con.backend.Count("bell"), 0);
+  }
+}
+
+TEST(TopicMenuTest, TheRightButtonLeavesLikeEsc) {
+  Topics t(30);
+  ScriptedConsole con;
+  AddEvents(con.backend, {Key::Down, Press(MouseButton::Right, 3, 3), Key::Down});
+  RunMenu(t);
+  EXPECT_EQ(con.backend.keysRead, 2u) << "the key after it is never read";
+  ExpectScreen(CurrentScreen(), MenuScreen(12, 1, 2));
+}
+
 TEST(TopicMenuTest, F10LeavesLikeEsc) {
   Topics t(30);
   ScriptedConsole con({Down, Down, F10});
@@ -304,6 +343,18 @@ TEST_F(TopicMenuScreensTest, EnterOpensTheSelectedTopicAndTheMenuComesBack) {
   EXPECT_TRUE(found) << "the page of topic 5 is shown";
   ExpectScreen(con.backend.atKey[4], MenuScreen(12, 4, 2));
   ExpectScreen(CurrentScreen(), MenuScreen(12, 4, 2));
+}
+
+TEST_F(TopicMenuScreensTest, AClickOnTheSelectedRowOpensItsTopic) {
+  HelpFixture help("demo", {"##Alpha", "Alpha's page.", "!#", "##Beta", "Beta's page.", "!#"});
+  ScriptedConsole con;
+  AddEvents(con.backend, {Click(30, 12), Click(50, 12), Key::Esc, Click(30, 11), Key::Esc});
+  RunTopicMenu(help.table, help.count, help.stem, help.buffer.data());
+  EXPECT_TRUE(con.backend.Done());
+  EXPECT_EQ(MarkerRows(con.backend.atKey[1]), std::vector<int>{12}) << "the first click selects";
+  EXPECT_EQ(RowText(con.backend.atKey[2], 3, 4, 15), "Beta's page.") << "the second opens";
+  EXPECT_EQ(MarkerRows(con.backend.atKey[4]), std::vector<int>{11});
+  EXPECT_EQ(MarkerRows(CurrentScreen()), std::vector<int>{11});
 }
 
 TEST_F(TopicMenuScreensTest, F1AndAltSGiveTheMenuBack) {

@@ -22,6 +22,33 @@ constexpr int FirstRow = 3;
 constexpr int LastRow = 21;
 constexpr int TabWidth = 10;
 constexpr char NoLinksMessage[] = " \xAE No Related Topic(s) Defined \xAF ";
+constexpr int WheelLines = 3;  // lines a wheel step scrolls a longer page
+
+// What a mouse report does on a page whose last window starts at lastTop: a left press on the page window
+// puts the cursor on that cell, kept to the cursor's area, and on the cursor's own cell it is Enter; a wheel
+// step scrolls a longer page, and is Up or Down on a page that fits the window; anything else is Key::None.
+Key PageMouseAction(const MouseEvent& report, int lastTop, int& top, int& column, int& row) {
+  switch (report.button) {
+    case MouseButton::WheelUp:
+      if (lastTop == 1) return Key::Up;
+      top = std::max(top - WheelLines, 1);
+      return Key::None;
+    case MouseButton::WheelDown:
+      if (lastTop == 1) return Key::Down;
+      top = std::min(top + WheelLines, lastTop);
+      return Key::None;
+    case MouseButton::Left:
+      if (!report.pressed || report.column < 1 || report.column > 79 || report.row < 1 || report.row > 22) {
+        return Key::None;
+      }
+      if (report.column == column && report.row == row) return Key::Enter;
+      column = std::clamp(report.column, FirstColumn, LastColumn);
+      row = std::clamp(report.row, FirstRow, LastRow);
+      return Key::None;
+    default:
+      return Key::None;
+  }
+}
 
 }  // namespace
 
@@ -61,8 +88,10 @@ void ShowTopicPage(const TopicTable& table, uint16_t count, uint16_t base, uint1
   bool done = false;
   while (!done) {
     GotoXY(column, row);
-    MouseEvent mouse;
-    switch (ReadKeyOrMouse(mouse)) {
+    MouseEvent report;
+    Key key = ReadKeyOrMouse(report);
+    if (key == Key::Mouse) key = PageMouseAction(report, lastTop, top, column, row);
+    switch (key) {
       case Key::Left: if (column > FirstColumn) column--; break;
       case Key::Right: if (column < LastColumn) column++; break;
       case Key::Up:

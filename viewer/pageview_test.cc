@@ -392,4 +392,77 @@ TEST(ShowTopicPage, TheNoLinksMessageStaysWhileThePageScrolls) {
   EXPECT_EQ(RowText(scrolled, 23, 24, 56), " \xAE No Related Topic(s) Defined \xAF ");
 }
 
+TEST(ShowTopicPage, TheMousePutsTheCursorOnACellAndScrolls) {
+  struct Case {
+    const char* what;
+    int lines;
+    std::vector<KeyEvent> events;
+    int top;  // the line on row 3 at the end
+    std::pair<int, int> cursor;
+  };
+  const Case cases[] = {
+      {"a click on a cell", 40, {Click(30, 10)}, 1, {30, 10}},
+      {"on the border and the blank row: kept to the area", 40, {Click(1, 1)}, 1, {4, 3}},
+      {"the far corner", 40, {Click(79, 22)}, 1, {78, 21}},
+      {"row 2 and column 79", 40, {Click(79, 2)}, 1, {78, 3}},
+      {"off the frame: nothing", 40, {Click(30, 10), Click(80, 10), Click(30, 23), Click(30, 25), Click(99, 40)}, 1,
+       {30, 10}},
+      {"a release and the middle button", 40, {Release(30, 10), Press(MouseButton::Middle, 30, 10)}, 1, {4, 3}},
+      {"the wheel scrolls a long page three lines", 40, {Click(10, 8), Wheel(true), Wheel(true)}, 7, {10, 8}},
+      {"up to its last window", 40, {Key::CtrlEnd, Key::Up, Wheel(true)}, 22, {4, 20}},
+      {"and back", 40, {Wheel(true), Wheel(true), Wheel(false), Wheel(false), Wheel(false)}, 1, {4, 3}},
+      {"on a page that fits, the wheel moves the cursor", 19, {Wheel(true), Wheel(true), Wheel(false)}, 1, {4, 4}},
+      {"and keeps to the rows", 5, {Wheel(false), Key::PgDn, Wheel(true)}, 1, {4, 21}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDirectory dir;
+    HelpFixture help("Mouse", TopicOf("Mouse", NumberedLines(c.lines)));
+    ScriptedConsole con;
+    AddEvents(con.backend, c.events);
+    con.backend.Add({Key::Esc});
+    ShowTopicPage(help.table, help.count, 1, 1, help.stem, help.buffer.data(), 1);
+    EXPECT_TRUE(con.backend.Done());
+    const size_t last = c.events.size();
+    EXPECT_EQ(CursorAt(con.backend, last), c.cursor);
+    EXPECT_EQ(RowText(con.backend.atKey[last], 3, 4, 11), ("line " + std::to_string(c.top) + "  ").substr(0, 8));
+    EXPECT_EQ(MarkAbove(con.backend.atKey[last]), c.top > 1);
+    EXPECT_EQ(con.backend.Count("bell"), 0);
+  }
+}
+
+TEST(ShowTopicPage, AClickOnTheCursorsCellIsEnter) {
+  TempDirectory dir;
+  std::vector<std::string> lines = NumberedLines(40);
+  lines[29] = "go to Target";
+  std::vector<std::string> file = TopicOf("Long", lines);
+  std::vector<std::string> target = TopicOf("Target", {"the target"});
+  file.insert(file.end(), target.begin(), target.end());
+  HelpFixture help("Click", file);
+  ScriptedConsole con;
+  // Line 30 stands on row 14 once the wheel has scrolled 18 lines.
+  std::vector<KeyEvent> events(6, Wheel(true));
+  events.insert(events.end(), {Click(10, 14), Click(10, 14), Key::Esc, Click(9, 14), Click(9, 14), Key::Esc});
+  AddEvents(con.backend, events);
+  ShowTopicPage(help.table, help.count, help.Slot("Long"), 1, help.stem, help.buffer.data(), 1);
+  EXPECT_TRUE(con.backend.Done());
+  EXPECT_EQ(CursorAt(con.backend, 7), std::make_pair(10, 14));
+  EXPECT_EQ(RowText(con.backend.atKey[8], 1, 25, 30), "Target");
+  EXPECT_TRUE(SameScreen(con.backend.atKey[9], con.backend.atKey[7]));
+  EXPECT_EQ(CursorAt(con.backend, 11), std::make_pair(9, 14));
+  EXPECT_EQ(con.backend.Count("bell"), 1) << "the rest of a word is no topic";
+}
+
+TEST(ShowTopicPage, TheRightButtonClosesThePageLikeEsc) {
+  TempDirectory dir;
+  HelpFixture help("Plain", TopicOf("Plain", {"text"}));
+  ScriptedConsole con;
+  AddEvents(con.backend, {Key::Right, Press(MouseButton::Right, 30, 10), Key::Right});
+  DrawMenuBackground();
+  ScreenShot before = CurrentScreen();
+  ShowTopicPage(help.table, help.count, 1, 1, help.stem, help.buffer.data(), 1);
+  EXPECT_EQ(con.backend.keysRead, 2u);
+  EXPECT_TRUE(SameScreen(CurrentScreen(), before));
+}
+
 }  // namespace

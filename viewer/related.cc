@@ -123,9 +123,10 @@ void ShowRelatedItems(const TopicTable& table, uint16_t count, const RelatedList
   DrawSelectionMarkers(uint8_t(selection + 9), true);
   bool done = false;
   while (!done) {
-    MouseEvent mouse;
-    Key key = ReadKeyOrMouse(mouse);
+    MouseEvent report;
+    Key key = ReadKeyOrMouse(report);
     DrawSelectionMarkers(uint8_t(selection + 9), false);
+    if (key == Key::Mouse) key = ListMouseAction(report, 20, 60, 9, list.count, selection);
     if (key == Key::Up) {
       selection--;
     } else if (key == Key::Down) {

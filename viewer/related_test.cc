@@ -149,6 +149,58 @@ TEST(ShowRelatedItems, SelectionWrapsAtBothEnds) {
   }
 }
 
+TEST(ShowRelatedItems, TheMouseSelectsAndAClickOnTheSelectionOpens) {
+  struct Case {
+    const char* what;
+    std::vector<KeyEvent> events;
+    int selected;  // at the end
+    bool opened;
+  };
+  const Case cases[] = {
+      {"a click selects", {Click(40, 12)}, 3, false},
+      {"a click on the selection opens", {Click(40, 11), Click(21, 11), Key::Esc}, 2, true},
+      {"the first item is selected to begin with", {Click(59, 10), Key::Esc}, 1, true},
+      {"below the items, beside the window, releases: nothing",
+       {Click(40, 13), Click(40, 19), Click(19, 11), Click(61, 11), Release(40, 11), Click(40, 9)}, 1, false},
+      {"the wheel moves the selection, wrapping", {Wheel(false), Wheel(true), Wheel(true)}, 2, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDirectory dir;
+    HelpFixture help("Rel", {"##One", "one", "!#", "##Two", "two", "!#", "##Three", "three", "!#"});
+    ScriptedConsole con;
+    AddEvents(con.backend, c.events);
+    con.backend.Add({Key::Esc});
+    DrawBackground();
+    RelatedList list = MakeList({{"One", RelatedTopic}, {"Two", RelatedTopic}, {"Three", RelatedTopic}});
+    ShowRelatedItems(help.table, help.count, list, help.stem, help.buffer.data(), 1);
+    EXPECT_TRUE(con.backend.Done());
+    const ScreenShot& end = con.backend.atKey[c.events.size()];
+    for (int i = 1; i <= 3; i++) {
+      EXPECT_EQ(RowText(end, i + 9, 20, 60), WindowRow(list.items[i].word.Str(), RelatedTopic, i == c.selected));
+    }
+    bool opened = false;
+    for (const ScreenShot& shot : con.backend.atKey) opened = opened || RowText(shot, 1, 1, 1) == "\xC9";
+    EXPECT_EQ(opened, c.opened);
+    if (c.opened) {
+      EXPECT_EQ(RowText(con.backend.atKey[c.events.size() - 1], 1, 24, 55),
+                " " + PadTopicName(list.items[c.selected].word.Str().substr(0, 5)) + " ");
+    }
+  }
+}
+
+TEST(ShowRelatedItems, TheRightButtonClosesTheWindowLikeEsc) {
+  ScriptedConsole con;
+  AddEvents(con.backend, {Key::Down, Press(MouseButton::Right, 1, 1), Key::Down});
+  DrawBackground();
+  ScreenShot before = CurrentScreen();
+  RelatedList list = MakeList({{"One", RelatedTopic}, {"Two", RelatedTopic}});
+  TopicTable table;
+  ShowRelatedItems(table, 0, list, "None", nullptr, 1);
+  EXPECT_EQ(con.backend.keysRead, 2u);
+  EXPECT_TRUE(SameScreen(CurrentScreen(), before));
+}
+
 TEST(ShowRelatedItems, EscAtOnceGivesThePageBack) {
   TempDirectory dir;
   HelpFixture help("Linked", {"##Linked", "See ^Sunset^ and @Other@.", "!#", "##Other", "o", "!#"});

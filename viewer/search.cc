@@ -426,8 +426,14 @@ void ShowSearchWindow(const TopicTable& table, uint16_t count, const std::string
     PutCells(HintColumn, HintRow, ListHint, HintWidth);
     DrawMarkers(selected - top, true);
     GotoXY(NameColumn, FirstListRow + selected - top);
-    Key key = ReadKeyExtended();
+    MouseEvent report;
+    Key key = ReadKeyOrMouse(report);
     DrawMarkers(selected - top, false);
+    if (key == Key::Mouse) {
+      int row = selected - top + 1;
+      key = ListMouseAction(report, Left + 1, Right - 1, FirstListRow - 1, std::min(ListRows, results->count - top), row);
+      selected = top + row - 1;
+    }
     const int last = results->count - 1;
     switch (key) {
       case Key::Up: selected = std::max(selected - 1, 0); break;

@@ -321,14 +321,14 @@ TEST_F(SearchWindowTest, AtLevelEightEnterRingsAndOpensNothing) {
   EXPECT_EQ(RowText(con.backend.atKey[10], 1, 25, 29), "Alpha");
 }
 
-TEST(SearchWindow, ResultKeysMoveTheSelectionAndScrollTheList) {
+TEST(SearchWindow, ResultKeysAndTheMouseMoveTheSelectionAndScrollTheList) {
   TempDirectory dir;
   std::vector<std::string> lines;
   for (int n = 1; n <= 30; n++) lines.insert(lines.end(), {"##T" + std::to_string(100 + n), "hit", "!#"});
   HelpFixture help("Keys", lines);
   struct Case {
     const char* what;
-    std::vector<Key> keys;
+    std::vector<KeyEvent> keys;
     const char* first;     // topic in the first list row
     const char* selected;  // topic in the marked row
   };
@@ -336,7 +336,7 @@ TEST(SearchWindow, ResultKeysMoveTheSelectionAndScrollTheList) {
       {"start", {}, "T101", "T101"},
       {"Up at the first", {Key::Up}, "T101", "T101"},
       {"Down twice", {Key::Down, Key::Down}, "T101", "T103"},
-      {"Down past the last row scrolls by one", std::vector<Key>(12, Key::Down), "T102", "T113"},
+      {"Down past the last row scrolls by one", std::vector<KeyEvent>(12, Key::Down), "T102", "T113"},
       {"PgDn", {Key::PgDn}, "T102", "T113"},
       {"PgDn twice", {Key::PgDn, Key::PgDn}, "T114", "T125"},
       {"End", {Key::End}, "T119", "T130"},
@@ -344,12 +344,18 @@ TEST(SearchWindow, ResultKeysMoveTheSelectionAndScrollTheList) {
       {"Home after End", {Key::End, Key::Home}, "T101", "T101"},
       {"PgUp after End", {Key::End, Key::PgUp}, "T118", "T118"},
       {"other keys", {CharKey('x'), Key::F1, Key::Left}, "T101", "T101"},
+      {"a click selects", {Click(40, 10)}, "T101", "T103"},
+      {"across the window's inside", {Click(7, 11), Click(73, 12)}, "T101", "T105"},
+      {"a click on the frame or off the list", {Click(6, 10), Click(74, 10), Click(40, 7), Click(40, 20)}, "T101",
+       "T101"},
+      {"a click in a scrolled list", {Key::PgDn, Click(40, 8)}, "T102", "T102"},
+      {"the wheel", {Wheel(true), Wheel(true), Wheel(false)}, "T101", "T102"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     LastSearchText.Set("HIT");
     ScriptedConsole con({Key::Enter});
-    con.backend.Add(c.keys);
+    AddEvents(con.backend, c.keys);
     con.backend.Add({Key::Esc});
     ShowSearchWindow(help.table, help.count, help.stem, help.buffer.data(), 0);
     const ScreenShot& shot = con.backend.atKey.back();
@@ -363,6 +369,19 @@ TEST(SearchWindow, ResultKeysMoveTheSelectionAndScrollTheList) {
     EXPECT_EQ(RowText(shot, markedRow, 71, 72), "\xAE-");
   }
   LastSearchText.Set("");
+}
+
+TEST_F(SearchWindowTest, AClickOnTheSelectedResultOpensItsPage) {
+  ScriptedConsole con;
+  con.backend.Type("words");
+  AddEvents(con.backend, {Key::Enter, Click(40, 9), Click(12, 9), Key::Esc, Key::Esc});
+  Show(0);
+  EXPECT_TRUE(con.backend.Done());
+  EXPECT_EQ(RowText(con.backend.atKey[7], 9, 8, 9), "-\xAF") << "the first click selects";
+  const ScreenShot& page = con.backend.atKey[8];
+  EXPECT_EQ(RowText(page, 1, 24, 55), " " + PadTopicName("Beta") + " ");
+  EXPECT_EQ(page.cursorColumn + 1, 8);
+  EXPECT_EQ(page.cursorRow + 1, 4);
 }
 
 TEST_F(SearchWindowTest, SlashOpensItFromTheMenuAndFromAPage) {
