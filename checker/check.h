@@ -39,25 +39,6 @@ struct CheckReport {
   TextStore texts;
 };
 
-// The columns of a page line that lie inside the page frame.
-constexpr int PageTextWidth = 75;
-
-// One line's links as the page view takes them out: at most one of each kind.
-struct LineLinks {
-  PString<80> shown;              // the line without the markers that were taken out
-  int shownLength = 0;            // its length
-  RelatedItem items[5];           // items[1] .. items[count], in kind order
-  uint8_t itemKind[5] = {};       // kind of items[i]
-  int rawLength[5] = {};          // characters between the two markers of items[i], before the cut to 30
-  int openColumn[5] = {};         // column of items[i]'s opening marker in the source line
-  int count = 0;
-  int markers[5] = {};            // markers of each kind (1 to 4) in the source line
-  int thirdColumn[5] = {};        // column of the third marker of each kind, 0 when there is none
-  int lastColumn[5] = {};         // column of the last marker of each kind, 0 when there is none
-};
-
-// Takes the link markers out of line (at most 80 characters) as CollectLinks does, kind by kind.
-void ScanLineLinks(std::string_view line, LineLinks& out);
 // Offset and length of the first multi-byte UTF-8 sequence of a line whose bytes from 128 up all
 // form valid sequences (one cut by the line's end aside); -1 when there is none or a byte fits none.
 int FindUtf8Sequence(std::string_view line, int& length);

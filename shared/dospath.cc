@@ -53,6 +53,8 @@ std::string PosixPath(std::string_view dosPath) {
   return posix;
 }
 
+std::string DirectoryPath(std::string_view dosDir) { return dosDir.empty() ? "." : PosixPath(dosDir); }
+
 bool NamesDrive(std::string_view path) {
   if (path.size() < 2 || path[1] != ':') return false;
   char c = path[0];

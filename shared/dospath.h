@@ -9,6 +9,8 @@ constexpr int HelpStemLength = 12;
 
 // A DOS path as a POSIX one: the name ends at its first NUL byte and every backslash becomes a slash.
 std::string PosixPath(std::string_view dosPath);
+// A directory given the DOS way as a POSIX path; empty is the current directory ".".
+std::string DirectoryPath(std::string_view dosDir);
 // True when path starts with a drive, a letter and ":", which no directory here can be.
 bool NamesDrive(std::string_view path);
 // The help file stem a program is given, cut to HelpStemLength and mapped with PosixPath.

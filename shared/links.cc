@@ -1,43 +1,60 @@
 #include "shared/links.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#endif
+
+#include <algorithm>
+#include <bit>
+#include <cstring>
+
+#include "shared/textfile.h"
 #include "shared/topic.h"
 
 const uint8_t LinkMarkers[5] = {0, '@', '^', '~', 0x92};
 
-void TakeLinkWord(PString<80>& line, int p1, int p2, uint8_t kind, RelatedItem& item) {
-  std::string text = line.Str();
-  text.erase(size_t(p2 - 1), 1);
-  line.Set(text);
-  // Exactly what stood between the two markers, empty when they were adjacent.
-  item.word.Set(PadTopicName(std::string_view(text).substr(size_t(p1 - 1), size_t(p2 - p1))));
-  item.kind = kind;
-}
-
 uint8_t CollectLinks(PageLines& page, RelatedList& list) {
   int counter = 0;
+  LineLinks links;
   for (int n = 1; n <= page.count; n++) {
     PString<80>& line = page.lines[n];
-    for (uint8_t kind = RelatedTopic; kind <= Animation; kind++) {
-      const char marker = char(LinkMarkers[kind]);
-      std::string text = line.Str();
-      size_t first = text.find(marker);
-      if (first == std::string::npos) continue;
-      text.erase(first, 1);
-      size_t second = text.find(marker, first);
-      if (second == std::string::npos) continue;  // the line is left as it was
-      line.Set(text);
+    ScanLineLinks(std::string_view(reinterpret_cast<const char*>(line.b + 1), size_t(line.Length())), links);
+    if (links.shownLength == line.Length()) continue;  // no pair of markers: the line is left as it was
+    line.Set(links.shown.Str());
+    for (int i = 1; i <= links.count; i++) {
       counter++;
-      if (counter <= MaxRelatedItems) {
-        TakeLinkWord(line, int(first + 1), int(second + 1), kind, list.items[counter]);
-      } else {
-        text.erase(second, 1);
-        line.Set(text);
-      }
+      if (counter <= MaxRelatedItems) list.items[counter] = links.items[i];
     }
   }
   if (counter > MaxRelatedItems) counter = MaxRelatedItems;
   list.count = uint8_t(counter);
   return list.count;
+}
+
+namespace {
+
+constexpr size_t MaxCommandTail = 126;
+
+}  // namespace
+
+std::vector<std::string> SplitCommandTail(const std::string& tail) {
+  std::string cut = tail.substr(0, MaxCommandTail);
+  std::vector<std::string> args;
+  size_t i = 0;
+  while (i < cut.size()) {
+    while (i < cut.size() && cut[i] == ' ') i++;
+    size_t start = i;
+    while (i < cut.size() && cut[i] != ' ') i++;
+    if (i > start) args.push_back(cut.substr(start, i - start));
+  }
+  return args;
+}
+
+std::string PictureFileName(const RelatedItem& item, const ViewerSettings& settings) {
+  return ItemFileStem(item) + (item.kind == Picture ? std::string(".GIF") : settings.AnimExtension.Str());
 }
 
 std::string ItemFileStem(const RelatedItem& item) {
@@ -46,3 +63,237 @@ std::string ItemFileStem(const RelatedItem& item) {
   for (size_t i = 0; i < word.size() && word[i] != ' ' && stem.size() < 8; i++) stem += word[i];
   return stem;
 }
+
+namespace {
+
+// Bit i set where byte i of a line is a marker, a line feed or a byte from 128 up: bytes 0 to 63
+// in low, 64 to 79 in high.
+struct InterestingBits {
+  uint64_t low, high;
+};
+
+// The bits of the first n bytes (n at most 80) among bits for bytes 0 .. 63 (low) and 64 on (high).
+InterestingBits FirstBytes(uint64_t low, uint64_t high, size_t n) {
+  uint64_t lowValid = n >= 64 ? ~uint64_t(0) : (uint64_t(1) << n) - 1;
+  uint64_t highValid = n > 64 ? (uint64_t(1) << (n - 64)) - 1 : 0;
+  return InterestingBits{low & lowValid, high & highValid};
+}
+
+#ifdef __SSE2__
+// The InterestingBits of p[0..n), n at most 80. Every line is looked at here, so its blocks are
+// taken in one go, without a loop whose end the processor must guess.
+InterestingBits InterestingBytesPlain(const char* p, size_t n) {
+  auto block = [p](int at) {
+    __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + at));
+    // The sign bit of v stands for the bytes from 128 up.
+    __m128i hits = _mm_or_si128(_mm_or_si128(v, _mm_cmpeq_epi8(v, _mm_set1_epi8('\n'))),
+                                _mm_cmpeq_epi8(v, _mm_set1_epi8(char(LinkMarkers[Animation]))));
+    hits = _mm_or_si128(hits, _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8(char(LinkMarkers[RelatedTopic]))),
+                                           _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8(char(LinkMarkers[Picture]))),
+                                                        _mm_cmpeq_epi8(v, _mm_set1_epi8(char(LinkMarkers[ExternalHelp]))))));
+    return uint64_t(unsigned(_mm_movemask_epi8(hits)));
+  };
+  return FirstBytes(block(0) | block(16) << 16 | block(32) << 32 | block(48) << 48, block(64), n);
+}
+#endif
+
+#if defined(__x86_64__) && defined(__GNUC__)
+__attribute__((target("avx2"))) InterestingBits InterestingBytesWide(const char* p, size_t n) {
+  const __m256i lineFeed = _mm256_set1_epi8('\n');
+  const __m256i marker1 = _mm256_set1_epi8(char(LinkMarkers[RelatedTopic]));
+  const __m256i marker2 = _mm256_set1_epi8(char(LinkMarkers[Picture]));
+  const __m256i marker3 = _mm256_set1_epi8(char(LinkMarkers[ExternalHelp]));
+  const __m256i marker4 = _mm256_set1_epi8(char(LinkMarkers[Animation]));
+  uint64_t bits[3];
+  for (int b = 0; b < 3; ++b) {
+    __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 32 * b));
+    __m256i hits = _mm256_or_si256(_mm256_or_si256(v, _mm256_cmpeq_epi8(v, lineFeed)), _mm256_cmpeq_epi8(v, marker4));
+    hits = _mm256_or_si256(hits, _mm256_or_si256(_mm256_cmpeq_epi8(v, marker1),
+                                                 _mm256_or_si256(_mm256_cmpeq_epi8(v, marker2),
+                                                                 _mm256_cmpeq_epi8(v, marker3))));
+    bits[b] = uint32_t(_mm256_movemask_epi8(hits));
+  }
+  return FirstBytes(bits[0] | bits[1] << 32, bits[2], n);
+}
+
+InterestingBits (*ChooseInterestingBytes())(const char*, size_t) {
+  __builtin_cpu_init();
+  return __builtin_cpu_supports("avx2") ? InterestingBytesWide : InterestingBytesPlain;
+}
+InterestingBits (*const InterestingBytes)(const char*, size_t) = ChooseInterestingBytes();
+#elif defined(__SSE2__)
+InterestingBits InterestingBytes(const char* p, size_t n) { return InterestingBytesPlain(p, n); }
+#else
+InterestingBits InterestingBytes(const char* p, size_t n) {
+  uint64_t bits[2] = {};
+  for (size_t i = 0; i < n; ++i) {
+    uint8_t c = uint8_t(p[i]);
+    bool hit = c >= 0x80 || c == '\n';
+    for (int k = RelatedTopic; k <= Animation; ++k) hit |= c == LinkMarkers[k];
+    bits[i / 64] |= uint64_t(hit) << (i % 64);
+  }
+  return InterestingBits{bits[0], bits[1]};
+}
+#endif
+
+// The LineByteFlags of the bytes of line that bits names; places holds its markers.
+[[gnu::noinline]] int ExamineInterestingBytes(std::string_view line, InterestingBits bits, MarkerPlaces& places) {
+  int found = 0;
+  for (int k = RelatedTopic; k <= Animation; ++k) places.count[k] = 0;
+  // Few bytes of a line are of interest: each is looked at on its own, in line order.
+  for (int half = 0; half < 2; ++half) {
+    for (uint64_t left = half ? bits.high : bits.low; left; left &= left - 1) {
+      int at = 64 * half + std::countr_zero(left);
+      uint8_t c = uint8_t(line[size_t(at)]);
+      if (c >= 0x80) found |= HighBytes;
+      if (c == '\n') found |= LineFeeds;
+      for (int k = RelatedTopic; k <= Animation; ++k) {
+        if (c != LinkMarkers[k]) continue;
+        found |= MarkerOf(k);
+        int seen = places.count[k]++;
+        if (seen < 3) places.at[k][seen] = at;
+        places.last[k] = at;
+      }
+    }
+  }
+  return found;
+}
+
+// The word of a link that lies whole in line[start, start + length): cut or filled with spaces
+// to 30 characters in word.
+void PutLinkWord(const char* line, int start, int length, PString<TopicNameLength>& word) {
+  int held = std::min(length, TopicNameLength);
+#ifdef __SSE2__
+  // Two blocks of 16 from the line (LineSlack leaves room to read them), with the bytes past the
+  // word replaced by spaces, written to characters 1 to 16 and 15 to 30: stores that whole
+  // loads of the word's pieces can be served from.
+  const __m128i spaces = _mm_set1_epi8(' ');
+  const __m128i heldBytes = _mm_set1_epi8(char(held));
+  const __m128i places = _mm_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+  for (int from : {0, TopicNameLength - 16}) {
+    __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(line + start + from));
+    __m128i inWord = _mm_cmplt_epi8(_mm_add_epi8(places, _mm_set1_epi8(char(from))), heldBytes);
+    v = _mm_or_si128(_mm_and_si128(inWord, v), _mm_andnot_si128(inWord, spaces));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(word.b + 1 + from), v);
+  }
+#else
+  std::memcpy(word.b + 1, line + start, size_t(held));
+  std::memset(word.b + 1 + held, ' ', size_t(TopicNameLength - held));
+#endif
+  word.b[0] = TopicNameLength;
+}
+
+}  // namespace
+
+int ExamineLine(std::string_view line, MarkerPlaces& places) {
+  InterestingBits bits = InterestingBytes(line.data(), line.size());
+  // Most lines hold none of them.
+  if ((bits.low | bits.high) == 0) return 0;
+  return ExamineInterestingBytes(line, bits, places);
+}
+
+void TakeOutMarkers(std::string_view line, const MarkerPlaces& places, int flags, LineLinks& out, bool withShown) {
+  int kinds = flags & AnyMarker;
+  int only = kinds ? std::countr_zero(unsigned(kinds)) - 1 : 0;  // the first kind of marker found
+  if (kinds && kinds == MarkerOf(only) && places.count[only] == 2) {
+    // The common link line: one pair of markers of one kind, nothing else to take out.
+    for (int k = RelatedTopic; k <= Animation; ++k) {
+      out.markers[k] = 0;
+      out.thirdColumn[k] = 0;
+      out.lastColumn[k] = 0;
+    }
+    int open = places.at[only][0], close = places.at[only][1];
+    out.markers[only] = 2;
+    out.lastColumn[only] = close + 1;
+    out.shownLength = int(line.size()) - 2;
+    if (withShown) {
+      std::memcpy(out.shown.b + 1, line.data(), size_t(open));
+      std::memcpy(out.shown.b + 1 + open, line.data() + open + 1, size_t(close - open - 1));
+      std::memcpy(out.shown.b + close, line.data() + close + 1, line.size() - size_t(close) - 1);
+      out.shown.b[0] = uint8_t(out.shownLength);
+    }
+    out.count = 1;
+    PutLinkWord(line.data(), open + 1, close - open - 1, out.items[1].word);
+    out.items[1].kind = uint8_t(only);
+    out.itemKind[1] = uint8_t(only);
+    out.rawLength[1] = close - open - 1;
+    out.openColumn[1] = open + 1;
+    return;
+  }
+  struct Removed {
+    int at;
+    int kind;
+  };
+  Removed removed[8];
+  int removedCount = 0;
+  out.count = 0;
+  for (int k = RelatedTopic; k <= Animation; ++k) {
+    int count = flags & MarkerOf(k) ? places.count[k] : 0;
+    out.markers[k] = count;
+    out.thirdColumn[k] = count >= 3 ? places.at[k][2] + 1 : 0;
+    out.lastColumn[k] = count ? places.last[k] + 1 : 0;
+    if (count >= 2) {
+      removed[removedCount++] = Removed{places.at[k][0], k};
+      removed[removedCount++] = Removed{places.at[k][1], k};
+    }
+  }
+  for (int r = 1; r < removedCount; ++r) {
+    for (int q = r; q > 0 && removed[q - 1].at > removed[q].at; --q) std::swap(removed[q - 1], removed[q]);
+  }
+  out.shownLength = int(line.size()) - removedCount;
+  if (withShown) {
+    int kept = 0;
+    int from = 0;
+    for (int r = 0; r <= removedCount; ++r) {
+      int to = r < removedCount ? removed[r].at : int(line.size());
+      std::memcpy(out.shown.b + 1 + kept, line.data() + from, size_t(to - from));
+      kept += to - from;
+      from = to + 1;
+    }
+    out.shown.b[0] = uint8_t(kept);
+  }
+  for (int k = RelatedTopic; k <= Animation; ++k) {
+    if (out.markers[k] < 2) continue;
+    int i = ++out.count;
+    RelatedItem& item = out.items[i];
+    int start = places.at[k][0] + 1;
+    int end = places.at[k][1];
+    // The markers that kinds before this one took out, where they stand between its two.
+    bool inside = false;
+    for (int r = 0; r < removedCount; ++r) {
+      inside |= removed[r].at >= start && removed[r].at < end && removed[r].kind < k;
+    }
+    int length = end - start;
+    if (!inside) {
+      PutLinkWord(line.data(), start, length, item.word);
+    } else {
+      char word[MaxLineLength] = {};
+      length = 0;
+      for (int r = 0; r <= removedCount; ++r) {
+        bool last = r == removedCount;
+        if (!last && (removed[r].at < start || removed[r].at >= end || removed[r].kind >= k)) continue;
+        int to = last ? end : removed[r].at;
+        std::memcpy(word + length, line.data() + start, size_t(to - start));
+        length += to - start;
+        start = to + 1;
+      }
+      PutLinkWord(word, 0, length, item.word);
+    }
+    item.kind = uint8_t(k);
+    out.itemKind[i] = uint8_t(k);
+    out.rawLength[i] = length;
+    out.openColumn[i] = places.at[k][0] + 1;
+  }
+}
+
+
+void ScanLineLinks(std::string_view line, LineLinks& out) {
+  line = line.substr(0, MaxLineLength);
+  char padded[LineSlack] = {};
+  std::memcpy(padded, line.data(), line.size());
+  line = std::string_view(padded, line.size());
+  MarkerPlaces places;
+  int flags = ExamineLine(line, places);
+  TakeOutMarkers(line, places, flags, out, true);
+}
+

@@ -1,11 +1,16 @@
 // Link markers in page lines and the page's related items.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
+#include <vector>
 
-#include "shared/pstring.h"
 #include "shared/page.h"
+#include "shared/pstring.h"
+#include "shared/settings.h"
+#include "shared/textfile.h"
 
 enum LinkKind : uint8_t { RelatedTopic = 1, Picture = 2, ExternalHelp = 3, Animation = 4 };
 
@@ -26,7 +31,54 @@ struct RelatedList {
 
 // Takes the markers out of page's lines and collects up to 10 items; returns the count.
 uint8_t CollectLinks(PageLines& page, RelatedList& list);
-// Deletes the closing marker at p2 of line and fills item with the word p1 .. p2 - 1 (1-based positions).
-void TakeLinkWord(PString<80>& line, int p1, int p2, uint8_t kind, RelatedItem& item);
 // The characters of item's word before its first space, at most 8.
 std::string ItemFileStem(const RelatedItem& item);
+// The file a picture item (".GIF") or an animation item (the settings' extension) names in the picture directory.
+std::string PictureFileName(const RelatedItem& item, const ViewerSettings& settings);
+// The command tail split on blanks into arguments, as the child program receives them (a "~" item's
+// word is the second viewer's command line).
+std::vector<std::string> SplitCommandTail(const std::string& tail);
+
+// One line's links as the page view takes them out: at most one of each kind.
+struct LineLinks {
+  PString<80> shown;              // the line without the markers that were taken out
+  int shownLength = 0;            // its length
+  RelatedItem items[5];           // items[1] .. items[count], in kind order
+  uint8_t itemKind[5] = {};       // kind of items[i]
+  int rawLength[5] = {};          // characters between the two markers of items[i], before the cut to 30
+  int openColumn[5] = {};         // column of items[i]'s opening marker in the source line
+  int count = 0;
+  int markers[5] = {};            // markers of each kind (1 to 4) in the source line
+  int thirdColumn[5] = {};        // column of the third marker of each kind, 0 when there is none
+  int lastColumn[5] = {};         // column of the last marker of each kind, 0 when there is none
+};
+
+// Takes the link markers out of a page line (its first 80 characters), kind by kind: kind k takes
+// out its first two markers, and its word is what stood between them once the kinds before it had
+// taken theirs out.
+void ScanLineLinks(std::string_view line, LineLinks& out);
+
+// What a line holds that the checks of a help source look at: bytes from 128 up, line feeds, and
+// the markers of each kind (MarkerOf(kind)).
+enum LineByteFlags : int { HighBytes = 1, LineFeeds = 2, AnyMarker = 0x3C };
+constexpr int MarkerOf(int kind) { return 2 << kind; }
+
+// Where the markers of each kind stand in a line.
+struct MarkerPlaces {
+  int count[5];
+  int at[5][3];  // offsets of the first three markers of each kind
+  int last[5];   // offset of the last marker of each kind
+};
+
+// Bytes that may be read from the start of a line given to ExamineLine and TakeOutMarkers: a line
+// of at most 80 characters is looked at in whole blocks of 16 or 32, the bytes past its end
+// masked off, and a link word in two blocks of 16 from where it starts.
+constexpr size_t LineSlack = MaxLineLength + 32;
+
+// The LineByteFlags of line (at most 80 characters), whose bytes may be read up to LineSlack
+// from its start; places holds its markers when it has any.
+int ExamineLine(std::string_view line, MarkerPlaces& places);
+// Takes the markers out of line as ScanLineLinks does, from where ExamineLine found them (line may
+// be read up to LineSlack from its start). The line without them is written to out.shown only
+// when withShown; out.shownLength is its length in any case.
+void TakeOutMarkers(std::string_view line, const MarkerPlaces& places, int flags, LineLinks& out, bool withShown);

@@ -32,6 +32,7 @@ TEST(CollectLinks, TakesOutMarkersAndCollectsItems) {
   const CollectCase cases[] = {
       {"no markers", {"plain text"}, {"plain text"}, {}},
       {"one topic link", {"see @Index@ here"}, {"see Index here"}, {{"Index", RelatedTopic}}},
+      {"both markers of a picture link go, the word fills the item", {"^ab^cd"}, {"abcd"}, {{"ab", Picture}}},
       {"unpaired marker stays", {"mail me @ home", "a ^ b"}, {"mail me @ home", "a ^ b"}, {}},
       {"two pairs of one kind: only the first", {"@a@ and @b@"}, {"a and @b@"}, {{"a", RelatedTopic}}},
       {"three markers of one kind", {"@a@b@"}, {"ab@"}, {{"a", RelatedTopic}}},
@@ -96,16 +97,6 @@ TEST(CollectLinks, LinesBeyondTheCountAreLeftAlone) {
   EXPECT_EQ(page.lines[2].Str(), "@b@");
 }
 
-TEST(TakeLinkWord, DeletesTheClosingMarkerAndFillsTheItem) {
-  PString<80> line;
-  line.Set("ab^cd");  // the opening marker before "ab" is already gone
-  RelatedItem item;
-  TakeLinkWord(line, 1, 3, Picture, item);
-  EXPECT_EQ(line.Str(), "abcd");
-  EXPECT_EQ(item.word.Str(), PadTopicName("ab"));
-  EXPECT_EQ(item.kind, Picture);
-}
-
 TEST(ItemFileStem, TakesUpToEightCharactersBeforeTheFirstSpace) {
   const std::pair<std::string, std::string> cases[] = {
       {"Sunset", "Sunset"},
@@ -123,6 +114,25 @@ TEST(ItemFileStem, TakesUpToEightCharactersBeforeTheFirstSpace) {
     item.kind = Picture;
     EXPECT_EQ(ItemFileStem(item), stem);
   }
+}
+
+TEST(SplitCommandTail, SplitsOnBlanksAfterCuttingTo126) {
+  EXPECT_EQ(SplitCommandTail("a.GIF /x"), (std::vector<std::string>{"a.GIF", "/x"}));
+  EXPECT_EQ(SplitCommandTail("  lead  two   "), (std::vector<std::string>{"lead", "two"}));
+  EXPECT_EQ(SplitCommandTail(std::string(30, ' ')), std::vector<std::string>{});
+  std::string longTail = std::string(120, 'a') + " bcdefghij";
+  EXPECT_EQ(SplitCommandTail(longTail), (std::vector<std::string>{std::string(120, 'a'), "bcdef"}));
+}
+
+TEST(PictureFileName, PicturesAreGifAnimationsTakeTheSettingsExtension) {
+  ViewerSettings settings = DefaultSettings("/");
+  settings.AnimExtension.Set(".FLI");
+  RelatedItem item;
+  item.word.Set(PadTopicName("Panoramaview wide"));
+  item.kind = Picture;
+  EXPECT_EQ(PictureFileName(item, settings), "Panorama.GIF");
+  item.kind = Animation;
+  EXPECT_EQ(PictureFileName(item, settings), "Panorama.FLI");
 }
 
 TEST(LinkMarkers, AreTheFourMarkersByKind) {

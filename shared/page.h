@@ -16,6 +16,8 @@ constexpr int MaxPageLines = 1000;
 constexpr int VisiblePageLines = 19;
 // The room a page has from the start; a longer topic makes it grow as it is read.
 constexpr int ShortPageLines = 25;
+// The columns of a page line that lie inside the page frame.
+constexpr int PageTextWidth = 75;
 
 struct PageLines {
   std::vector<PString<80>> lines = std::vector<PString<80>>(ShortPageLines + 1);  // lines[1] .. lines[count]

@@ -12,7 +12,6 @@
 
 namespace {
 
-constexpr size_t MaxCommandTail = 126;
 constexpr size_t MaxProgramName = 79;
 
 std::string ProgramName(const std::string& name) { return name.substr(0, MaxProgramName); }
@@ -59,11 +58,12 @@ void RunInPictureDir(const std::string& what, const std::string& program, const 
 }
 
 void ShowPicture(const RelatedItem& item) {
-  RunInPictureDir("GIF viewer", Settings.GifViewer.Str(), ItemFileStem(item) + ".GIF", Settings.GifParam.Str(), true);
+  RunInPictureDir("GIF viewer", Settings.GifViewer.Str(), PictureFileName(item, Settings), Settings.GifParam.Str(),
+                  true);
 }
 
 void PlayAnimation(const RelatedItem& item) {
-  RunInPictureDir("animation program", Settings.AnimProgram.Str(), ItemFileStem(item) + Settings.AnimExtension.Str(),
+  RunInPictureDir("animation program", Settings.AnimProgram.Str(), PictureFileName(item, Settings),
                   Settings.AnimParam.Str(), false);
 }
 
@@ -86,19 +86,6 @@ std::string UntrustedSettingsLine(const std::string& what, SettingsTrust trust) 
                                                        : std::string("other users may write ") + SettingsFileName;
   return "quendrix: the " + what + " is not started: " + why +
          ". To make the file your own, save it: Alt-S in the topic menu, then F10.";
-}
-
-std::vector<std::string> SplitCommandTail(const std::string& tail) {
-  std::string cut = tail.substr(0, MaxCommandTail);
-  std::vector<std::string> args;
-  size_t i = 0;
-  while (i < cut.size()) {
-    while (i < cut.size() && cut[i] == ' ') i++;
-    size_t start = i;
-    while (i < cut.size() && cut[i] != ' ') i++;
-    if (i > start) args.push_back(cut.substr(start, i - start));
-  }
-  return args;
 }
 
 void ShowRelatedItems(const TopicTable& table, uint16_t count, const RelatedList& list,

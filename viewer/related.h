@@ -5,9 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "shared/topic.h"
 #include "shared/links.h"
-
+#include "shared/topic.h"
 #include "viewer/settings.h"
 
 // The line left on the normal screen when the program what ("GIF viewer", "animation
@@ -16,9 +15,6 @@ std::string StartFailureLine(const std::string& what, const std::string& tried, 
 // The line left on the normal screen instead of starting what, since the settings file is not
 // the reader's own (trust says why).
 std::string UntrustedSettingsLine(const std::string& what, SettingsTrust trust);
-
-// The command tail split on blanks into arguments, as the child program receives them.
-std::vector<std::string> SplitCommandTail(const std::string& tail);
 
 // Lists the related items until Esc and acts on Enter; gives the screen back as it was.
 void ShowRelatedItems(const TopicTable& table, uint16_t count, const RelatedList& list,

@@ -69,14 +69,6 @@ std::vector<Key> EnterThenEsc(bool waits, Key waitKey) {
   return keys;
 }
 
-TEST(SplitCommandTail, SplitsOnBlanksAfterCuttingTo126) {
-  EXPECT_EQ(SplitCommandTail("a.GIF /x"), (std::vector<std::string>{"a.GIF", "/x"}));
-  EXPECT_EQ(SplitCommandTail("  lead  two   "), (std::vector<std::string>{"lead", "two"}));
-  EXPECT_EQ(SplitCommandTail(std::string(30, ' ')), std::vector<std::string>{});
-  std::string longTail = std::string(120, 'a') + " bcdefghij";
-  EXPECT_EQ(SplitCommandTail(longTail), (std::vector<std::string>{std::string(120, 'a'), "bcdef"}));
-}
-
 TEST(ShowRelatedItems, DrawsTheWindowForOneThreeAndTenItems) {
   const std::vector<std::vector<std::pair<std::string, uint8_t>>> lists = {
       {{"Overview", RelatedTopic}},
