@@ -6,32 +6,26 @@
 
 #include <algorithm>
 #include <array>
-#include <charconv>
 #include <cstdio>
 #include <cstring>
 #include <deque>
 #include <limits>
-#include <ostream>
 #include <unordered_map>
 #include <unordered_set>
+#include <vector>
 
-#include "console/runerror.h"
 #include "console/visible.h"
 #include "shared/dospath.h"
 #include "shared/helpsource.h"
+#include "shared/links.h"
 #include "shared/openfile.h"
+#include "shared/page.h"
+#include "shared/settings.h"
 #include "shared/textfile.h"
 #include "shared/topic.h"
 #include "shared/words.h"
-#include "shared/page.h"
-#include "viewer/settings.h"
 
 namespace {
-
-std::string_view TrimRight(std::string_view s) {
-  while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
-  return s;
-}
 
 std::string_view WordOf(const RelatedItem& item) {
   return std::string_view(reinterpret_cast<const char*>(item.word.b + 1), size_t(item.word.Length()));
@@ -41,40 +35,6 @@ std::string_view WordOf(const RelatedItem& item) {
 const char* MarkerLabel(int kind) {
   static const char* const labels[5] = {"", "\"@\"", "\"^\"", "\"~\"", "byte-146"};
   return labels[kind];
-}
-
-// The pieces a finding's text is put together from.
-struct Quote {
-  std::string_view text;  // help file text, shown in double quotes with ShowText's escapes
-};
-// A topic name or link word: quoted like Quote, without the spaces that fill it up.
-struct Name {
-  std::string_view text;
-};
-struct Number {
-  long long value;
-};
-struct Nth {
-  long long value;  // shown as "1st", "2nd", "11th", ...
-};
-
-void Put(std::string& out, std::string_view s) { out.append(s); }
-void Put(std::string& out, const char* s) { out.append(s); }
-void Put(std::string& out, Quote q) {
-  out += '"';
-  AppendVisible(out, q.text, TextBytes::HelpText);
-  out += '"';
-}
-void Put(std::string& out, Name q) { Put(out, Quote{TrimRight(q.text)}); }
-void Put(std::string& out, Number n) {
-  char digits[24];
-  out.append(digits, std::to_chars(digits, digits + sizeof digits, n.value).ptr);
-}
-void Put(std::string& out, Nth n) {
-  Put(out, Number{n.value});
-  long long tens = n.value % 100;
-  long long ones = n.value % 10;
-  out += tens >= 11 && tens <= 13 ? "th" : ones == 1 ? "st" : ones == 2 ? "nd" : ones == 3 ? "rd" : "th";
 }
 
 // Names are found as the programs find them (FindDosName).
@@ -244,7 +204,8 @@ struct Checker {
 };
 
 void Checker::LoadSettings() {
-  settings = DefaultSettings();
+  // The return directory plays no part in the checks.
+  settings = DefaultSettings("");
   if (PathExists(SettingsFileName)) {
     bool readable = FileExists(SettingsFileName);
     std::vector<uint8_t> bytes;
@@ -260,8 +221,8 @@ void Checker::LoadSettings() {
     }
   }
   std::string dosDir = settings.PictureDir.Str();
-  pictureDir = DosPathToPosix(dosDir);
-  if (dosDir.size() >= 2 && dosDir[1] == ':') {
+  pictureDir = DirectoryPath(dosDir);
+  if (NamesDrive(dosDir)) {
     pictureDirState = PictureDirOnDrive;
   } else if (!IsDirectory(pictureDir)) {
     pictureDirState = PictureDirMissing;
@@ -279,7 +240,10 @@ bool Checker::ReadSource() {
   std::vector<uint8_t> buffer(HelpTextBufferSize + LineSlack);
   char heldLine[LineSlack] = {};
   TextFile file;
-  if (FileError failure = OpenTextFile(file, sourceName, buffer.data(), HelpTextBufferSize)) RunError(failure);
+  if (OpenTextFile(file, sourceName, buffer.data(), HelpTextBufferSize)) {
+    Add(sourceTop, SourceFile, 0, ErrorLevel, "cannot be read as a help source file");
+    return false;
+  }
   TextLineView view;
   long n = 0;
   // The same loop as the index builder's, so the line numbers are the ones in the index.
@@ -338,8 +302,11 @@ bool Checker::ReadSource() {
     if (body) CheckBodyLine(n, line, bytes);
     if (header) AddHeader(n, line);
   }
-  if (file.error) RunError(file.error);
   CloseTextFile(file);
+  if (file.error) {
+    Add(sourceTop, SourceFile, 0, ErrorLevel, "cannot be read as a help source file");
+    return false;
+  }
   ClosePages(n + 1, true);
   if (headers.empty()) {
     Add(sourceTop, SourceFile, 0, WarningLevel, "no line starts with \"#\": the help has no topics");
@@ -469,7 +436,7 @@ void Checker::CheckLink(long n, const LineLinks& ll, int i) {
     case Animation: {
       sawPictures = true;
       if (pictureDirState != PictureDirUsable) break;
-      std::string file = ItemFileStem(item) + (kind == Picture ? std::string(".GIF") : settings.AnimExtension.Str());
+      std::string file = PictureFileName(item, settings);
       std::string path = pictureDir == "." ? file : pictureDir + (pictureDir.back() == '/' ? "" : "/") + file;
       if (!Exists(path)) {
         Add(scan, SourceFile, n, WarningLevel, kind == Picture ? "picture " : "animation ", Quote{file}, " of ",
@@ -480,21 +447,14 @@ void Checker::CheckLink(long n, const LineLinks& ll, int i) {
     }
     case ExternalHelp: {
       // The second viewer gets the word split at blanks, and needs exactly one parameter.
-      std::string_view parameter;
-      int parameters = 0;
-      for (size_t at = 0; at < word.size();) {
-        size_t end = word.find(' ', at);
-        if (end == std::string_view::npos) end = word.size();
-        if (end > at && ++parameters == 1) parameter = word.substr(at, end - at);
-        at = end + 1;
-      }
-      if (parameters != 1) {
+      std::vector<std::string> parameters = SplitCommandTail(std::string(word));
+      if (parameters.size() != 1) {
         Add(scan, SourceFile, n, WarningLevel, "\"~\" link ", shown,
-            parameters == 0 ? " names no help file" : " names more than one help file",
+            parameters.empty() ? " names no help file" : " names more than one help file",
             ": the second viewer stops with its command-line message");
         break;
       }
-      std::string other(parameter.substr(0, 12));
+      std::string other = HelpStemPath(parameters[0]);
       bool hasSource = Exists(other + ".Hlp");
       bool hasIndex = Exists(other + ".Hdx");
       if (!hasSource && !hasIndex) {
@@ -692,25 +652,13 @@ int FindUtf8Sequence(std::string_view line, int& length) {
   return first;
 }
 
-std::string DosPathToPosix(std::string_view dosPath) {
-  // An empty picture directory means the viewer's own directory.
-  return dosPath.empty() ? "." : PosixPath(dosPath);
-}
 
-std::string ShowText(std::string_view text) {
-  return Visible(text, TextBytes::HelpText);
-}
-
-namespace {
-
-// CheckHelpFile with any callable as its sink.
-template <typename Sink>
-void RunCheck(const std::string& stem, TextStore& texts, Sink&& sink) {
+void CheckHelpFile(const std::string& stem, TextStore& texts, const FindingSink& sink) {
   Checker checker;
-  checker.stem = stem;
+  checker.stem = HelpStemPath(stem);
   checker.texts = &texts;
-  checker.sourceName = stem + ".Hlp";
-  checker.indexName = stem + ".Hdx";
+  checker.sourceName = checker.stem + ".Hlp";
+  checker.indexName = checker.stem + ".Hdx";
   checker.LoadSettings();
   if (checker.ReadSource()) {
     checker.ResolveTopicLinks();
@@ -721,164 +669,9 @@ void RunCheck(const std::string& stem, TextStore& texts, Sink&& sink) {
   checker.Deliver(sink);
 }
 
-}  // namespace
-
-void CheckHelpFile(const std::string& stem, TextStore& texts, const FindingSink& sink) { RunCheck(stem, texts, sink); }
-
 CheckReport CheckHelpFile(const std::string& stem) {
   CheckReport report;
-  report.stem = stem;
+  report.stem = HelpStemPath(stem);
   CheckHelpFile(stem, report.texts, [&report](const Finding& f) { report.findings.push_back(f); });
   return report;
-}
-
-std::string_view StoreText(TextStore& store, std::string_view text) {
-  auto at = store.held.find(text);
-  if (at != store.held.end()) return *at;
-  if (store.room < text.size()) {
-    size_t size = std::max(text.size(), size_t(1) << 20);
-    store.blocks.push_back(std::make_unique_for_overwrite<char[]>(size));
-    store.next = store.blocks.back().get();
-    store.room = size;
-  }
-  if (!text.empty()) std::memcpy(store.next, text.data(), text.size());
-  std::string_view copy(store.next, text.size());
-  store.next += text.size();
-  store.room -= text.size();
-  store.held.insert(copy);
-  return copy;
-}
-
-void AppendFinding(const std::string& stem, const Finding& finding, std::string& out) {
-  static const std::string_view levels[3] = {": note: ", ": warning: ", ": error: "};
-  if (finding.file == SettingsFile) {
-    out += SettingsFileName;
-  } else {
-    AppendVisible(out, stem);
-    out += finding.file == SourceFile ? ".Hlp" : ".Hdx";
-  }
-  if (finding.line > 0) {
-    out += ':';
-    Put(out, Number{finding.line});
-  }
-  out += levels[finding.level];
-  out += finding.text;
-}
-
-std::string FormatFinding(const CheckReport& report, const Finding& finding) {
-  std::string text;
-  AppendFinding(report.stem, finding, text);
-  return text;
-}
-
-int CheckExitCode(const CheckReport& report) {
-  int code = 0;
-  for (const Finding& f : report.findings) {
-    if (f.level == ErrorLevel) code = 2;
-    if (f.level == WarningLevel && code < 1) code = 1;
-  }
-  return code;
-}
-
-namespace {
-
-const char* const UsageText =
-    "Usage: quencheck [--quiet] STEM\n"
-    "Checks the help source STEM.Hlp, its index STEM.Hdx and the pictures, animations\n"
-    "and help files its links name, and reports what readers would run into, one\n"
-    "finding a line: FILE:LINE: error|warning|note: TEXT.\n"
-    "\n"
-    "STEM is the help file's name without extension, as given to quendrix and\n"
-    "quenbild (a trailing .Hlp is taken off).\n"
-    "\n"
-    "  -q, --quiet    report errors only\n"
-    "  -h, --help     show this help and exit\n"
-    "  -V, --version  show the version and exit\n"
-    "\n"
-    "Reads STEM.Hlp, STEM.Hdx and the viewer's settings file Quendrix.QX in the\n"
-    "current directory, and looks for the files the links name; writes nothing.\n"
-    "\n"
-    "Exit status: 0 no warning or error, 1 warnings, 2 errors, 3 a bad command line.\n"
-    "\n"
-    "Manual: man quencheck; the help file format: man quenbild.\n";
-
-}  // namespace
-
-int CheckerMain(int argc, char** argv, std::ostream& out, std::ostream& err) {
-  bool quiet = false;
-  bool optionsEnd = false;
-  std::vector<std::string> stems;
-  for (int i = 1; i < argc; ++i) {
-    std::string arg = argv[i];
-    if (!optionsEnd && arg.size() > 1 && arg[0] == '-') {
-      if (arg == "--") {
-        optionsEnd = true;
-      } else if (arg == "-q" || arg == "--quiet") {
-        quiet = true;
-      } else if (arg == "-h" || arg == "--help") {
-        out << UsageText;
-        return 0;
-      } else if (arg == "-V" || arg == "--version") {
-        out << "quencheck 1.0 (Quendrix 3.3)\n";
-        return 0;
-      } else {
-        err << "quencheck: unknown option '" << Visible(arg) << "'\nTry 'quencheck --help'.\n";
-        return 3;
-      }
-    } else {
-      stems.push_back(arg);
-    }
-  }
-  if (stems.size() != 1) {
-    err << "quencheck: " << (stems.empty() ? "no help file named" : "give one help file") << "\n"
-        << "Usage: quencheck [--quiet] STEM\nTry 'quencheck --help'.\n";
-    return 3;
-  }
-  std::string stem = stems[0];
-  // The programs always append ".Hlp"; a name given with it is taken as its stem.
-  if (stem.size() > 4 && stem.compare(stem.size() - 4, 4, ".Hlp") == 0) stem.resize(stem.size() - 4);
-
-  TextStore texts;
-  // Findings are put together in one large block, written out whenever the next does not fit;
-  // it is left uninitialised, so that only the part a short report uses is ever touched.
-  size_t blockSize = size_t(1) << 20;
-  std::unique_ptr<char[]> block = std::make_unique_for_overwrite<char[]>(blockSize);
-  size_t used = 0;
-  int code = 0;
-  static const std::string_view levels[3] = {": note: ", ": warning: ", ": error: "};
-  const std::string shownStem = Visible(stem);
-  const std::string fileNames[3] = {shownStem + ".Hlp", shownStem + ".Hdx", SettingsFileName};
-  RunCheck(stem, texts, [&](const Finding& f) {
-    if (f.level == ErrorLevel) code = 2;
-    if (f.level == WarningLevel && code < 1) code = 1;
-    if (quiet && f.level != ErrorLevel) return;
-    // As AppendFinding writes it.
-    const std::string& file = fileNames[f.file];
-    std::string_view level = levels[f.level];
-    size_t most = file.size() + 21 + level.size() + f.text.size() + 1;
-    if (used + most > blockSize) {
-      out.write(block.get(), std::streamsize(used));
-      used = 0;
-      if (most > blockSize) {
-        blockSize = most;
-        block = std::make_unique_for_overwrite<char[]>(blockSize);
-      }
-    }
-    char* at = block.get() + used;
-    std::memcpy(at, file.data(), file.size());
-    at += file.size();
-    if (f.line > 0) {
-      *at++ = ':';
-      at = std::to_chars(at, at + 20, f.line).ptr;
-    }
-    std::memcpy(at, level.data(), level.size());
-    at += level.size();
-    std::memcpy(at, f.text.data(), f.text.size());
-    at += f.text.size();
-    *at++ = '\n';
-    used = size_t(at - block.get());
-  });
-  out.write(block.get(), std::streamsize(used));
-  out.flush();
-  return code;
 }

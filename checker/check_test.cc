@@ -4,15 +4,23 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
 #include <filesystem>
-#include <sstream>
 
 #include "indexer/indexing.h"
+#include "console/platform.h"
 #include "shared/file_testing.h"
+#include "shared/helpsource.h"
 #include "shared/links.h"
 #include "shared/page.h"
 #include "shared/topic.h"
+#include "shared/words.h"
 #include "viewer/settings.h"
+#include "viewer/startup.h"
 
 namespace fs = std::filesystem;
 
@@ -421,6 +429,114 @@ TEST_F(CheckerTest, DosNamesAreFoundWithoutRegardToCase) {
   EXPECT_EQ(CheckExitCode(report), 0);
 }
 
+// Whether any finding of report holds text.
+bool Reports(const CheckReport& report, const std::string& text) {
+  for (const std::string& line : Lines(report)) {
+    if (line.find(text) != std::string::npos) return true;
+  }
+  return false;
+}
+
+// The exit code of body run in a child process with its output thrown away, as the viewer would end.
+template <typename Body>
+int ExitCodeOf(Body body) {
+  std::fflush(nullptr);
+  pid_t child = fork();
+  if (child == 0) {
+    int null = open("/dev/null", O_WRONLY);
+    dup2(null, 1);
+    dup2(null, 2);
+    body();
+    _exit(0);
+  }
+  int status = 0;
+  waitpid(child, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// The checker warns exactly where the viewer's own code fails: word lookup, the picture
+// directory, the picture files and the help files of "~" links.
+TEST_F(CheckerTest, AgreesWithTheViewersRules) {
+  {
+    SCOPED_TRACE("topic names that word lookup reaches from their first character");
+    for (std::string name : {"Index", "two words", "(notes)", "a.b", ".dot", "x-y_z", "caf\x82"}) {
+      SCOPED_TRACE(name);
+      WriteHelp("Help", CrLfText({"##" + name, "!#"}));
+      bool reached = WordAtPosition(name, 1) == PadTopicName(name);
+      EXPECT_EQ(Reports(CheckHelpFile("Help"), "word lookup cannot reach it"), !reached);
+    }
+  }
+  fs::create_directories("pics/sub");
+  WriteFile("pics/Sunset.GIF", "gif");
+  WriteFile("pics/Panorama.GIF", "gif");
+  WriteFile("pics/sub/two.FLI", "fli");
+  WriteFile("Here.GIF", "gif");
+  struct PictureCase {
+    std::string dir;
+    std::string link;
+  };
+  const PictureCase pictures[] = {
+      {"pics", "^Sunset^"},      {"pics\\", "^Panoramaview^"}, {"pics", "^Sunrise^"},
+      {"pics\\sub", "\x92two words\x92"}, {"pics/sub", "\x92two\x92"},   {"", "^Here^"},
+      {"", "^Sunset^"},          {"C:\\PICS", "^Sunset^"},     {"c:", "^Here^"},
+      {"1:", "^Here^"},          {"nowhere", "^Sunset^"},      {"pics\\Sunset.GIF", "^Sunset^"},
+  };
+  for (const PictureCase& c : pictures) {
+    SCOPED_TRACE(c.dir + " " + c.link);
+    WriteSettings(c.dir, ".FLI");
+    WriteHelp("Help", CrLfText({"##A", c.link, "!#"}));
+    CheckReport report = CheckHelpFile("Help");
+    int dirCode = ExitCodeOf([&] { ChDir(c.dir); });
+    EXPECT_EQ(Reports(report, "names a drive"), dirCode == 15);
+    EXPECT_EQ(Reports(report, "\" does not exist"), dirCode == 3);
+    if (dirCode != 0) continue;
+    PageLines page;
+    page.lines[1].Set(c.link);
+    page.count = 1;
+    RelatedList list;
+    ASSERT_EQ(CollectLinks(page, list), 1);
+    ViewerSettings settings = DefaultSettings();
+    settings.AnimExtension.Set(".FLI");
+    const std::string file = PictureFileName(list.items[1], settings);
+    int fileCode = ExitCodeOf([&] {
+      ChDir(c.dir);
+      _exit(FileExists(file) ? 0 : 1);
+    });
+    EXPECT_EQ(Reports(report, "is not in the"), fileCode != 0) << file;
+  }
+  fs::remove(SettingsFileName);
+  fs::create_directory("other");
+  WriteHelp("Other", CrLfText({"##O", "!#"}));
+  WriteHelp("other/Deep", CrLfText({"##D", "!#"}));
+  WriteHelp("LongHelpName", CrLfText({"##L", "!#"}));
+  WriteFile("OnlySource.Hlp", CrLfText({"##S", "!#"}));
+  const std::string up = "..\\" + dir.path.substr(dir.path.rfind('/') + 1) + "\\Other";
+  for (std::string word : std::vector<std::string>{"Other", "other\\Deep", "other/Deep", "LongHelpNameAndMore", "Other Help", " ", "OnlySource",
+                           "Missing", up}) {
+    SCOPED_TRACE(word);
+    WriteHelp("Help", CrLfText({"##A", "~" + word + "~", "!#"}));
+    CheckReport report = CheckHelpFile("Help");
+    // The second viewer is this viewer started on the item's word: 4 is its stop for want of a
+    // terminal, after it found its files; 1 and 2 are its command-line and missing-file stops.
+    PageLines page;
+    page.lines[1].Set("~" + word + "~");
+    page.count = 1;
+    RelatedList list;
+    ASSERT_EQ(CollectLinks(page, list), 1);
+    std::vector<std::string> args = SplitCommandTail(list.items[1].word.Str());
+    int code = ExitCodeOf([&] {
+      std::vector<char*> argv = {const_cast<char*>("quendrix")};
+      for (std::string& a : args) argv.push_back(a.data());
+      argv.push_back(nullptr);
+      StartConsole();
+      _exit(ViewerMain(int(argv.size()) - 1, argv.data()));
+    });
+    fs::remove(SettingsFileName);
+    EXPECT_EQ(Reports(report, "\"~\" link"), code != 4) << "viewer ended with " << code;
+    EXPECT_EQ(Reports(report, "command-line message"), code == 1);
+  }
+}
+
 // The markers come out of a line exactly as the page view takes them out.
 TEST(ScanLineLinks, AgreesWithTheViewer) {
   const std::string w35 = std::string(35, 'L');
@@ -499,21 +615,23 @@ TEST(FindUtf8Sequence, ValidSequencesOnly) {
   }
 }
 
-TEST(DosPathToPosix, BackslashesAndTheEmptyPath) {
-  EXPECT_EQ(DosPathToPosix("\\"), "/");
-  EXPECT_EQ(DosPathToPosix(""), ".");
-  EXPECT_EQ(DosPathToPosix("PICS\\GIF\\"), "PICS/GIF/");
-  EXPECT_EQ(DosPathToPosix("/already/posix"), "/already/posix");
+// The shell's quoting of word: any bytes but NUL.
+std::string Quoted(const std::string& word) {
+  std::string q = "'";
+  for (char c : word) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return q + "'";
 }
 
+// Runs the quencheck program in the current directory with args after its name.
 int RunMain(std::vector<std::string> args, std::string& out, std::string& err) {
-  std::vector<char*> argv;
-  for (std::string& a : args) argv.push_back(a.data());
-  std::ostringstream o, e;
-  int code = CheckerMain(int(argv.size()), argv.data(), o, e);
-  out = o.str();
-  err = e.str();
-  return code;
+  TempDirectory outputs(DirUse::Stay);
+  std::string command = QUENCHECK_PROGRAM;
+  for (size_t i = 1; i < args.size(); ++i) command += " " + Quoted(args[i]);
+  command += " >" + outputs.path + "/out 2>" + outputs.path + "/err </dev/null";
+  int status = std::system(command.c_str());
+  out = ReadFile(outputs.path + "/out");
+  err = ReadFile(outputs.path + "/err");
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
 TEST_F(CheckerTest, CommandLine) {
@@ -553,6 +671,26 @@ TEST_F(CheckerTest, CommandLine) {
   WriteHelp("-dash", CrLfText({"##A", "!#"}));
   EXPECT_EQ(RunMain({"quencheck", "--", "-dash"}, out, err), 0);
   EXPECT_EQ(out, "");
+}
+
+// The stem is cut to 12 characters and its backslashes separate directories, as the viewer and
+// the builder take it.
+TEST_F(CheckerTest, StemsAreTakenAsTheProgramsTakeThem) {
+  WriteHelp("LongHelpName", CrLfText({"##A", "@None@", "!#"}));
+  std::string out, err;
+  EXPECT_EQ(RunMain({"quencheck", "LongHelpNameAndMore"}, out, err), 2);
+  EXPECT_EQ(out, "LongHelpName.Hlp:2: error: \"@\" link \"None\" names no topic\n");
+  WriteHelp("F", CrLfText({"##A", "@None@", "!#"}));
+  fs::create_directory("in");
+  fs::current_path("in");
+  EXPECT_EQ(RunMain({"quencheck", "..\\F"}, out, err), 2);
+  EXPECT_EQ(out, "../F.Hlp:2: error: \"@\" link \"None\" names no topic\n");
+  EXPECT_EQ(Lines(CheckHelpFile("..\\F")),
+            std::vector<std::string>{"../F.Hlp:2: error: \"@\" link \"None\" names no topic"});
+  // The cut comes first, as in the programs: the directory counts toward the 12.
+  EXPECT_EQ(RunMain({"quencheck", "..\\LongHelpName"}, out, err), 2);
+  EXPECT_EQ(out, "../LongHelpN.Hlp: error: no such help source file\n");
+  fs::current_path(dir.path);
 }
 
 // Names from the command line and the settings file reach the output with nothing a terminal acts on.

@@ -1,7 +1,121 @@
+#include <charconv>
+#include <cstring>
 #include <iostream>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
 
 #include "checker/check.h"
+#include "checker/findings.h"
 #include "console/runerror.h"
+#include "console/visible.h"
+#include "shared/dospath.h"
+#include "shared/settings.h"
+
+namespace {
+
+const char* const UsageText =
+    "Usage: quencheck [--quiet] STEM\n"
+    "Checks the help source STEM.Hlp, its index STEM.Hdx and the pictures, animations\n"
+    "and help files its links name, and reports what readers would run into, one\n"
+    "finding a line: FILE:LINE: error|warning|note: TEXT.\n"
+    "\n"
+    "STEM is the help file's name without extension, as given to quendrix and\n"
+    "quenbild (a trailing .Hlp is taken off).\n"
+    "\n"
+    "  -q, --quiet    report errors only\n"
+    "  -h, --help     show this help and exit\n"
+    "  -V, --version  show the version and exit\n"
+    "\n"
+    "Reads STEM.Hlp, STEM.Hdx and the viewer's settings file Quendrix.QX in the\n"
+    "current directory, and looks for the files the links name; writes nothing.\n"
+    "\n"
+    "Exit status: 0 no warning or error, 1 warnings, 2 errors, 3 a bad command line.\n"
+    "\n"
+    "Manual: man quencheck; the help file format: man quenbild.\n";
+
+// The program: quencheck [--quiet] [--help] [--version] STEM; findings to out, complaints to err.
+int CheckerMain(int argc, char** argv, std::ostream& out, std::ostream& err) {
+  bool quiet = false;
+  bool optionsEnd = false;
+  std::vector<std::string> stems;
+  for (int i = 1; i < argc; ++i) {
+    std::string arg = argv[i];
+    if (!optionsEnd && arg.size() > 1 && arg[0] == '-') {
+      if (arg == "--") {
+        optionsEnd = true;
+      } else if (arg == "-q" || arg == "--quiet") {
+        quiet = true;
+      } else if (arg == "-h" || arg == "--help") {
+        out << UsageText;
+        return 0;
+      } else if (arg == "-V" || arg == "--version") {
+        out << "quencheck 1.0 (Quendrix 3.3)\n";
+        return 0;
+      } else {
+        err << "quencheck: unknown option '" << Visible(arg) << "'\nTry 'quencheck --help'.\n";
+        return 3;
+      }
+    } else {
+      stems.push_back(arg);
+    }
+  }
+  if (stems.size() != 1) {
+    err << "quencheck: " << (stems.empty() ? "no help file named" : "give one help file") << "\n"
+        << "Usage: quencheck [--quiet] STEM\nTry 'quencheck --help'.\n";
+    return 3;
+  }
+  std::string stem = stems[0];
+  // The programs always append ".Hlp"; a name given with it is taken as its stem.
+  if (stem.size() > 4 && stem.compare(stem.size() - 4, 4, ".Hlp") == 0) stem.resize(stem.size() - 4);
+
+  TextStore texts;
+  // Findings are put together in one large block, written out whenever the next does not fit;
+  // it is left uninitialised, so that only the part a short report uses is ever touched.
+  size_t blockSize = size_t(1) << 20;
+  std::unique_ptr<char[]> block = std::make_unique_for_overwrite<char[]>(blockSize);
+  size_t used = 0;
+  int code = 0;
+  static const std::string_view levels[3] = {": note: ", ": warning: ", ": error: "};
+  const std::string shownStem = Visible(HelpStemPath(stem));
+  const std::string fileNames[3] = {shownStem + ".Hlp", shownStem + ".Hdx", SettingsFileName};
+  CheckHelpFile(stem, texts, [&](const Finding& f) {
+    if (f.level == ErrorLevel) code = 2;
+    if (f.level == WarningLevel && code < 1) code = 1;
+    if (quiet && f.level != ErrorLevel) return;
+    // As AppendFinding writes it.
+    const std::string& file = fileNames[f.file];
+    std::string_view level = levels[f.level];
+    size_t most = file.size() + 21 + level.size() + f.text.size() + 1;
+    if (used + most > blockSize) {
+      out.write(block.get(), std::streamsize(used));
+      used = 0;
+      if (most > blockSize) {
+        blockSize = most;
+        block = std::make_unique_for_overwrite<char[]>(blockSize);
+      }
+    }
+    char* at = block.get() + used;
+    std::memcpy(at, file.data(), file.size());
+    at += file.size();
+    if (f.line > 0) {
+      *at++ = ':';
+      at = std::to_chars(at, at + 20, f.line).ptr;
+    }
+    std::memcpy(at, level.data(), level.size());
+    at += level.size();
+    std::memcpy(at, f.text.data(), f.text.size());
+    at += f.text.size();
+    *at++ = '\n';
+    used = size_t(at - block.get());
+  });
+  out.write(block.get(), std::streamsize(used));
+  out.flush();
+  return code;
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
   // No console is started: the checker prints plain text and needs no terminal.

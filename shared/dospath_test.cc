@@ -37,6 +37,27 @@ TEST(DosPath, HelpStemPathCutsTo12BeforeMapping) {
   EXPECT_EQ(HelpStemPath("sub\\ABCDEFGHIJKL"), "sub/ABCDEFGH");
   EXPECT_EQ(HelpStemPath(std::string("S\0\0\0\0\0\0\0", 8)), "S");
   EXPECT_EQ(HelpStemPath("Demo"), "Demo");
+  EXPECT_EQ(HelpStemPath("..\\F"), "../F");
+  EXPECT_EQ(HelpStemPath("ABCDEFGHIJKLMNOP"), "ABCDEFGHIJKL");
+}
+
+TEST(DosPath, DirectoriesMapBackslashesAndEmptyIsTheCurrentDirectory) {
+  EXPECT_EQ(PosixPath("..\\F"), "../F");
+  EXPECT_EQ(DirectoryPath("\\"), "/");
+  EXPECT_EQ(DirectoryPath(""), ".");
+  EXPECT_EQ(DirectoryPath("PICS\\GIF\\"), "PICS/GIF/");
+  EXPECT_EQ(DirectoryPath("/already/posix"), "/already/posix");
+}
+
+TEST(DosPath, ADriveIsALetterAndAColon) {
+  const std::pair<const char*, bool> cases[] = {
+      {"C:\\PICS", true}, {"d:", true}, {"z:x", true}, {"1:", false}, {":", false},
+      {"C", false},         {"", false},  {"\\C:", false}, {"@:", false}, {"[:", false},
+  };
+  for (const auto& [path, drive] : cases) {
+    SCOPED_TRACE(path);
+    EXPECT_EQ(NamesDrive(path), drive);
+  }
 }
 
 using FindDosNameTest = TempDirTest;

@@ -1,0 +1,75 @@
+// The findings of quencheck, the store that holds their texts, and their output lines.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_set>
+#include <vector>
+
+enum FindingLevel : uint8_t { NoteLevel = 0, WarningLevel = 1, ErrorLevel = 2 };
+
+// Source order of the files findings are about: findings are listed file by file in this order.
+enum FindingFile : uint8_t { SourceFile = 0, IndexFile = 1, SettingsFile = 2 };
+
+struct Finding {
+  FindingFile file = SourceFile;
+  FindingLevel level = WarningLevel;
+  long line = 0;          // source line or index record, 1-based; 0 for the file as a whole
+  std::string_view text;  // held by the report's TextStore
+};
+
+// The findings' texts, each different text kept once, in blocks that never move.
+struct TextStore {
+  std::vector<std::unique_ptr<char[]>> blocks;
+  char* next = nullptr;  // the free end of the last block
+  size_t room = 0;        // bytes free there
+  std::unordered_set<std::string_view> held;
+};
+
+struct CheckReport {
+  std::string stem;
+  std::vector<Finding> findings;  // by file, then by line; the findings of one line in the order found
+  TextStore texts;
+};
+
+// The text of a help file for a finding: printable ASCII as is, other bytes and "\" as \xNN.
+std::string ShowText(std::string_view text);
+
+// A copy of text held by store for as long as store lives; equal texts share one copy.
+std::string_view StoreText(TextStore& store, std::string_view text);
+
+// s without the spaces that end it (topic names and link words are filled up with them).
+std::string_view TrimRight(std::string_view s);
+
+// The pieces a finding's text is put together from.
+struct Quote {
+  std::string_view text;  // help file text, shown in double quotes with ShowText's escapes
+};
+// A topic name or link word: quoted like Quote, without the spaces that fill it up.
+struct Name {
+  std::string_view text;
+};
+struct Number {
+  long long value;
+};
+struct Nth {
+  long long value;  // shown as "1st", "2nd", "11th", ...
+};
+
+// Appends the piece to a finding's text.
+inline void Put(std::string& out, std::string_view s) { out.append(s); }
+inline void Put(std::string& out, const char* s) { out.append(s); }
+void Put(std::string& out, Quote q);
+void Put(std::string& out, Name q);
+void Put(std::string& out, Number n);
+void Put(std::string& out, Nth n);
+
+// Appends "FILE:LINE: LEVEL: TEXT" to out, without ":LINE" for a finding about the whole file.
+void AppendFinding(const std::string& stem, const Finding& finding, std::string& out);
+// The finding as AppendFinding writes it.
+std::string FormatFinding(const CheckReport& report, const Finding& finding);
+// 2 when there is an error, 1 when there is a warning, else 0 (notes do not count).
+int CheckExitCode(const CheckReport& report);
