@@ -18,7 +18,12 @@ FileError ReadTopicLines(const std::string& helpStem, uint8_t* helpTextBuffer, c
       break;
     }
     page.count++;
-    if (size_t(page.count) >= page.lines.size()) page.lines.emplace_back();
+    if (size_t(page.count) >= page.lines.size()) {
+      // A long page takes room for the limit at once: no block is left behind by growing, and only
+      // the lines held are ever touched.
+      page.lines.reserve(MaxPageLines + 1);
+      page.lines.emplace_back();
+    }
     page.lines[size_t(page.count)].Set(line);
   }
   return file.error;
