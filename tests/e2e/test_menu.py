@@ -1,6 +1,7 @@
 """The topic menu on a real terminal: layout, scrolling, paging, leaving."""
 
 import random
+import signal
 
 import harness
 from harness import (BLUE, CYAN, LIGHTGREY, PATTERN, WHITE, E2ECase, write_help_source)
@@ -165,6 +166,23 @@ class MenuKeys(E2ECase):
         self.assertEqual(s.wait_exit(), 0)
         self.assertTerminalRestored(s)
 
+    def test_a_flood_of_keys_is_acted_on_key_by_key(self):
+        # Thousands of keys as fast as tmux sends them: every one moves the selection, none
+        # turns into Esc, and the viewer neither ends nor lags behind.
+        names = names512()
+        s = start_menu(self, names)
+        s.tmux("send-keys", "-t", "e2e", "-N", "300", "Down")
+        self.expect(s, names, 290, 12, "300 times Down")
+        s.tmux("send-keys", "-t", "e2e", "-N", "3000", "Down")
+        self.expect(s, names, 501, 12, "3000 more times Down")
+        s.tmux("send-keys", "-t", "e2e", "-N", "1500", "Up")
+        self.expect(s, names, 1, 1, "1500 times Up")
+        self.assertFalse(s.exited(), "the viewer ended by itself")
+        s.send("Escape")
+        self.assertEqual(s.wait_exit(), 0)
+        self.assertTerminalRestored(s)
+        self.assertNormalScreen(s.screen(), [])
+
     def test_f10_leaves_like_esc(self):
         s = start_menu(self, names30())
         s.send("Down", "Down")
@@ -173,6 +191,35 @@ class MenuKeys(E2ECase):
         self.assertEqual(s.wait_exit(), 0)
         self.assertTerminalRestored(s)
         self.assertNormalScreen(s.screen(), [])
+
+
+class MouseReports(E2ECase):
+    def flags(self, s):
+        """tmux's view of the pane: standard mouse reports and SGR coordinates, "1" each when on."""
+        return s.tmux("display", "-p", "-t", "e2e", "#{mouse_standard_flag}#{mouse_sgr_flag}").strip()
+
+    def test_on_while_the_viewer_runs_and_off_after_every_way_out(self):
+        for ending in ("Escape", "SIGTERM"):
+            with self.subTest(ending=ending):
+                s = start_menu(self, names30())
+                s.wait_for(lambda: self.flags(s) == "11", 5, "mouse reports on")
+                if ending == "SIGTERM":
+                    s.signal(signal.SIGTERM)
+                    self.assertEqual(s.wait_exit(), 128 + signal.SIGTERM)
+                else:
+                    s.send("Escape")
+                    self.assertEqual(s.wait_exit(), 0)
+                self.assertEqual(self.flags(s), "00")
+                self.assertTerminalRestored(s)
+
+    def test_quendrix_mouse_0_leaves_them_off(self):
+        s = self.session()
+        make_help(s.work, "Menu", names30())
+        s.start(harness.QUENDRIX, ["Menu"], env={"QUENDRIX_MOUSE": "0"})
+        s.wait_screen(lambda scr: "-»" in scr.row(11), timeout=20, what="the topic menu")
+        self.assertEqual(self.flags(s), "00")
+        s.send("Escape")
+        self.assertEqual(s.wait_exit(), 0)
 
 
 if __name__ == "__main__":
