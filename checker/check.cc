@@ -147,6 +147,7 @@ struct Checker {
   PictureDirState pictureDirState = PictureDirUsable;
   bool sawPictures = false;
   std::unordered_map<std::string, bool> fileExists;
+  DosNameCache dosNames;
 
   std::string message;  // the text being put together
 
@@ -179,7 +180,13 @@ struct Checker {
   }
   bool Exists(const std::string& name) {
     auto [at, isNew] = fileExists.emplace(name, false);
-    if (isNew) at->second = FileExists(name);
+    if (isNew) {
+      // Many names in the same few directories: each directory is listed once, and a name
+      // that matches nothing is not looked for again.
+      std::string found = FindDosName(name, &dosNames);
+      struct stat st;
+      at->second = lstat(found.c_str(), &st) == 0 && FileExists(found);
+    }
     return at->second;
   }
 

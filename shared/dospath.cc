@@ -27,19 +27,40 @@ int EntryExists(const std::string& path) {
   return result;
 }
 
-// The first entry of dir in byte order that equals part without regard to case; empty when none does.
-std::string MatchInDirectory(const std::string& dir, std::string_view part) {
+std::string Folded(std::string_view name) {
+  std::string folded(name);
+  for (char& c : folded) c = FoldCase(c);
+  return folded;
+}
+
+// Calls take(name) for each entry of dir; nothing when it cannot be listed.
+template <typename Take>
+void ListDirectory(const std::string& dir, Take take) {
   int saved = errno;
-  std::string best;
   if (DIR* d = opendir(dir.c_str())) {
-    while (const dirent* entry = readdir(d)) {
-      std::string_view name(entry->d_name);
-      if (!EqualFolded(name, part)) continue;
-      if (best.empty() || name < std::string_view(best)) best.assign(name);
-    }
+    while (const dirent* entry = readdir(d)) take(std::string_view(entry->d_name));
     closedir(d);
   }
   errno = saved;
+}
+
+// The first entry of dir in byte order that equals part without regard to case; empty when none does.
+std::string MatchInDirectory(const std::string& dir, std::string_view part, DosNameCache* cache) {
+  if (cache) {
+    auto [at, isNew] = cache->listings.try_emplace(dir);
+    if (isNew) {
+      ListDirectory(dir, [&](std::string_view name) {
+        std::string& first = at->second[Folded(name)];
+        if (first.empty() || name < std::string_view(first)) first.assign(name);
+      });
+    }
+    auto match = at->second.find(Folded(part));
+    return match == at->second.end() ? std::string() : match->second;
+  }
+  std::string best;
+  ListDirectory(dir, [&](std::string_view name) {
+    if (EqualFolded(name, part) && (best.empty() || name < std::string_view(best))) best.assign(name);
+  });
   return best;
 }
 
@@ -63,7 +84,7 @@ bool NamesDrive(std::string_view path) {
 
 std::string HelpStemPath(std::string_view given) { return PosixPath(given.substr(0, HelpStemLength)); }
 
-std::string FindDosName(std::string_view path) {
+std::string FindDosName(std::string_view path, DosNameCache* cache) {
   std::string spelled(path);
   // Most names are spelled as they are stored: one look settles them.
   if (spelled.empty() || EntryExists(spelled) != 0) return spelled;
@@ -80,7 +101,7 @@ std::string FindDosName(std::string_view path) {
     std::string_view part = path.substr(i, end - i);
     std::string here = found + std::string(part);
     if (part != "." && part != ".." && EntryExists(here) == 0) {
-      std::string match = MatchInDirectory(found.empty() ? "." : found, part);
+      std::string match = MatchInDirectory(found.empty() ? "." : found, part, cache);
       if (match.empty()) {
         found += path.substr(i);
         return found;

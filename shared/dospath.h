@@ -3,6 +3,7 @@
 
 #include <string>
 #include <string_view>
+#include <unordered_map>
 
 // Characters of a help file's stem that the programs keep.
 constexpr int HelpStemLength = 12;
@@ -15,8 +16,15 @@ std::string DirectoryPath(std::string_view dosDir);
 bool NamesDrive(std::string_view path);
 // The help file stem a program is given, cut to HelpStemLength and mapped with PosixPath.
 std::string HelpStemPath(std::string_view given);
+// Directory listings kept for many look-ups, by a run that changes none of those directories.
+struct DosNameCache {
+  // Directory as looked in -> name in small letters -> the first entry in byte order of that name.
+  std::unordered_map<std::string, std::unordered_map<std::string, std::string>> listings;
+};
+
 // The entry that the POSIX path stands for when names are compared without regard to ASCII case:
 // each part is kept when an entry of that spelling exists (a dangling link counts), else it becomes
 // the first entry of its directory in byte order that equals it without regard to case; from the
-// first part that matches nothing on, the rest stays as spelled.
-std::string FindDosName(std::string_view path);
+// first part that matches nothing on, the rest stays as spelled. With a cache, each directory is
+// listed once.
+std::string FindDosName(std::string_view path, DosNameCache* cache = nullptr);

@@ -98,11 +98,14 @@ TEST_F(FindDosNameTest, NamesAreMatchedWithoutRegardToCase) {
       {"DANGLING", "Dangling"},
       {"", ""},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.given);
-    errno = 4711;
-    EXPECT_EQ(FindDosName(c.given), c.found);
-    EXPECT_EQ(errno, 4711) << "no error is left behind";
+  DosNameCache cache;
+  for (DosNameCache* listings : {static_cast<DosNameCache*>(nullptr), &cache, &cache}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.given + (listings ? " with listings kept" : ""));
+      errno = 4711;
+      EXPECT_EQ(FindDosName(c.given, listings), c.found);
+      EXPECT_EQ(errno, 4711) << "no error is left behind";
+    }
   }
 }
 
