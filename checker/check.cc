@@ -399,7 +399,7 @@ void Checker::CheckBodyLine(long n, std::string_view line, int bytes) {
 
 void Checker::CountHeldLine(long n, int links) {
   const LineLinks& ll = lineLinks;
-  // Only the first 25 body lines of a page are held, and only they give links.
+  // Only the first MaxPageLines body lines of a page are held, and only they give links.
   for (size_t j = open.size(); j-- > 0 && n - open[j].header <= MaxPageLines + 1;) {
     OpenPage& page = open[j];
     long bodyLine = n - page.header;
@@ -509,8 +509,8 @@ void Checker::ClosePages(long end, bool endOfText) {
       Fill(page.noEndSlot, WarningLevel, "topic ", shown, " has no \"!#\": its page runs on to the end of the file");
     }
     if (lines > VisiblePageLines) {
-      Fill(page.pastShownSlot, WarningLevel, "page of topic ", shown, " has ", Number{lines}, " lines: lines past ",
-           Number{VisiblePageLines}, " are not shown");
+      Fill(page.pastShownSlot, WarningLevel, "page of topic ", shown, " has ", Number{lines},
+           " lines: it needs scrolling (the window shows ", Number{VisiblePageLines}, ")");
     }
     if (lines > MaxPageLines) {
       Fill(page.pastHeldSlot, WarningLevel, "page of topic ", shown, " has ", Number{lines}, " lines: lines past ",
