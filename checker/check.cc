@@ -145,7 +145,9 @@ struct Checker {
   bool settingsFromFile = false;
   std::string pictureDir;  // as a path of this system
   PictureDirState pictureDirState = PictureDirUsable;
-  bool sawPictures = false;
+  bool sawPictures = false;  // a "^" or byte-146 link
+  bool sawPicture = false;   // a "^" link
+  bool sawAnimation = false; // a byte-146 link
   std::unordered_map<std::string, bool> fileExists;
   DosNameCache dosNames;
 
@@ -178,6 +180,10 @@ struct Checker {
     scan[slot].text = StoreText(*texts, message);
     scan[slot].level = level;
   }
+  // A relative name as seen from the current directory when the picture directory is the current one.
+  std::string InPictureDir(const std::string& name) const {
+    return pictureDir == "." ? name : pictureDir + (pictureDir.back() == '/' ? "" : "/") + name;
+  }
   bool Exists(const std::string& name) {
     auto [at, isNew] = fileExists.emplace(name, false);
     if (isNew) {
@@ -205,6 +211,8 @@ struct Checker {
   }
   void ClosePages(long end, bool endOfText);
   void ResolveTopicLinks();
+  // A finding when the program the viewer starts in the picture directory is missing or cannot run.
+  void CheckProgram(const char* what, const std::string& program);
   void CheckIndex();
   template <typename Sink>
   void Deliver(Sink& sink);
@@ -442,10 +450,10 @@ void Checker::CheckLink(long n, const LineLinks& ll, int i) {
     case Picture:
     case Animation: {
       sawPictures = true;
+      (kind == Picture ? sawPicture : sawAnimation) = true;
       if (pictureDirState != PictureDirUsable) break;
       std::string file = PictureFileName(item, settings);
-      std::string path = pictureDir == "." ? file : pictureDir + (pictureDir.back() == '/' ? "" : "/") + file;
-      if (!Exists(path)) {
+      if (!Exists(InPictureDir(file))) {
         Add(scan, SourceFile, n, WarningLevel, kind == Picture ? "picture " : "animation ", Quote{file}, " of ",
             MarkerLabel(kind), " link ", shown, " is not in the ",
             settingsFromFile ? "picture directory " : "default picture directory ", Quote{pictureDir});
@@ -542,6 +550,32 @@ void Checker::ResolveTopicLinks() {
                                              : " does not exist",
         ": the viewer stops at the first picture or animation");
   }
+  if (pictureDirState == PictureDirUsable) {
+    if (sawPicture) CheckProgram("GIF viewer", settings.GifViewer.Str());
+    if (sawAnimation) CheckProgram("animation program", settings.AnimProgram.Str());
+  }
+}
+
+void Checker::CheckProgram(const char* what, const std::string& program) {
+  // The viewer enters the picture directory and starts the program by its DOS name from there.
+  std::string name = PosixPath(program);
+  std::string path = FindDosName(name.empty() || name[0] == '/' ? name : InPictureDir(name));
+  const char* shows = what[0] == 'G' ? ": the viewer shows no picture" : ": the viewer plays no animation";
+  if (name.empty()) {
+    Add(settingsFindings, SettingsFile, 0, WarningLevel, "no ", what, " is set", shows,
+        "; Alt-S in the topic menu sets it up");
+    return;
+  }
+  struct stat st;
+  const char* why = nullptr;
+  if (stat(path.c_str(), &st) != 0) {
+    why = ", does not exist";
+  } else if (!S_ISREG(st.st_mode) || access(path.c_str(), X_OK) != 0) {
+    why = ", is not an executable file";
+  }
+  if (!why) return;
+  Add(settingsFindings, SettingsFile, 0, WarningLevel, "the ", what, " ", Quote{program}, ", started as ",
+      Quote{path}, why, shows, "; Alt-S in the topic menu sets it up");
 }
 
 void Checker::CheckIndex() {

@@ -13,6 +13,9 @@
 
 #include "indexer/indexing.h"
 #include "console/platform.h"
+#include "console/process.h"
+#include "console/visible.h"
+#include "shared/dospath.h"
 #include "shared/file_testing.h"
 #include "shared/helpsource.h"
 #include "shared/links.h"
@@ -52,13 +55,22 @@ void WriteHelp(const std::string& stem, const std::string& source) {
   BuildIndexOf(stem);
 }
 
-void WriteSettings(const std::string& pictureDir, const std::string& animExtension = ".GL") {
+void WriteSettings(const std::string& pictureDir, const std::string& animExtension = ".GL",
+                   const std::string& gifViewer = "VPIC.EXE", const std::string& animProgram = "GRASPRT.EXE") {
   ViewerSettings s = DefaultSettings();
   s.PictureDir.Set(pictureDir);
   s.AnimExtension.Set(animExtension);
+  s.GifViewer.Set(gifViewer);
+  s.AnimProgram.Set(animProgram);
   uint8_t out[SettingsBytes];
   EncodeSettings(s, out);
   WriteFile(SettingsFileName, std::string(reinterpret_cast<const char*>(out), SettingsBytes));
+}
+
+// A shell script that may be run, as a picture program.
+void WriteProgram(const std::string& path) {
+  WriteFile(path, "#!/bin/sh\n");
+  ASSERT_EQ(chmod(path.c_str(), 0755), 0) << path;
 }
 
 std::vector<std::string> Lines(const CheckReport& report) {
@@ -241,6 +253,31 @@ TEST_F(CheckerTest, FindingsOfTheSource) {
   });
 }
 
+// Whether any finding of report holds text.
+bool Reports(const CheckReport& report, const std::string& text) {
+  for (const std::string& line : Lines(report)) {
+    if (line.find(text) != std::string::npos) return true;
+  }
+  return false;
+}
+
+// The exit code of body run in a child process with its output thrown away, as the viewer would end.
+template <typename Body>
+int ExitCodeOf(Body body) {
+  std::fflush(nullptr);
+  pid_t child = fork();
+  if (child == 0) {
+    int null = open("/dev/null", O_WRONLY);
+    dup2(null, 1);
+    dup2(null, 2);
+    body();
+    _exit(0);
+  }
+  int status = 0;
+  waitpid(child, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
 struct PictureCase {
   const char* what;
   const char* pictureDir;  // nullptr: no settings file
@@ -273,7 +310,9 @@ TEST_F(CheckerTest, PicturesAndAnimations) {
        1},
       {"no settings file: the default directory \\ is /", nullptr, CrLfText({"##A", "^NoSuchPicture^", "!#"}),
        {"Help.Hlp:2: warning: picture \"NoSuchPi.GIF\" of \"^\" link \"NoSuchPicture\" is not in the default picture "
-        "directory \"/\""},
+        "directory \"/\"",
+        "Quendrix.QX: warning: the GIF viewer \"VPIC.EXE\", started as \"/VPIC.EXE\", does not exist: the viewer "
+        "shows no picture; Alt-S in the topic menu sets it up"},
        1},
       {"a picture directory that does not exist", "nowhere", CrLfText({"##A", "^Logo^", "!#"}),
        {"Quendrix.QX: error: picture directory \"nowhere\" does not exist: the viewer stops at the first picture or "
@@ -294,8 +333,75 @@ TEST_F(CheckerTest, PicturesAndAnimations) {
     WriteFile("pics/sub/Deep.GIF", "GIF89a");
     WriteFile("Here.GIF", "GIF89a");
     WriteFile(".GIF", "GIF89a");
+    for (const char* dir : {".", "pics", "pics/sub"}) {
+      for (const char* program : {"VPIC.EXE", "GRASPRT.EXE"}) WriteProgram(std::string(dir) + "/" + program);
+    }
     if (c.pictureDir) WriteSettings(c.pictureDir);
   });
+}
+
+struct ProgramCase {
+  const char* what;
+  const char* gifViewer;
+  const char* animProgram;
+  std::string source;
+  std::vector<std::string> expected;
+};
+
+// The programs are looked for as the viewer starts them: from inside the picture directory, by
+// their DOS names, found without regard to case, and only for the kinds of link the help has.
+TEST_F(CheckerTest, PictureAndAnimationPrograms) {
+  const std::string both = CrLfText({"##A", "^There^", "\x92Spin\x92", "!#"});
+  const std::string pictureOnly = CrLfText({"##A", "^There^", "!#"});
+  const std::string noneShown = "; Alt-S in the topic menu sets it up";
+  std::vector<ProgramCase> cases = {
+      {"both programs in the picture directory", "show", "bin\\play", both, {}},
+      {"found without regard to case", "SHOW", "BIN\\PLAY", both, {}},
+      {"an absolute path", "/bin/true", "/bin/true", both, {}},
+      {"missing programs", "gone", "bin\\gone", both,
+       {"Quendrix.QX: warning: the GIF viewer \"gone\", started as \"pics/gone\", does not exist: the viewer shows "
+        "no picture" + noneShown,
+        "Quendrix.QX: warning: the animation program \"bin\\x5Cgone\", started as \"pics/bin/gone\", does not exist: "
+        "the viewer plays no animation" + noneShown}},
+      {"a program beside the viewer, not in the picture directory", "here", "bin\\play", both,
+       {"Quendrix.QX: warning: the GIF viewer \"here\", started as \"pics/here\", does not exist: the viewer shows "
+        "no picture" + noneShown}},
+      {"not executable, and a directory", "plain", "bin", both,
+       {"Quendrix.QX: warning: the GIF viewer \"plain\", started as \"pics/plain\", is not an executable file: the "
+        "viewer shows no picture" + noneShown,
+        "Quendrix.QX: warning: the animation program \"bin\", started as \"pics/bin\", is not an executable file: the "
+        "viewer plays no animation" + noneShown}},
+      {"no program set", "", "gone", pictureOnly,
+       {"Quendrix.QX: warning: no GIF viewer is set: the viewer shows no picture" + noneShown}},
+      {"a help without pictures needs no program", "gone", "gone", CrLfText({"##A", "x", "!#"}), {}},
+  };
+  for (const ProgramCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (const auto& entry : fs::directory_iterator(dir.path)) fs::remove_all(entry.path());
+    WriteHelp("Help", c.source);
+    fs::create_directories("pics/bin");
+    WriteFile("pics/There.GIF", "GIF89a");
+    WriteFile("pics/Spin.GL", "x");
+    WriteProgram("pics/show");
+    WriteProgram("pics/bin/play");
+    WriteProgram("here");
+    WriteFile("pics/plain", "#!/bin/sh\n");
+    WriteSettings("pics", ".GL", c.gifViewer, c.animProgram);
+    CheckReport report = CheckHelpFile("Help");
+    EXPECT_EQ(Lines(report), c.expected);
+    EXPECT_EQ(CheckExitCode(report), c.expected.empty() ? 0 : 1);
+    // As the viewer starts it: in the picture directory, by its DOS name found there.
+    for (const char* program : {c.gifViewer, c.animProgram}) {
+      int started = ExitCodeOf([&] {
+        ChDir("pics");
+        _exit(RunChildProgram(FindDosName(PosixPath(program)), {}) == 0 ? 0 : 1);
+      });
+      bool warned = Reports(report, "\"" + Visible(program, TextBytes::HelpText) + "\", started as");
+      if (c.source == both && *program) {
+        EXPECT_EQ(warned, started != 0) << program;
+      }
+    }
+  }
 }
 
 TEST_F(CheckerTest, SettingsFileThatTheViewerCannotRead) {
@@ -424,36 +530,12 @@ TEST_F(CheckerTest, DosNamesAreFoundWithoutRegardToCase) {
   WriteFile("Pics/ROSE.gif", "GIF89a");
   WriteFile("OTHER.hlp", "");
   WriteFile("Other.HDX", "");
+  WriteProgram("Pics/vpic.exe");
   WriteSettings("pics");
   fs::rename(SettingsFileName, "QUENDRIX.QX");
   CheckReport report = CheckHelpFile("garden");
   EXPECT_EQ(Lines(report), std::vector<std::string>{});
   EXPECT_EQ(CheckExitCode(report), 0);
-}
-
-// Whether any finding of report holds text.
-bool Reports(const CheckReport& report, const std::string& text) {
-  for (const std::string& line : Lines(report)) {
-    if (line.find(text) != std::string::npos) return true;
-  }
-  return false;
-}
-
-// The exit code of body run in a child process with its output thrown away, as the viewer would end.
-template <typename Body>
-int ExitCodeOf(Body body) {
-  std::fflush(nullptr);
-  pid_t child = fork();
-  if (child == 0) {
-    int null = open("/dev/null", O_WRONLY);
-    dup2(null, 1);
-    dup2(null, 2);
-    body();
-    _exit(0);
-  }
-  int status = 0;
-  waitpid(child, &status, 0);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
 // The checker warns exactly where the viewer's own code fails: word lookup, the picture
@@ -746,6 +828,7 @@ TEST_F(CheckerTest, DemoHelpPasses) {
   uint8_t record[SettingsBytes];
   EncodeSettings(settings, record);
   WriteFile(SettingsFileName, std::string(reinterpret_cast<const char*>(record), SettingsBytes));
+  WriteProgram("pictures/chafa");
   for (const char* stem : {"Demo", "Authors"}) {
     std::string source = std::string(stem) + ".Hlp";
     fs::copy(demo / source, source);
