@@ -253,9 +253,43 @@ def settings_seeds():
     write("settings", "short-file", settings_record()[:300])
 
 
+# ---- checker: mode byte (1 build the index, 2 index from the tail, 4 settings with "pics",
+#      8 settings with a missing directory, 16 the default programs), help source[, index, records byte]
+
+FAULTY_HELP = b"\r\n".join([
+    b"##Start", b"See @Keys@, @Nowhere@ and @Dropped@; ^There^ and ^Gone^, \x92Spin\x92 \x92Lost\x92.",
+    b"~Other~ ~Missing~ ~Two words~ ~~", b"A line that runs well past the seventy-five columns of the page frame, and on.",
+    b"@Keys@ @Keys@ @Keys@ unpaired @ and ^", b"caf\xc3\xa9 in UTF-8, a stray\nline feed",
+    b"##Keys", b"runs on", b"##Keys", b"again", b"!#",
+    b"##bad name!", b"!#", b"##", b"!#",
+    b"##Links", b" ".join(b"@Start@" for _ in range(6)), b" ".join(b"@Keys@" for _ in range(6)), b"!#",
+    b"##Long", b"\r\n".join(b"line %d" % n for n in range(30)), b"!#",
+]) + b"\r\n"
+
+
+def checker_seeds():
+    with open(DEMO, "rb") as f:
+        demo = f.read()
+    write("checker", "demo", bytes([1]) + demo)
+    write("checker", "small", bytes([1]) + SMALL_HELP)
+    write("checker", "faulty", bytes([1 | 4]) + FAULTY_HELP)
+    write("checker", "faulty-programs-missing", bytes([1 | 4 | 16]) + FAULTY_HELP)
+    write("checker", "no-picture-directory", bytes([1 | 8]) + FAULTY_HELP)
+    write("checker", "no-index", bytes([0]) + FAULTY_HELP)
+    stale = index_of(SMALL_HELP.replace(b"##Start", b"\r\n##Start"))
+    write("checker", "stale-index", bytes([2]) + SMALL_HELP + stale + bytes([len(stale) // 35]))
+    odd = record(b"Zeta", 9) + record(b"Alpha", 1) + record(b"Long", 2, 200)
+    write("checker", "odd-index", bytes([2]) + SMALL_HELP + odd + b"cut" + bytes([4]))
+    many = b"".join(b"##T%04d\r\n" % n for n in range(520)) + b"@T0600@ @T0001@\r\n!#\r\n"
+    write("checker", "past-512", bytes([1]) + many)
+    write("checker", "lf-only", bytes([1]) + b"##Unix\nsee @Unix@\n!#\n")
+    write("checker", "ctrl-z", bytes([1]) + b"##Z\r\nbefore\r\n\x1a@after@\r\n!#\r\n")
+
+
 if __name__ == "__main__":
     keydecode_seeds()
     keystream_seeds()
     topicindex_seeds()
     pagelines_seeds()
     settings_seeds()
+    checker_seeds()
