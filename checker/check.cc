@@ -259,6 +259,11 @@ bool Checker::ReadSource() {
     Add(sourceTop, SourceFile, 0, ErrorLevel, "cannot be read as a help source file");
     return false;
   }
+  const bool linuxText = IsLinuxText(file);
+  if (linuxText) {
+    Add(sourceTop, SourceFile, 0, NoteLevel,
+        "a Linux text file (LF line ends, no CR in its first 18432 bytes): each line in UTF-8 is read as code page 437");
+  }
   TextLineView view;
   long n = 0;
   // The same loop as the index builder's, so the line numbers are the ones in the index.
@@ -269,6 +274,10 @@ bool Checker::ReadSource() {
       line = std::string_view(heldLine, line.size());
     }
     ++n;
+    for (int i = 0; i < view.unknownCount; ++i) {
+      Add(scan, SourceFile, n, WarningLevel, "character ", CodePoint{view.unknownChar[i]}, " at column ",
+          Number{view.unknownColumn[i]}, " has no code page 437 form: the page shows \"?\"");
+    }
     int bytes = ExamineLine(line, markerPlaces);
     // Most lines are plain text, in a page or between pages: no marker, line feed or byte from
     // 128 up, and they start with neither the "#" of a header nor the "!" of a topic end.
@@ -292,7 +301,8 @@ bool Checker::ReadSource() {
     }
     bool header = IsTopicHeader(line);
     bool body = !open.empty();
-    if ((bytes & HighBytes) && (header || body)) {
+    // A Linux text file's UTF-8 lines have been read as code page 437 already.
+    if ((bytes & HighBytes) && (header || body) && !linuxText) {
       int length = 0;
       int at = FindUtf8Sequence(line, length);
       if (at >= 0) {
@@ -309,8 +319,9 @@ bool Checker::ReadSource() {
         if (!sawUtf8) {
           sawUtf8 = true;
           const std::string name = Visible(sourceName);
-          Add(scan, SourceFile, n, NoteLevel, "convert the file to code page 437 with: iconv -f UTF-8 -t CP437 ",
-              name, " > ", name, ".437 && mv ", name, ".437 ", name);
+          // Transliterated, and replaced only when the whole conversion succeeded.
+          Add(scan, SourceFile, n, NoteLevel, "convert the file to code page 437 with: iconv -f UTF-8 -t CP437//TRANSLIT -o ",
+              name, ".437 ", name, " && mv ", name, ".437 ", name, " (or end its lines with LF alone, and its UTF-8 is read as such)");
         }
       }
     }

@@ -226,9 +226,23 @@ TEST_F(CheckerTest, FindingsOfTheSource) {
       {"UTF-8 text, and code page 437 text that is not",
        CrLfText({"##A", "Caf\xC3\xA9 and \xE2\x80\x94", "Caf\x82 \xC9\xCD\xBB, caf\xC3\xA9 among code page 437", "\xF0\x9F\x98\x80", "!#"}),
        {"Help.Hlp:2: warning: bytes C3 A9 at column 4 look like UTF-8 text, but help files are code page 437",
-        "Help.Hlp:2: note: convert the file to code page 437 with: iconv -f UTF-8 -t CP437 Help.Hlp > Help.Hlp.437 "
-        "&& mv Help.Hlp.437 Help.Hlp",
+        "Help.Hlp:2: note: convert the file to code page 437 with: iconv -f UTF-8 -t CP437//TRANSLIT -o Help.Hlp.437 "
+        "Help.Hlp && mv Help.Hlp.437 Help.Hlp (or end its lines with LF alone, and its UTF-8 is read as such)",
         "Help.Hlp:4: warning: bytes F0 9F 98 80 at column 1 look like UTF-8 text, but help files are code page 437"},
+       1},
+      {"a Linux text file: its UTF-8 is read, and characters code page 437 lacks are warnings",
+       "##A\nCaf\xC3\xA9 \xE2\x80\x94 \xE2\x82\xAC and \xF0\x9F\x98\x80\n\xE4\xB8\xAD\n!#\n",
+       {"Help.Hlp: note: a Linux text file (LF line ends, no CR in its first 18432 bytes): each line in UTF-8 is read "
+        "as code page 437",
+        "Help.Hlp:2: warning: character U+20AC at column 8 has no code page 437 form: the page shows \"?\"",
+        "Help.Hlp:2: warning: character U+1F600 at column 14 has no code page 437 form: the page shows \"?\"",
+        "Help.Hlp:3: warning: character U+4E2D at column 1 has no code page 437 form: the page shows \"?\""},
+       1},
+      {"a Linux text file's line widths count characters as read",
+       "##A\n" + Repeat("\xC3\xA9", 75) + "\n" + Repeat("\xE2\x80\xA6", 25) + "x\n\x82 " + Repeat("x", 73) + "\n!#\n",
+       {"Help.Hlp: note: a Linux text file (LF line ends, no CR in its first 18432 bytes): each line in UTF-8 is read "
+        "as code page 437",
+        "Help.Hlp:3: warning: line is 76 columns wide on the page, which has room for 75: it runs past the frame"},
        1},
       {"a line feed without a carriage return",
        "##A\r\nline one\nline two\r\n!#\r\n",

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstdio>
 #include <cstring>
 
 #include "console/visible.h"
@@ -21,6 +22,11 @@ void Put(std::string& out, Name q) { Put(out, Quote{TrimRight(q.text)}); }
 void Put(std::string& out, Number n) {
   char digits[24];
   out.append(digits, std::to_chars(digits, digits + sizeof digits, n.value).ptr);
+}
+void Put(std::string& out, CodePoint c) {
+  char digits[16];
+  std::snprintf(digits, sizeof digits, "U+%04X", unsigned(c.value));
+  out += digits;
 }
 void Put(std::string& out, Nth n) {
   Put(out, Number{n.value});

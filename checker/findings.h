@@ -58,6 +58,9 @@ struct Number {
 struct Nth {
   long long value;  // shown as "1st", "2nd", "11th", ...
 };
+struct CodePoint {
+  char32_t value;  // shown as U+ and at least four hex digits
+};
 
 // Appends the piece to a finding's text.
 inline void Put(std::string& out, std::string_view s) { out.append(s); }
@@ -66,6 +69,7 @@ void Put(std::string& out, Quote q);
 void Put(std::string& out, Name q);
 void Put(std::string& out, Number n);
 void Put(std::string& out, Nth n);
+void Put(std::string& out, CodePoint c);
 
 // Appends "FILE:LINE: LEVEL: TEXT" to out, without ":LINE" for a finding about the whole file.
 void AppendFinding(const std::string& stem, const Finding& finding, std::string& out);
