@@ -1,15 +1,16 @@
 #!/usr/bin/env python3
-"""Speed figures as ratios against the peer command a user would pick instead, run by hand.
+"""The builder's and the help source reading's figures of bench/speed.sh, as ratios against the
+peer command a user would pick instead, run by hand (speed.sh runs it last; it runs alone too).
 
-  bench/speed.py [--build DIR] [--work DIR] [--runs N] [--sizes 1,4,16] [SECTION ...]
+  bench/speed.py [--bin DIR] [--work DIR] [--runs N] [--sizes 1,4,16] [SECTION ...]
 
 Each figure runs the two commands in turn, A B A B ..., as whole processes without a
 terminal, after one warm-up run of each, and prints the wall and CPU time of each (median)
 and the ratio A/B pair by pair as min / median / max, with A's peak memory (a started
 program counts this script's own pages until it runs, so peaks below about 15 MiB read as
 that floor). The help
-sources are made in the work directory (default build-bench/speed) by bench/gen_help.py and
-kept for the next run. Sections (all when none is named):
+sources are made in the work directory (default DIR/../speed) by bench/gen_help.py and kept
+for the next run. Sections (all when none is named):
 
   builder   quenbild on the 1 000 000-line source and the larger ones, and on the demo, against wc -l
   linux     the same source as a DOS file with some code page 437 letters and as its Linux
@@ -79,7 +80,7 @@ def build(quenbild, work, stem):
 
 
 def builder(args):
-    quenbild = args.build / "bin" / "quenbild"
+    quenbild = args.bin / "quenbild"
     for size in args.sizes:
         path = source(args.work, f"Big{size}", size * 1000000)
         compare(f"quenbild, {size} 000 000 lines vs wc -l", [quenbild, path.stem], ["wc", "-l", path.name],
@@ -107,7 +108,7 @@ def make_twins(big, dos, linux):
 
 
 def linux_section(args):
-    quenbild = args.build / "bin" / "quenbild"
+    quenbild = args.bin / "quenbild"
     dos, linux = twins(args.work, source(args.work, "Big1", 1000000))
     if build(quenbild, args.work, dos.stem) != build(quenbild, args.work, linux.stem):
         sys.exit("speed: the twins' indexes differ")
@@ -119,11 +120,11 @@ def linux_section(args):
 
 
 def page_section(args):
-    skip = args.build / "bin" / "skip_bench"
+    skip = args.bin / "skip_bench"
     if not skip.exists():
-        print("(page: build with -DQUENDRIX_BENCH=ON for bench/skip_bench)", file=sys.stderr)
+        print(f"(no {skip}: the page figures need a build with -DQUENDRIX_BENCH=ON)", file=sys.stderr)
         return
-    quenbild = args.build / "bin" / "quenbild"
+    quenbild = args.bin / "quenbild"
     big = source(args.work, "Big1", 1000000)
     build(quenbild, args.work, big.stem)
     compare("last topic's page, 1 000 000 lines vs wc -l", [skip, big.stem], ["wc", "-l", big.name], args.work,
@@ -142,14 +143,15 @@ def main():
         make_twins(*sys.argv[2:5])
         return
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
-    parser.add_argument("--build", type=Path, default=ROOT / "build-bench", help="the build directory (bin/ in it)")
-    parser.add_argument("--work", type=Path, help="where the help sources are made (default BUILD/speed)")
+    parser.add_argument("--bin", type=Path, default=ROOT / "build-bench" / "bin",
+                        help="the programs (skip_bench with them: -DQUENDRIX_BENCH=ON)")
+    parser.add_argument("--work", type=Path, help="where the help sources are made (default BIN/../speed)")
     parser.add_argument("--runs", type=int, default=11, help="counted runs of each command")
     parser.add_argument("--sizes", default="1,4,16", help="source sizes in millions of lines")
     parser.add_argument("sections", nargs="*", metavar="SECTION", help=", ".join(SECTIONS))
     args = parser.parse_args()
-    args.build = args.build.resolve()
-    args.work = (args.work or args.build / "speed").resolve()
+    args.bin = args.bin.resolve()
+    args.work = (args.work or args.bin.parent / "speed").resolve()
     args.work.mkdir(parents=True, exist_ok=True)
     args.sizes = [int(s) for s in args.sizes.split(",") if s]
     for name in args.sections:

@@ -5,6 +5,7 @@
 #
 #   bench/speed.sh [BIN_DIR]     BIN_DIR holds quendrix and quenbild (default build/bin)
 #   RUNS=N                       runs per figure (default 15)
+#   SIZES=1,4,16                 the builder's source sizes, millions of lines (bench/speed.py)
 #
 # One section a figure; each section stands alone, so more can be added below.
 set -euo pipefail
@@ -67,3 +68,8 @@ PY
 )
 big="sh -c 'cd $work && QUENDRIX_MOUSE=0 exec $bin/quendrix Big'"
 $keytime "page: Enter opens the last topic" "$big" "\\x1b[1;5H$downs" '\r' "$ESC" "process:wc -l $work/Big.Hlp" '' '' ''
+
+echo
+echo "== The builder at the read floor, help sources written on Linux, the page's skip =="
+# Sources of 1, 4 and 16 million lines (SIZES=1,4 for less), kept in BIN_DIR/../speed.
+python3 bench/speed.py --bin "$bin" --runs "$runs" --sizes "${SIZES:-1,4,16}"
