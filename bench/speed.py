@@ -1,6 +1,5 @@
 #!/usr/bin/env python3
-"""The builder's and the help source reading's figures of bench/speed.sh, as ratios against the
-peer command a user would pick instead, run by hand (speed.sh runs it last; it runs alone too).
+"""Every speed figure as a ratio against the peer command a user would pick instead, run by hand.
 
   bench/speed.py [--bin DIR] [--work DIR] [--runs N] [--sizes 1,4,16] [SECTION ...]
 
@@ -9,18 +8,26 @@ terminal, after one warm-up run of each, and prints the wall and CPU time of eac
 and the ratio A/B pair by pair as min / median / max, with A's peak memory (a started
 program counts this script's own pages until it runs, so peaks below about 15 MiB read as
 that floor). The help
-sources are made in the work directory (default DIR/../speed) by bench/gen_help.py and kept
-for the next run. Sections (all when none is named):
+sources are made in the work directory (default DIR/../speed) by bench/gen_help.py and
+kept for the next run. Sections (all when none is named):
 
   builder   quenbild on the 1 000 000-line source and the larger ones, and on the demo, against wc -l
   linux     the same source as a DOS file with some code page 437 letters and as its Linux
             twin (UTF-8, LF): quenbild on each, against each other and against grep -n | sort
   page      opening the last topic's page (bench/skip_bench: index, skip, page lines), against wc -l
+  checker   quencheck against quenbild on the 1 000 000-line source and on a source of 1 000 000
+            topic headers (fewer runs: the checker takes seconds there), with both peaks
+  keys      whole keys in a pseudo-terminal (bench/keytime.py), key to the last byte of the frame
+            they bring: Esc on every screen against less's page back and a raw echo, every other
+            key against less's page forward, with the writes one key brings
+  lastpage  Enter on the last topic of the 1 000 000-line source in the viewer, key to presented
+            page, against wc -l of the file as a whole process
 """
 
 import argparse
 import os
 import statistics
+import struct
 import subprocess
 import sys
 import time
@@ -30,8 +37,8 @@ HERE = Path(__file__).resolve().parent
 ROOT = HERE.parent
 
 
-def run_once(cmd, cwd):
-    """(wall seconds, CPU seconds, peak MiB) of one run of cmd."""
+def run_once(cmd, cwd, codes=(0,)):
+    """(wall seconds, CPU seconds, peak MiB) of one run of cmd, which must exit with one of codes."""
     start = time.perf_counter()
     # Without closing descriptors the child is started by posix_spawn, and its peak is its own.
     p = subprocess.Popen(cmd, cwd=cwd, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
@@ -39,7 +46,7 @@ def run_once(cmd, cwd):
     _, status, usage = os.wait4(p.pid, 0)
     wall = time.perf_counter() - start
     p.returncode = os.waitstatus_to_exitcode(status)
-    if p.returncode != 0:
+    if p.returncode not in codes:
         sys.exit(f"speed: {' '.join(map(str, cmd))} exited with {p.returncode}")
     return wall, usage.ru_utime + usage.ru_stime, usage.ru_maxrss / 1024
 
@@ -48,19 +55,20 @@ def spread(values):
     return f"{min(values):6.3f} {statistics.median(values):6.3f} {max(values):6.3f}"
 
 
-def compare(label, a, b, cwd, runs):
-    """Runs a and b in turn and prints one figure's row."""
-    run_once(a, cwd)
+def compare(label, a, b, cwd, runs, codes=(0,), peaks=False):
+    """Runs a and b in turn and prints one figure's row; with peaks, B's peak too."""
+    run_once(a, cwd, codes)
     run_once(b, cwd)
     ra, rb = [], []
     for _ in range(runs):
-        ra.append(run_once(a, cwd))
+        ra.append(run_once(a, cwd, codes))
         rb.append(run_once(b, cwd))
     wall = [x[0] / y[0] for x, y in zip(ra, rb)]
     cpu = [x[1] / y[1] if y[1] > 0 else float("nan") for x, y in zip(ra, rb)]
     med = lambda rows, i: statistics.median(r[i] for r in rows) * 1000
     print(f"{label:44} A {med(ra, 0):7.1f} ms  B {med(rb, 0):7.1f} ms  A/B wall {spread(wall)}"
-          f"  cpu {spread(cpu)}  A peak {max(r[2] for r in ra):5.1f} MiB", flush=True)
+          f"  cpu {spread(cpu)}  A peak {max(r[2] for r in ra):5.1f} MiB" +
+          (f"  B peak {max(r[2] for r in rb):5.1f} MiB" if peaks else ""), flush=True)
 
 
 def source(work, stem, lines):
@@ -135,7 +143,94 @@ def page_section(args):
     compare("last topic's page, LF UTF-8 vs CR LF form", [skip, linux.stem], [skip, dos.stem], args.work, args.runs)
 
 
-SECTIONS = {"builder": builder, "linux": linux_section, "page": page_section}
+def headers_source(work, count):
+    """work/Heads.Hlp: count topic headers and nothing else, each page running on into the next."""
+    path = work / "Heads.Hlp"
+    if not path.exists():
+        print(f"(making {path.name}: {count} headers)", file=sys.stderr, flush=True)
+        with open(path, "wb") as f:
+            for start in range(0, count, 100000):
+                f.write(b"".join(b"##T%07d\r\n" % n for n in range(start, min(count, start + 100000))))
+    return path
+
+
+def checker_section(args):
+    quenbild = args.bin / "quenbild"
+    quencheck = args.bin / "quencheck"
+    big = source(args.work, "Big1", 1000000)
+    build(quenbild, args.work, big.stem)
+    # Exit 1: the source has warnings (long pages, topics past 512, pages with more than 10 links).
+    compare("quencheck vs quenbild, 1 000 000 lines", [quencheck, big.stem], [quenbild, big.stem], args.work,
+            args.runs, codes=(0, 1), peaks=True)
+    heads = headers_source(args.work, 1000000)
+    build(quenbild, args.work, heads.stem)
+    compare("quencheck vs quenbild, 1 000 000 headers", [quencheck, heads.stem], [quenbild, heads.stem],
+            args.work, min(args.runs, 3), codes=(0, 1), peaks=True)
+
+
+ESC = "\\x1b"
+F1 = "\\x1bOP"
+F10 = "\\x1b[21~"
+DOWN = "\\x1b[B"
+UP = "\\x1b[A"
+RIGHT = "\\x1b[C"
+
+
+def keytime(args, figure, a, a_setup, a_key, a_undo, b, b_setup, b_key, b_undo):
+    subprocess.run([sys.executable, str(HERE / "keytime.py"), "--runs", str(args.runs), figure, a, a_setup, a_key,
+                    a_undo, b, b_setup, b_key, b_undo], check=True)
+
+
+def key_header(title):
+    print(f"\n== {title} ==")
+    print(f"{'figure':34} {'quendrix ms min/med/max':23}   {'peer ms min/med/max':23}   "
+          f"{'ratio min/med/max':23}   writes", flush=True)
+
+
+def keys_section(args):
+    """Keys of a small help file: Alpha's first word looks up Beta, its link lists Gamma."""
+    bin_dir = args.bin
+    work = args.work
+    lines = ["##Alpha", "Beta is the next page.", "See @Gamma@ too.", "!#", "##Beta", "Alpha is where you came from.",
+             "!#", "##Gamma", "The third page.", "!#"]
+    (work / "Speed.Hlp").write_bytes("".join(l + "\r\n" for l in lines).encode())
+    build(bin_dir / "quenbild", work, "Speed")
+    (work / "text.txt").write_text("".join(f"{n} a line of text for the pager to show\n" for n in range(1, 20001)))
+    viewer = f"sh -c 'cd {work} && QUENDRIX_MOUSE=0 exec {bin_dir}/quendrix Speed'"
+    pager = f"less {work}/text.txt"
+    echo_floor = "sh -c 'stty raw -echo; exec cat'"
+    key_header("Esc, key to presented frame; peer: less's page back (b)")
+    for figure, setup, key, undo in [
+            ("Esc: page to menu", "\\r", ESC, ""), ("Esc: page to page", "\\r\\r", ESC, ESC),
+            ("Esc: related window to page", "\\r ", ESC, ESC), ("Esc: help to menu", F1, ESC, ""),
+            ("Esc: search to menu", "/", ESC, ""), ("Esc: set-up field to the next", ESC + "s", ESC, F10)]:
+        keytime(args, figure, viewer, setup, key, undo, pager, " ", "b", "")
+    keytime(args, "floor: raw echo (peer less b)", echo_floor, "", "x", "", pager, " ", "b", "")
+    key_header("One frame per key, key to presented frame; peer: less's page forward (space)")
+    for figure, setup, key, undo in [
+            ("menu: Down", "", DOWN, UP), ("menu: Enter opens a page", "", "\\r", ESC),
+            ("page: Enter looks a word up", "\\r", "\\r", ESC + ESC),
+            ("page: Space lists related items", "\\r", " ", ESC + ESC),
+            ("menu: search, Enter finds", "/third", "\\r", ESC), ("page: Right moves the cursor", "\\r", RIGHT, ESC)]:
+        keytime(args, figure, viewer, setup, key, undo, pager, "", " ", "b")
+
+
+def lastpage_section(args):
+    bin_dir = args.bin
+    big = source(args.work, "Big1", 1000000)
+    index = build(bin_dir / "quenbild", args.work, big.stem)
+    # The menu row of the topic that starts last in the file: Downs from the first row.
+    lines = [struct.unpack_from("<i", index, n + 31)[0] for n in range(0, len(index) - 34, 35)]
+    downs = DOWN * lines.index(max(lines))
+    key_header("Opening the last topic of a 1 000 000-line source, key to presented page; "
+               "peer: wc -l of the file (whole process)")
+    viewer = f"sh -c 'cd {args.work} && QUENDRIX_MOUSE=0 exec {bin_dir}/quendrix {big.stem}'"
+    keytime(args, "page: Enter opens the last topic", viewer, "\\x1b[1;5H" + downs, "\\r", ESC,
+            f"process:wc -l {big}", "", "", "")
+
+
+SECTIONS = {"builder": builder, "linux": linux_section, "page": page_section, "checker": checker_section,
+            "keys": keys_section, "lastpage": lastpage_section}
 
 
 def main():
