@@ -46,6 +46,7 @@ volatile sig_atomic_t gStoppedRaw = 0;  // what SIGTSTP gave back, for SIGCONT t
 volatile sig_atomic_t gStoppedAlt = 0;
 volatile sig_atomic_t gResized = 0;
 volatile sig_atomic_t gContinued = 0;
+volatile sig_atomic_t gContinues = 0;  // SIGCONTs handled so far
 
 void WriteRaw(const char* p, size_t n) {
   while (n > 0) {
@@ -88,6 +89,7 @@ void OnContinueSignal(int);
 
 void OnStopSignal(int) {
   int savedErrno = errno;
+  sig_atomic_t continues = gContinues;
   gStoppedRaw = gRawMode;
   gStoppedAlt = gAltScreen;
   GiveBackInHandler();
@@ -100,7 +102,16 @@ void OnStopSignal(int) {
   sigemptyset(&set);
   sigaddset(&set, SIGTSTP);
   sigprocmask(SIG_UNBLOCK, &set, nullptr);
-  raise(SIGTSTP);
+  // A continue that came while the terminal was being given back (the rest of the group had
+  // already stopped, and the shell continued it) has taken the terminal again: stopping now
+  // would stop for good.
+  if (gContinues == continues) {
+    raise(SIGTSTP);
+  } else {
+    // The give-back may have ended after the continue took the terminal: take it once more.
+    gStoppedRaw = gRawMode;
+    gStoppedAlt = gAltScreen;
+  }
   // Continued: OnContinueSignal has taken the terminal again. In a process group with
   // no job-control parent the kernel discards the stop, and nothing else would.
   if (gStoppedRaw || gStoppedAlt) OnContinueSignal(SIGCONT);
@@ -110,6 +121,7 @@ void OnStopSignal(int) {
 
 void OnContinueSignal(int) {
   int savedErrno = errno;
+  gContinues = gContinues + 1;
   bool raw = gStoppedRaw || gRawMode;
   bool alt = gStoppedAlt || gAltScreen;
   gStoppedRaw = 0;

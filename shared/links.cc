@@ -11,6 +11,7 @@
 #include <bit>
 #include <cstring>
 
+#include "shared/dospath.h"
 #include "shared/textfile.h"
 #include "shared/topic.h"
 
@@ -37,6 +38,7 @@ uint8_t CollectLinks(PageLines& page, RelatedList& list) {
 namespace {
 
 constexpr size_t MaxCommandTail = 126;
+constexpr size_t MaxProgramName = 79;
 
 }  // namespace
 
@@ -51,6 +53,11 @@ std::vector<std::string> SplitCommandTail(const std::string& tail) {
     if (i > start) args.push_back(cut.substr(start, i - start));
   }
   return args;
+}
+
+std::string PictureProgramName(const RelatedItem& item, const ViewerSettings& settings) {
+  std::string name = item.kind == Picture ? settings.GifViewer.Str() : settings.AnimProgram.Str();
+  return PosixPath(name.substr(0, MaxProgramName));
 }
 
 std::string PictureFileName(const RelatedItem& item, const ViewerSettings& settings) {

@@ -35,6 +35,10 @@ uint8_t CollectLinks(PageLines& page, RelatedList& list);
 std::string ItemFileStem(const RelatedItem& item);
 // The file a picture item (".GIF") or an animation item (the settings' extension) names in the picture directory.
 std::string PictureFileName(const RelatedItem& item, const ViewerSettings& settings);
+// The program a picture or animation item starts (settings' GIF viewer for a picture, animation
+// program for an animation), as its name is given to the system: cut to 79 characters, the DOS
+// name mapped with PosixPath; a relative name is relative to the picture directory.
+std::string PictureProgramName(const RelatedItem& item, const ViewerSettings& settings);
 // The command tail split on blanks into arguments, as the child program receives them (a "~" item's
 // word is the second viewer's command line).
 std::vector<std::string> SplitCommandTail(const std::string& tail);

@@ -12,10 +12,6 @@
 
 namespace {
 
-constexpr size_t MaxProgramName = 79;
-
-std::string ProgramName(const std::string& name) { return name.substr(0, MaxProgramName); }
-
 void OpenRelatedTopic(const TopicTable& table, uint16_t count, const RelatedItem& item,
                       const std::string& helpStem, uint8_t* helpTextBuffer, uint8_t level) {
   uint16_t found = FindTopic(table, item.word.Str(), count);
@@ -29,10 +25,10 @@ void OpenRelatedTopic(const TopicTable& table, uint16_t count, const RelatedItem
 // A DOS name of the picture directory's program or data file as the entry it stands for there.
 std::string InPictureDir(const std::string& dosName) { return FindDosName(PosixPath(dosName)); }
 
-// Runs a picture or animation program on a data file in the picture directory and brings the viewer back.
-// What cannot start, or may not, leaves its reason where its picture would have been.
-void RunInPictureDir(const std::string& what, const std::string& program, const std::string& dataFile,
-                     const std::string& param, bool waitForKey) {
+// Runs the program of a picture or animation item on its data file in the picture directory and
+// brings the viewer back. What cannot start, or may not, leaves its reason where its picture would have been.
+void RunInPictureDir(const RelatedItem& item, const std::string& param, bool waitForKey) {
+  const std::string what = item.kind == Picture ? "GIF viewer" : "animation program";
   WindowState* saved = OpenScreenLevel();
   Settings.ReturnDir.Set(GetDir());
   // The record keeps at most 80 characters of the path; the way back goes through a
@@ -42,8 +38,9 @@ void RunInPictureDir(const std::string& what, const std::string& program, const 
   if (SettingsFileTrust != SettingsTrust::Own) {
     ShowOnNormalScreen(UntrustedSettingsLine(what, SettingsFileTrust), waitForKey);
   } else {
-    std::string name = InPictureDir(ProgramName(program));
-    if (int err = Exec(name, SplitCommandTail(InPictureDir(dataFile) + " " + param), waitForKey)) {
+    std::string name = FindDosName(PictureProgramName(item, Settings));
+    std::string dataFile = InPictureDir(PictureFileName(item, Settings));
+    if (int err = Exec(name, SplitCommandTail(dataFile + " " + param), waitForKey)) {
       std::string tried = name.empty() || name[0] != '/' ? GetDir() + "/" + name : name;
       ShowOnNormalScreen(StartFailureLine(what, tried, err), waitForKey);
     }
@@ -58,13 +55,11 @@ void RunInPictureDir(const std::string& what, const std::string& program, const 
 }
 
 void ShowPicture(const RelatedItem& item) {
-  RunInPictureDir("GIF viewer", Settings.GifViewer.Str(), PictureFileName(item, Settings), Settings.GifParam.Str(),
-                  true);
+  RunInPictureDir(item, Settings.GifParam.Str(), true);
 }
 
 void PlayAnimation(const RelatedItem& item) {
-  RunInPictureDir("animation program", Settings.AnimProgram.Str(), PictureFileName(item, Settings),
-                  Settings.AnimParam.Str(), false);
+  RunInPictureDir(item, Settings.AnimParam.Str(), false);
 }
 
 // A second copy of this very viewer, in the current directory, on the item's word.

@@ -37,6 +37,25 @@ def alive(pid):
         return False
 
 
+def state(pid):
+    try:
+        with open(f"/proc/{pid}/stat") as f:
+            return f.read().rsplit(")", 1)[1].split()[0]
+    except OSError:
+        return None
+
+
+def job_processes(s):
+    """The processes of the pane shell's foreground job: its children and theirs."""
+    shell = int(s.info("#{pane_pid}"))
+    found, todo = [], children(shell)
+    while todo:
+        pid = todo.pop()
+        found.append(pid)
+        todo.extend(children(pid))
+    return found
+
+
 def prepare(work, log, picture_program):
     """Main.Hlp with a picture and another help file, Other.Hlp, and settings whose GIF viewer is
     the script picture_program (shell text) in the picture directory."""
@@ -95,6 +114,9 @@ class Process(E2ECase):
         raw = self.pane_stty(s)
         s.send("C-z")
         s.wait_text("Stopped")
+        # The shell reports the job stopped when its first process stops; the program may still
+        # be giving the terminal back.
+        s.wait_for(lambda: all(state(p) == "T" for p in job_processes(s)), 10, "every process of the job to stop")
         self.assertFalse(s.alternate_on(), "the alternate screen is still on while stopped")
         self.assertNotEqual(self.pane_stty(s), raw)
         run(f"stty -g > {s.ctl}/stopped", "stopped")
