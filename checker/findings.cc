@@ -15,7 +15,14 @@ std::string_view TrimRight(std::string_view s) {
 
 void Put(std::string& out, Quote q) {
   out += '"';
-  AppendVisible(out, q.text, TextBytes::HelpText);
+  // Names and link words are nearly always plain ASCII, which is shown as it is.
+  bool plain = true;
+  for (char c : q.text) plain &= c >= ' ' && c <= '~' && c != '\\';
+  if (plain) {
+    out.append(q.text);
+  } else {
+    AppendVisible(out, q.text, TextBytes::HelpText);
+  }
   out += '"';
 }
 void Put(std::string& out, Name q) { Put(out, Quote{TrimRight(q.text)}); }
@@ -41,8 +48,6 @@ std::string ShowText(std::string_view text) {
 }
 
 std::string_view StoreText(TextStore& store, std::string_view text) {
-  auto at = store.held.find(text);
-  if (at != store.held.end()) return *at;
   if (store.room < text.size()) {
     size_t size = std::max(text.size(), size_t(1) << 20);
     store.blocks.push_back(std::make_unique_for_overwrite<char[]>(size));
@@ -53,7 +58,6 @@ std::string_view StoreText(TextStore& store, std::string_view text) {
   std::string_view copy(store.next, text.size());
   store.next += text.size();
   store.room -= text.size();
-  store.held.insert(copy);
   return copy;
 }
 

@@ -6,7 +6,6 @@
 #include <memory>
 #include <string>
 #include <string_view>
-#include <unordered_set>
 #include <vector>
 
 enum FindingLevel : uint8_t { NoteLevel = 0, WarningLevel = 1, ErrorLevel = 2 };
@@ -21,12 +20,12 @@ struct Finding {
   std::string_view text;  // held by the report's TextStore
 };
 
-// The findings' texts, each different text kept once, in blocks that never move.
+// The findings' texts, in blocks that never move (the texts that come by the thousand are made once
+// and shared by the checks themselves).
 struct TextStore {
   std::vector<std::unique_ptr<char[]>> blocks;
   char* next = nullptr;  // the free end of the last block
   size_t room = 0;        // bytes free there
-  std::unordered_set<std::string_view> held;
 };
 
 struct CheckReport {
@@ -38,7 +37,7 @@ struct CheckReport {
 // The text of a help file for a finding: printable ASCII as is, other bytes and "\" as \xNN.
 std::string ShowText(std::string_view text);
 
-// A copy of text held by store for as long as store lives; equal texts share one copy.
+// A copy of text held by store for as long as store lives.
 std::string_view StoreText(TextStore& store, std::string_view text);
 
 // s without the spaces that end it (topic names and link words are filled up with them).
