@@ -212,7 +212,7 @@ struct Checker {
   void ClosePages(long end, bool endOfText);
   void ResolveTopicLinks();
   // A finding when the program the viewer starts in the picture directory is missing or cannot run.
-  void CheckProgram(const char* what, const std::string& program);
+  void CheckProgram(const char* what, uint8_t kind, const std::string& program);
   void CheckIndex();
   template <typename Sink>
   void Deliver(Sink& sink);
@@ -562,14 +562,16 @@ void Checker::ResolveTopicLinks() {
         ": the viewer stops at the first picture or animation");
   }
   if (pictureDirState == PictureDirUsable) {
-    if (sawPicture) CheckProgram("GIF viewer", settings.GifViewer.Str());
-    if (sawAnimation) CheckProgram("animation program", settings.AnimProgram.Str());
+    if (sawPicture) CheckProgram("GIF viewer", Picture, settings.GifViewer.Str());
+    if (sawAnimation) CheckProgram("animation program", Animation, settings.AnimProgram.Str());
   }
 }
 
-void Checker::CheckProgram(const char* what, const std::string& program) {
+void Checker::CheckProgram(const char* what, uint8_t kind, const std::string& program) {
   // The viewer enters the picture directory and starts the program by its DOS name from there.
-  std::string name = PosixPath(program);
+  RelatedItem item;
+  item.kind = kind;
+  std::string name = PictureProgramName(item, settings);
   std::string path = FindDosName(name.empty() || name[0] == '/' ? name : InPictureDir(name));
   const char* shows = what[0] == 'G' ? ": the viewer shows no picture" : ": the viewer plays no animation";
   if (name.empty()) {
