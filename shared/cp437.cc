@@ -62,3 +62,22 @@ Cp437Reading ReadAsCp437(char32_t cp) {
   }
   return r;
 }
+
+namespace {
+
+struct StandInBytes {
+  bool given[128] = {};
+  constexpr StandInBytes() {
+    given[uint8_t('?')] = true;
+    for (const Entry& e : Table) {
+      for (int i = 0; i < 3 && e.text[i]; i++) {
+        if (uint8_t(e.text[i]) < 0x80) given[uint8_t(e.text[i])] = true;
+      }
+    }
+  }
+};
+constexpr StandInBytes StandIns;
+
+}  // namespace
+
+bool IsStandInByte(uint8_t ch) { return ch < 0x80 && StandIns.given[ch]; }

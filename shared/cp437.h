@@ -54,3 +54,6 @@ struct Cp437Reading {
 // (dashes "-", curly quotes straight ones, the ellipsis "...", wide blanks a blank), or "?".
 // The glyphs of the control bytes 01h-1Fh are never given: they act when written.
 Cp437Reading ReadAsCp437(char32_t cp);
+// True when the reading of some code point from 80h up holds the byte ch, which is below 80h
+// (a stand-in's byte, or the "?"): a line read from UTF-8 may hold ch that its bytes do not.
+bool IsStandInByte(uint8_t ch);

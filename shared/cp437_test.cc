@@ -45,3 +45,19 @@ TEST(Cp437, StandInsAndOneGlyphForTwoCharacters) {
 }
 
 }  // namespace
+
+TEST(Cp437, StandInBytesAreTheAsciiBytesOfEveryReading) {
+  bool given[128] = {};
+  for (char32_t cp = 0x80; cp <= 0x10FFFF; cp++) {
+    Cp437Reading r = ReadAsCp437(cp);
+    for (int i = 0; i < r.length; i++) {
+      if (uint8_t(r.bytes[i]) < 0x80) given[uint8_t(r.bytes[i])] = true;
+    }
+  }
+  for (int ch = 0; ch < 256; ch++) {
+    SCOPED_TRACE(ch);
+    EXPECT_EQ(IsStandInByte(uint8_t(ch)), ch < 0x80 && given[ch]);
+  }
+  EXPECT_TRUE(IsStandInByte('-'));
+  EXPECT_FALSE(IsStandInByte('3'));
+}

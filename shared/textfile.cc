@@ -474,6 +474,15 @@ static void PassLineEnds(TextFile& file, size_t n) {
   const uint8_t eol = LineEnd(file);
   const uint8_t* p = file.buffer + file.pos;
   const uint8_t* end = file.buffer + file.end;
+  // Many line ends go by counting, a stretch at a time, rather than one search each.
+  constexpr size_t Stretch = 2048;
+  while (n > 32 && size_t(end - p) > Stretch) {
+    size_t zAt = 0;
+    size_t ends = ActiveTextScan().countLineEnds(p, Stretch, eol, zAt);
+    if (ends >= n) break;
+    n -= ends;
+    p += Stretch;
+  }
   for (; n > 1; n--) p = static_cast<const uint8_t*>(std::memchr(p, eol, size_t(end - p))) + 1;
   const uint8_t* last = static_cast<const uint8_t*>(std::memchr(p, eol, size_t(end - p)));
   PassLineEndAt(file, size_t(last - file.buffer));
@@ -547,6 +556,67 @@ static long SkipToLineStart(TextFile& file, uint8_t first, long limit) {
 
 long SkipLinesNotStartingWith(TextFile& file, uint8_t first, long limit) {
   return WatchingTheMap(file, 0L, [&] { return SkipToLineStart(file, first, limit); });
+}
+
+// Gives up what the buffer holds from pos, a line start, for the mapping, which holds it too, so
+// that a skip goes on over the mapping from that line; false when the file is not mapped there.
+static bool BackToTheMap(TextFile& file) {
+  const size_t lineStart = file.offset - file.end + file.pos;
+  if (file.inMap || file.drained || lineStart >= std::min(file.mapLimit, file.textLimit)) return false;
+  file.offset = lineStart;
+  file.pos = file.end = 0;
+  return true;
+}
+
+// True when the line that holds buffer offset at ends in the buffer, with the LF of a CR LF.
+static bool LineEndsInBuffer(const TextFile& file, size_t at) {
+  const uint8_t eol = LineEnd(file);
+  const void* e = std::memchr(file.buffer + at, eol, file.end - at);
+  return e && (file.linuxText || static_cast<const uint8_t*>(e) + 1 < file.buffer + file.end);
+}
+
+static long SkipToLineHolding(TextFile& file, const uint8_t (&any)[3], long limit) {
+  const TextScan& scan = ActiveTextScan();
+  long skipped = 0;
+  while (skipped < limit && NextBytes(file)) {
+    const uint8_t eol = LineEnd(file);  // known once the first block is read
+    const size_t pos = file.pos;
+    size_t n = SearchEnd(file) - pos;
+    // A CR LF split by the end of the buffer is passed in the mapping, which holds both.
+    if (!file.linuxText && n > 0 && file.buffer[pos + n - 1] == CR && !file.inMap && !file.drained &&
+        file.offset <= std::min(file.mapLimit, file.textLimit)) {
+      n--;
+    }
+    ByteFound found = scan.findByteOf(file.buffer + pos, n, any, eol);
+    if (found.ctrlZ) EndTextAt(file, pos + found.at);
+    size_t room = size_t(limit - skipped);
+    if (found.ends >= room) {
+      PassLineEnds(file, room);
+      skipped = limit;
+      break;
+    }
+    if (found.ends > 0) {
+      // On to the start of the line the search stopped in: past the last line end before it.
+      const void* last = memrchr(file.buffer + pos, eol, found.at);
+      PassLineEndAt(file, size_t(static_cast<const uint8_t*>(last) - file.buffer));
+      skipped += long(found.ends);
+    }
+    if (found.at < n) {
+      // A byte found or the text's end stops the skip at the start of its line. A line that the
+      // buffer does not hold whole is found again in the mapping, from which it is read.
+      if (found.ctrlZ || LineEndsInBuffer(file, pos + found.at) || !BackToTheMap(file)) break;
+      continue;
+    }
+    if (found.ends > 0) continue;
+    // The line runs on past the search: the caller reads it unless the mapping holds the rest,
+    // since its start would be lost.
+    if (!BackToTheMap(file)) break;
+  }
+  return skipped;
+}
+
+long SkipLinesWithout(TextFile& file, const uint8_t (&any)[3], long limit) {
+  return WatchingTheMap(file, 0L, [&] { return SkipToLineHolding(file, any, limit); });
 }
 
 void CloseTextFile(TextFile& file) {

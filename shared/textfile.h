@@ -69,5 +69,11 @@ void SkipTextLines(TextFile& file, long n);
 // at most limit of them, and returns how many were skipped (0 when this line begins with it).
 // first is an ASCII character other than the line-end bytes and byte 26.
 long SkipLinesNotStartingWith(TextFile& file, uint8_t first, long limit);
+// From the start of a line: skips whole lines up to the next one that holds one of the three
+// bytes any (repeat one to look for fewer), at most limit of them, and returns how many were
+// skipped. It may stop sooner at a line that runs on past the part of the file searched at once,
+// and stops at the last line before a byte 26: the caller reads such a line itself. The bytes
+// are other than the line-end bytes and byte 26.
+long SkipLinesWithout(TextFile& file, const uint8_t (&any)[3], long limit);
 // Closes the file; nothing is written.
 void CloseTextFile(TextFile& file);

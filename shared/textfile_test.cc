@@ -224,8 +224,54 @@ void ExpectSkipsToHeaders(const std::string& name, size_t bufferSize, const std:
   CloseTextFile(file);
 }
 
+// Skips to the lines holding 'b' or '#' through name, reading each line it stops at, against model.
+// A skip may stop early at a line without them (one that runs past a block), but never passes one.
+void ExpectSkipsToLinesHolding(const std::string& name, size_t bufferSize, const std::vector<std::string>& model,
+                               std::mt19937& rng) {
+  const uint8_t any[3] = {'b', '#', '#'};
+  auto holds = [](const std::string& line) { return line.find_first_of("b#") != std::string::npos; };
+  std::vector<uint8_t> buffer(bufferSize);
+  TextFile file;
+  EXPECT_FALSE(OpenTextFile(file, name, buffer.data(), buffer.size()));
+  size_t at = 0;
+  TextLineView view;
+  for (;;) {
+    long limit = rng() % 3 == 0 ? long(rng() % 4) : 1000000;
+    long skipped = SkipLinesWithout(file, any, limit);
+    ASSERT_LE(skipped, limit);
+    ASSERT_LE(at + size_t(skipped), model.size());
+    for (long k = 0; k < skipped; k++) ASSERT_FALSE(holds(model[at + size_t(k)])) << "skipped line " << at + size_t(k) + 1;
+    at += size_t(skipped);
+    if (at == model.size()) break;
+    ASSERT_TRUE(ReadTextLineView(file, view));
+    ASSERT_EQ(std::string(view.text), model[at]) << "line " << at + 1;
+    at++;
+  }
+  EXPECT_TRUE(AtEndOfText(file));
+  EXPECT_EQ(SkipLinesWithout(file, any, 10), 0);
+  CloseTextFile(file);
+}
+
 // The line a skip stops at begins after a line end; the LF of a CR LF belongs to the
 // end before it, a lone LF to the line it starts.
+// Opens name, runs skip on it, which must skip skipped lines, and reads the line after them
+// (nullptr: the text must have ended).
+template <typename Skip>
+void ExpectSkipThenLine(const std::string& name, Skip skip, long skipped, const char* next) {
+  std::vector<uint8_t> buffer(HelpTextBufferSize);
+  TextFile file;
+  EXPECT_FALSE(OpenTextFile(file, name, buffer.data(), buffer.size()));
+  EXPECT_EQ(skip(file), skipped);
+  std::string line;
+  if (next == nullptr) {
+    EXPECT_FALSE(ReadTextLine(file, line));
+  } else {
+    ASSERT_TRUE(ReadTextLine(file, line));
+    EXPECT_EQ(line, next);
+  }
+  CloseTextFile(file);
+}
+
 TEST(TextFile, SkipStopsAtTheLineThatBeginsWithTheByte) {
   struct Case {
     const char* source;
@@ -243,19 +289,37 @@ TEST(TextFile, SkipStopsAtTheLineThatBeginsWithTheByte) {
   TempDir dir;
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::PrintToString(std::string(c.source)) + " to byte " + std::to_string(c.first));
-    std::string name = dir.Write("s.Hlp", c.source);
-    std::vector<uint8_t> buffer(HelpTextBufferSize);
-    TextFile file;
-    EXPECT_FALSE(OpenTextFile(file, name, buffer.data(), buffer.size()));
-    EXPECT_EQ(SkipLinesNotStartingWith(file, c.first, 100), c.skipped);
-    std::string line;
-    if (c.next == nullptr) {
-      EXPECT_FALSE(ReadTextLine(file, line));
-    } else {
-      ASSERT_TRUE(ReadTextLine(file, line));
-      EXPECT_EQ(line, c.next);
-    }
-    CloseTextFile(file);
+    ExpectSkipThenLine(dir.Write("s.Hlp", c.source), [&](TextFile& file) { return SkipLinesNotStartingWith(file, c.first, 100); },
+                       c.skipped, c.next);
+  }
+}
+
+TEST(TextFile, SkipStopsAtTheLineThatHoldsAByte) {
+  struct Case {
+    std::string source;
+    long skipped;
+    const char* next;  // nullptr: the text has ended
+  };
+  std::string plain;
+  for (int i = 0; i < 50000; i++) plain += "a plain line of text, " + std::to_string(i % 10) + "\r\n";
+  const Case cases[] = {
+      {"a\r\nb\r\n", 1, "b"},
+      {"a\r\ncab\r\n", 1, "cab"},
+      {"b\r\n", 0, "b"},
+      {"a\r\nc\r\n", 2, nullptr},
+      {"a\rc\rqz\r\n", 2, "qz"},
+      {"a\n\nc\rz\r\n", 1, "z"},  // a lone LF is a character of a DOS file
+      {"one\ntwo\nfound: z\n", 2, "found: z"},
+      {"one\r\ntw\x1ao\r\nz\r\n", 1, "tw"},
+      {"one\r\n\x1a\r\nz\r\n", 1, nullptr},
+      {plain + "the last, b\r\n", 50000, "the last, b"},  // mapped, over many searches
+  };
+  TempDir dir;
+  const uint8_t any[3] = {'b', 'q', 'z'};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.source.substr(0, 40)));
+    ExpectSkipThenLine(dir.Write("s.Hlp", c.source), [&](TextFile& file) { return SkipLinesWithout(file, any, 100000); },
+                       c.skipped, c.next);
   }
 }
 
@@ -286,6 +350,7 @@ TEST(TextFile, RandomFilesAgreeWithTheModel) {
         ASSERT_EQ(ReadAll(name, bufferSize, long(skip)), Tail(expected, skip)) << "skip " << skip;
       }
       ExpectSkipsToHeaders(name, bufferSize, expected, rng);
+      ExpectSkipsToLinesHolding(name, bufferSize, expected, rng);
     }
   }
 }
@@ -540,6 +605,7 @@ TEST(TextFile, LargeFilesSkipOverTheirMapping) {
         ASSERT_EQ(ReadAll(name, HelpTextBufferSize, long(skip)), Tail(expected, skip)) << "skip " << skip;
       }
       ExpectSkipsToHeaders(name, HelpTextBufferSize, expected, rng);
+      ExpectSkipsToLinesHolding(name, HelpTextBufferSize, expected, rng);
     });
   }
 }

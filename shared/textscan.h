@@ -18,6 +18,13 @@ struct LineStartFound {
   bool ctrlZ;   // at is a byte 26
 };
 
+// Where a search for one of a few bytes stopped.
+struct ByteFound {
+  size_t at;    // offset of the first of the bytes or of a byte 26, or the run's length when there is neither
+  size_t ends;  // line-end bytes before at
+  bool ctrlZ;   // at is a byte 26
+};
+
 // One width's searches; eol is the line-end byte (CR, or LF in a Linux text file).
 struct TextScan {
   // The first eol or byte 26 in p[0..n).
@@ -27,6 +34,8 @@ struct TextScan {
   // From the line start pos: the next line start before end whose byte is first, stopping at a byte 26.
   // With CR line ends an LF right after a CR belongs to the line end; with LF ones a CR is a character.
   LineStartFound (*findLineStart)(const uint8_t* buf, size_t pos, size_t end, uint8_t first, uint8_t eol);
+  // The first of the three bytes any (or a byte 26) in p[0..n), and the eol bytes before it.
+  ByteFound (*findByteOf)(const uint8_t* p, size_t n, const uint8_t* any, uint8_t eol);
 };
 
 enum class TextScanWidth : uint8_t { Plain, Sse2, Avx2 };

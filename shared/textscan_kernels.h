@@ -115,6 +115,37 @@ LineStartFound FindLineStartIn(const uint8_t* buf, size_t pos, size_t end, uint8
 }
 
 template <class L>
+ByteFound FindByteOfIn(const uint8_t* p, size_t n, const uint8_t* any, uint8_t eol) {
+  const typename L::V ve = L::Splat(eol);
+  const typename L::V v0 = L::Splat(any[0]);
+  const typename L::V v1 = L::Splat(any[1]);
+  const typename L::V v2 = L::Splat(any[2]);
+  const typename L::V vz = L::Splat(ScanCtrlZ);
+  size_t count = 0;
+  size_t i = 0;
+  while (n - i >= L::Width) {
+    typename L::V acc = L::Zero();
+    for (int r = 0; r < GroupChunks && n - i >= L::Width; r++, i += L::Width) {
+      typename L::V v = L::Load(p + i);
+      uint32_t hits = L::Bits(L::Or(L::Or(L::Eq(v, v0), L::Eq(v, v1)), L::Or(L::Eq(v, v2), L::Eq(v, vz))));
+      if (hits) {
+        size_t k = i + size_t(__builtin_ctz(hits));
+        count += L::Sum(acc);
+        for (size_t j = i; j < k; j++) count += p[j] == eol;
+        return {k, count, p[k] == ScanCtrlZ};
+      }
+      acc = L::Count(acc, L::Eq(v, ve));
+    }
+    count += L::Sum(acc);
+  }
+  for (; i < n; i++) {
+    if (p[i] == any[0] || p[i] == any[1] || p[i] == any[2] || p[i] == ScanCtrlZ) return {i, count, p[i] == ScanCtrlZ};
+    count += p[i] == eol;
+  }
+  return {n, count, false};
+}
+
+template <class L>
 constexpr TextScan ScanOf() {
-  return TextScan{FindLineEndIn<L>, CountLineEndsIn<L>, FindLineStartIn<L>};
+  return TextScan{FindLineEndIn<L>, CountLineEndsIn<L>, FindLineStartIn<L>, FindByteOfIn<L>};
 }

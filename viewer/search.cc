@@ -9,6 +9,7 @@
 #include "console/keyboard.h"
 #include "console/runerror.h"
 #include "console/toolkit.h"
+#include "shared/cp437.h"
 #include "shared/helpsource.h"
 #include "shared/links.h"
 #include "shared/page.h"
@@ -173,6 +174,44 @@ bool HoldsMarker(const uint8_t* s, int n) {
 #endif
 }
 
+// The bytes a line is skipped unread without: one character of the text in both its cases, and
+// the "!" of a topic's end, which the search must see.
+struct SkipKey {
+  bool found = false;  // no character of the text is stored as it is read
+  uint8_t bytes[3];
+};
+
+// How common a character is in help text, from 0 (a blank); the rarest character of the text
+// makes the skips longest. Characters not listed are rarer than all of these.
+constexpr char CommonFirst[] = " etaoinsrhldcumfpgwybvk012.,-";
+
+int Commonness(uint8_t ch) {
+  const char* at = std::strchr(CommonFirst, ch);
+  return ch != 0 && at ? int(sizeof CommonFirst - (at - CommonFirst)) : 0;
+}
+
+// A line as read holds the text only if its stored bytes hold each character of it in one of
+// its cases: link markers are only taken out, and a DOS file is read byte for byte. A line read
+// from UTF-8 may hold a code page 437 character from 80h up or a stand-in's byte that its bytes do
+// not, so a Linux text file's key is an ASCII character that no stand-in gives.
+SkipKey ChooseSkipKey(const Needle& needle, bool linuxText) {
+  SkipKey key;
+  int best = 0;
+  for (int i = 0; i < needle.length; i++) {
+    const uint8_t small = needle.text[i];
+    const uint8_t capital = Fold.capital[small];
+    bool usable = true;
+    for (uint8_t form : {small, capital}) {
+      if (form == '\r' || form == '\n' || form == 26) usable = false;
+      if (linuxText && (form >= 0x80 || IsStandInByte(form))) usable = false;
+    }
+    if (!usable || (key.found && Commonness(small) >= best)) continue;
+    key = SkipKey{true, {small, capital, '!'}};
+    best = Commonness(small);
+  }
+  return key;
+}
+
 // A topic being looked for in the source: its body starts after line start.
 struct Pending {
   long start;
@@ -250,6 +289,8 @@ FileError SearchTopics(const TopicTable& table, uint16_t count, const std::strin
 
   TextFile file;
   if (FileError failure = OpenTextFile(file, helpStem + ".Hlp", buffer, HelpTextBufferSize)) return failure;
+  SkipKey key = ChooseSkipKey(needle, IsLinuxText(file));
+  long skips = 0, skippedLines = 0;  // by the key, since the last look at how well it does
   TextLineView view;
   long read = 0;         // lines read or skipped so far
   size_t next = 0;       // the first topic in order whose body has not begun
@@ -267,6 +308,22 @@ FileError SearchTopics(const TopicTable& table, uint16_t count, const std::strin
       read = order[next].start;
       if (AtEndOfText(file)) break;
       continue;
+    }
+    if (key.found) {
+      // The lines up to the next one with the key cannot hold the text; a topic that begins
+      // among them is taken in at the top of the loop.
+      long room = takenUntil - read;
+      if (next < order.size()) room = std::min(room, order[next].start - read);
+      long skipped = SkipLinesWithout(file, key.bytes, room);
+      read += skipped;
+      // A key that most lines hold costs more than it saves: the lines are read one by one.
+      skips++;
+      skippedLines += skipped;
+      if (skips == 256) {
+        key.found = skippedLines >= 4 * skips;
+        skips = skippedLines = 0;
+      }
+      if (skipped == room) continue;
     }
     if (!ReadTextLineView(file, view)) break;
     read++;

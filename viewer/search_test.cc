@@ -159,6 +159,65 @@ TEST(SearchTopics, ALinuxTextFileIsSearchedAsItsPagesRead) {
   EXPECT_EQ(Search(help, "FA\x80" "ADE"), (std::vector<Found>{{"Cafe", 1, 5, "the Fa\x87" "ade in UTF-8"}}));
 }
 
+// Lines without the text's rarest character are passed over unread: these are the lines where
+// the stored bytes and the line as read differ.
+TEST(SearchTopics, LinesPassedUnreadNeverHoldTheText) {
+  TempDirectory dir;
+  HelpFixture dos("Dos", {"##Links", "see @Topic0333@ here", "!#", "##Cedilla", "FA\x80" "ADE", "!#"});
+  // The same line numbers with LF line ends and UTF-8 text, where stand-ins and code page 437
+  // letters come from bytes that are not theirs.
+  HelpFixture lf("Lf", {"##Marks", "x", "x", "x", "!#"});
+  WriteFile("Lf.Hlp",
+            "##Marks\nCopyright \xC2\xA9 1992\nwell\xE2\x80\x94known\nthe Fa\xC3\xA7" "ade\n!#\n");
+  struct Case {
+    const char* what;
+    const HelpFixture& help;
+    std::string text;
+    std::vector<Found> expected;
+  };
+  const Case cases[] = {
+      {"across a link's start", dos, "see topic0333", {{"Links", 1, 1, "see Topic0333 here"}}},
+      {"across a link's end", dos, "0333 h", {{"Links", 1, 10, "see Topic0333 here"}}},
+      {"a code page 437 capital for a small letter", dos, "fa\x87" "ade", {{"Cedilla", 1, 1, "FA\x80" "ADE"}}},
+      {"a stand-in of three characters", lf, "(c) 1992", {{"Marks", 1, 11, "Copyright (c) 1992"}}},
+      {"a dash that is a stand-in", lf, "l-k", {{"Marks", 2, 4, "well-known"}}},
+      {"a letter read from UTF-8, in its other case", lf, "FA\x80" "ADE", {{"Marks", 3, 5, "the Fa\x87" "ade"}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(Search(c.help, c.text), c.expected);
+  }
+}
+
+// A help source large enough to be read through its mapping: each topic's match lies at another
+// offset from the blocks read, among lines that hold the text's rarest character but not the text.
+TEST(SearchTopics, MatchesAtEveryOffsetOfTheBlocksRead) {
+  TempDirectory dir;
+  constexpr int Topics = 120;
+  constexpr int Lines = 700;
+  std::vector<std::string> lines;
+  std::vector<Found> expected;
+  for (int t = 0; t < Topics; t++) {
+    std::string name = "T" + std::to_string(1000 + t);
+    lines.push_back("##" + name);
+    const int at = 1 + (t * 97) % Lines;
+    for (int n = 1; n <= Lines; n++) {
+      std::string line = n % 3 ? std::string(size_t(10 + (n * 7 + t) % 60), 'w') : "a jam jar";
+      if (n == at) line = std::string(size_t(t % 50), ' ') + "the JAZZ jars";
+      lines.push_back(line);
+    }
+    lines.push_back("!#");
+    expected.push_back({name, at, t % 50 + 5, std::string(size_t(t % 50), ' ') + "the JAZZ jars"});
+  }
+  HelpFixture help("Big", lines);
+  ASSERT_EQ(help.count, Topics);
+  EXPECT_EQ(Search(help, "jazz"), expected);
+  std::string lf;
+  for (const std::string& line : lines) lf += line + "\n";
+  WriteFile("Big.Hlp", lf);
+  EXPECT_EQ(Search(help, "jazz"), expected);
+}
+
 TEST(SearchTopics, TopicsPastTheIndexAreNotFound) {
   TempDirectory dir;
   std::vector<std::string> lines;
