@@ -47,15 +47,16 @@ void ListDirectory(const std::string& dir, Take take) {
 // The first entry of dir in byte order that equals part without regard to case; empty when none does.
 std::string MatchInDirectory(const std::string& dir, std::string_view part, DosNameCache* cache) {
   if (cache) {
-    auto [at, isNew] = cache->listings.try_emplace(dir);
-    if (isNew) {
+    auto emplaced = cache->listings.try_emplace(dir);
+    auto& listing = emplaced.first->second;
+    if (emplaced.second) {
       ListDirectory(dir, [&](std::string_view name) {
-        std::string& first = at->second[Folded(name)];
+        std::string& first = listing[Folded(name)];
         if (first.empty() || name < std::string_view(first)) first.assign(name);
       });
     }
-    auto match = at->second.find(Folded(part));
-    return match == at->second.end() ? std::string() : match->second;
+    auto match = listing.find(Folded(part));
+    return match == listing.end() ? std::string() : match->second;
   }
   std::string best;
   ListDirectory(dir, [&](std::string_view name) {
