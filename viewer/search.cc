@@ -225,8 +225,9 @@ struct LineMatch {
   int position;  // 0-based, -1 when the line does not hold the text
 };
 
-LineMatch MatchLine(uint8_t* s, int n, const Needle& needle) {
-  if (!MayHold(s, n, needle)) return {n, -1};
+// looked says that MayHold has already let the line through.
+LineMatch MatchLine(uint8_t* s, int n, const Needle& needle, bool looked) {
+  if (!looked && !MayHold(s, n, needle)) return {n, -1};
   if (HoldsMarker(s, n)) n = TakeOutLinkMarkers(s, n);
   return {n, FindFolded(s, n, needle)};
 }
@@ -335,9 +336,10 @@ FileError SearchTopics(const TopicTable& table, uint16_t count, const std::strin
     const int n = int(view.text.size());
     const uint8_t* text = reinterpret_cast<const uint8_t*>(view.text.data());
     // Most lines are let go by a look at the bytes where they lie, when 16 bytes more can be read there.
-    if (text >= buffer && text + n + 16 <= buffer + HelpTextBufferSize && !MayHold(text, n, needle)) continue;
+    const bool looked = text >= buffer && text + n + 16 <= buffer + HelpTextBufferSize;
+    if (looked && !MayHold(text, n, needle)) continue;
     std::memcpy(line, text, size_t(n));
-    LineMatch match = MatchLine(line, n, needle);
+    LineMatch match = MatchLine(line, n, needle, looked);
     if (match.position < 0) continue;
     takenUntil = 0;
     for (size_t i = firstOpen; i < next; i++) {
