@@ -200,7 +200,6 @@ class BenchBackend final : public ConsoleBackend {
   const bool keyClock_ = typed_ && std::strcmp(getenv("BENCH_TYPED"), "keyclock") == 0;
 };
 
-
 ColorMode ChosenColors() {
   const char* choice = getenv("BENCH_COLORS");
   if (choice && std::strcmp(choice, "truecolor") == 0) return ColorMode::TrueColor;
@@ -256,7 +255,8 @@ void LeaveTempDir(const std::filesystem::path& dir) {
 }
 
 // Writes stem.Hlp (CR LF lines) for topics given as (name, body lines) and stem.Hdx from it.
-void WriteHelpFiles(const std::string& stem, const std::vector<std::pair<std::string, std::vector<std::string>>>& topics) {
+void WriteHelpFiles(const std::string& stem,
+                    const std::vector<std::pair<std::string, std::vector<std::string>>>& topics) {
   {
     std::ofstream hlp(stem + ".Hlp", std::ios::binary);
     for (const auto& [name, body] : topics) {
@@ -284,8 +284,8 @@ std::vector<std::pair<std::string, std::vector<std::string>>> ChainTopics(int co
     body.push_back(TopicName(n % count + 1) + " comes next; see also @" + TopicName((n + 5) % count + 1) +
                    "@ for the cursor keys.");
     for (int j = 2; j <= lines; j++) {
-      std::string line = "Line " + std::to_string(j) + " of " + TopicName(n) +
-                         ": the page view shows 19 lines of 75 columns each";
+      std::string line =
+          "Line " + std::to_string(j) + " of " + TopicName(n) + ": the page view shows 19 lines of 75 columns each";
       if (j == 4) line += " ^Picture^";
       body.push_back(line.substr(0, 75));
     }
@@ -381,8 +381,8 @@ int OpenMode(const std::string& stem, int runs) {
   }
   std::vector<double> sorted = ms;
   std::sort(sorted.begin(), sorted.end());
-  std::printf("Enter -> last present of the page, %d runs: min %.2f  median %.2f  max %.2f ms (first %.2f)\n",
-              runs, sorted.front(), sorted[sorted.size() / 2], sorted.back(), ms.front());
+  std::printf("Enter -> last present of the page, %d runs: min %.2f  median %.2f  max %.2f ms (first %.2f)\n", runs,
+              sorted.front(), sorted[sorted.size() / 2], sorted.back(), ms.front());
   std::printf("bytes: Enter %zu in %d present(s); Esc %zu in %d present(s)\n", backend.costs[opens[0]].bytes,
               backend.costs[opens[0]].presents, backend.costs[closes[0]].bytes, backend.costs[closes[0]].presents);
   return 0;
@@ -408,8 +408,7 @@ int LevelsMode() {
               "new B peak");
   for (size_t n = 0; n < backend.samples.size(); n++) {
     const MemorySample& m = backend.samples[n];
-    std::printf("%-26s %10ld %10ld %12ld %12zu %12zu\n", at[n], m.vmHWM, m.vmRSS, m.maxRSS, m.newBytes,
-                m.peakNewBytes);
+    std::printf("%-26s %10ld %10ld %12ld %12zu %12zu\n", at[n], m.vmHWM, m.vmRSS, m.maxRSS, m.newBytes, m.peakNewBytes);
   }
   std::printf("held for the 8 open levels: %zd bytes\n",
               ssize_t(backend.samples[1].newBytes) - ssize_t(backend.samples[0].newBytes));
@@ -451,8 +450,8 @@ int SearchMode(const std::string& stem, const std::string& word, int runs) {
   for (size_t k : searches) ms.push_back((backend.costs[k + 1].keyNs - backend.costs[k].keyNs) / 1e6);
   std::vector<double> sorted = ms;
   std::sort(sorted.begin(), sorted.end());
-  std::printf("Enter -> results presented, %zu runs: min %.2f  median %.2f  max %.2f ms (first %.2f)\n",
-              ms.size(), sorted.front(), sorted[sorted.size() / 2], sorted.back(), ms.front());
+  std::printf("Enter -> results presented, %zu runs: min %.2f  median %.2f  max %.2f ms (first %.2f)\n", ms.size(),
+              sorted.front(), sorted[sorted.size() / 2], sorted.back(), ms.front());
   return 0;
 }
 
@@ -463,7 +462,8 @@ int main(int argc, char** argv) {
   if (mode == "keys" && argc == 2) return KeysMode();
   if (mode == "open" && (argc == 3 || argc == 4)) return OpenMode(argv[2], argc == 4 ? std::atoi(argv[3]) : 15);
   if (mode == "levels" && argc == 2) return LevelsMode();
-  if (mode == "search" && (argc == 4 || argc == 5)) return SearchMode(argv[2], argv[3], argc == 5 ? std::atoi(argv[4]) : 15);
+  if (mode == "search" && (argc == 4 || argc == 5))
+    return SearchMode(argv[2], argv[3], argc == 5 ? std::atoi(argv[4]) : 15);
   std::fprintf(stderr, "usage: viewer_bench keys | open STEM [RUNS] | levels | search STEM WORD [RUNS]\n");
   return 2;
 }

@@ -76,13 +76,13 @@ struct SourceHeader {
 };
 
 struct OpenPage {
-  long header = 0;                  // line of the topic's header; body line k is line header + k
+  long header = 0;  // line of the topic's header; body line k is line header + k
   const SourceHeader* topic = nullptr;
-  int links = 0;                    // links collected so far from its first 25 lines
-  bool runsOn = false;              // a later header was met before "!#"
-  size_t noEndSlot = NoSlot;        // for "has no !#", at the header
-  size_t pastShownSlot = NoSlot;    // for lines past 19, at body line 20
-  size_t pastHeldSlot = NoSlot;     // for lines past 25, at body line 26
+  int links = 0;                  // links collected so far from its first 25 lines
+  bool runsOn = false;            // a later header was met before "!#"
+  size_t noEndSlot = NoSlot;      // for "has no !#", at the header
+  size_t pastShownSlot = NoSlot;  // for lines past 19, at body line 20
+  size_t pastHeldSlot = NoSlot;   // for lines past 25, at body line 26
 };
 
 // A word of "@" links, as looked up: filled with spaces to 30.
@@ -101,8 +101,8 @@ size_t HashLinkWord(const char* word) {
     return x;
   };
   static_assert(TopicNameLength == 30, "a word is read as the pieces at 0, 8, 16 and 22");
-  uint64_t h = (piece(0) * 0x9E3779B97F4A7C15u) ^ (piece(8) * 0xC2B2AE3D27D4EB4Fu) ^
-               (piece(16) * 0x165667B19E3779F9u) ^ (piece(22) * 0xD6E8FEB86659FD93u);
+  uint64_t h = (piece(0) * 0x9E3779B97F4A7C15u) ^ (piece(8) * 0xC2B2AE3D27D4EB4Fu) ^ (piece(16) * 0x165667B19E3779F9u) ^
+               (piece(22) * 0xD6E8FEB86659FD93u);
   h = (h ^ (h >> 29)) * 0x9E3779B97F4A7C15u;
   return size_t(h ^ (h >> 32));
 }
@@ -119,20 +119,20 @@ struct Checker {
   TextStore* texts = nullptr;
 
   // Findings come in streams, each in line order, merged at the end.
-  std::vector<Finding> sourceTop;   // about the source as a whole
-  std::deque<Finding> scan;         // found while reading the source
-  std::deque<TopicLink> pendingLinks;   // "@" links, resolved once every topic is known
-  std::vector<Finding> unindexed;   // topics missing from the index
+  std::vector<Finding> sourceTop;      // about the source as a whole
+  std::deque<Finding> scan;            // found while reading the source
+  std::deque<TopicLink> pendingLinks;  // "@" links, resolved once every topic is known
+  std::vector<Finding> unindexed;      // topics missing from the index
   std::vector<Finding> indexFindings;
   std::vector<Finding> settingsFindings;
 
-  std::deque<SourceHeader> headers;                          // every header, in line order
-  std::unordered_map<std::string_view, long> firstLineOf;    // name -> line of its first header
-  std::unordered_set<std::string_view> indexedNames;         // names of the first 512 headers
-  std::vector<OpenPage> open;                                // pages begun since the last "!#"
-  long heldUntil = 0;  // the last line that an open page holds (26th body line): past it none counts
-  std::vector<LinkWord> linkWords;       // each word of "@" links once, by its number
-  std::vector<uint32_t> linkWordSlots;   // open addressing on HashLinkWord: number + 1, 0 when free
+  std::deque<SourceHeader> headers;                        // every header, in line order
+  std::unordered_map<std::string_view, long> firstLineOf;  // name -> line of its first header
+  std::unordered_set<std::string_view> indexedNames;       // names of the first 512 headers
+  std::vector<OpenPage> open;                              // pages begun since the last "!#"
+  long heldUntil = 0;                   // the last line that an open page holds (26th body line): past it none counts
+  std::vector<LinkWord> linkWords;      // each word of "@" links once, by its number
+  std::vector<uint32_t> linkWordSlots;  // open addressing on HashLinkWord: number + 1, 0 when free
   // Texts of the findings that come by the thousand, by their number.
   std::string_view wideText[MaxLineLength + 1];
   std::string_view secondText[5][MaxLineLength + 1];
@@ -145,9 +145,9 @@ struct Checker {
   bool settingsFromFile = false;
   std::string pictureDir;  // as a path of this system
   PictureDirState pictureDirState = PictureDirUsable;
-  bool sawPictures = false;  // a "^" or byte-146 link
-  bool sawPicture = false;   // a "^" link
-  bool sawAnimation = false; // a byte-146 link
+  bool sawPictures = false;   // a "^" or byte-146 link
+  bool sawPicture = false;    // a "^" link
+  bool sawAnimation = false;  // a byte-146 link
   std::unordered_map<std::string, bool> fileExists;
   DosNameCache dosNames;
 
@@ -262,7 +262,8 @@ bool Checker::ReadSource() {
   const bool linuxText = IsLinuxText(file);
   if (linuxText) {
     Add(sourceTop, SourceFile, 0, NoteLevel,
-        "a Linux text file (LF line ends, no CR in its first 18432 bytes): each line in UTF-8 is read as code page 437");
+        "a Linux text file (LF line ends, no CR in its first 18432 bytes): each line in UTF-8 is read as code page "
+        "437");
   }
   TextLineView view;
   long n = 0;
@@ -291,7 +292,8 @@ bool Checker::ReadSource() {
     if (bytes & LineFeeds) {
       size_t lf = line.find('\n');
       if (lf != std::string_view::npos) {
-        Add(scan, SourceFile, n, WarningLevel, "line feed without a carriage return at column ", Number{(long long)lf + 1},
+        Add(scan, SourceFile, n, WarningLevel, "line feed without a carriage return at column ",
+            Number{(long long)lf + 1},
             ": lines end with CR LF, so this line runs on to the next CR (convert with unix2dos)");
       }
     }
@@ -320,8 +322,9 @@ bool Checker::ReadSource() {
           sawUtf8 = true;
           const std::string name = Visible(sourceName);
           // Transliterated, and replaced only when the whole conversion succeeded.
-          Add(scan, SourceFile, n, NoteLevel, "convert the file to code page 437 with: iconv -f UTF-8 -t CP437//TRANSLIT -o ",
-              name, ".437 ", name, " && mv ", name, ".437 ", name, " (or end its lines with LF alone, and its UTF-8 is read as such)");
+          Add(scan, SourceFile, n, NoteLevel,
+              "convert the file to code page 437 with: iconv -f UTF-8 -t CP437//TRANSLIT -o ", name, ".437 ", name,
+              " && mv ", name, ".437 ", name, " (or end its lines with LF alone, and its UTF-8 is read as such)");
         }
       }
     }
@@ -406,8 +409,8 @@ void Checker::CheckBodyLine(long n, std::string_view line, int bytes) {
                   ", is not collected: its markers show on the page");
       }
       if (ll.markers[k] % 2 == 1) {
-        AddCached(unpairedText[k][ll.lastColumn[k]], n, WarningLevel, "unpaired ", MarkerLabel(k),
-                  " marker at column ", Number{ll.lastColumn[k]}, " shows on the page");
+        AddCached(unpairedText[k][ll.lastColumn[k]], n, WarningLevel, "unpaired ", MarkerLabel(k), " marker at column ",
+                  Number{ll.lastColumn[k]}, " shows on the page");
       }
     }
     for (int i = 1; i <= ll.count; ++i) CheckLink(n, ll, i);
@@ -427,9 +430,9 @@ void Checker::CountHeldLine(long n, int links) {
     if (bodyLine > MaxPageLines) continue;
     for (int i = 1; i <= links; ++i) {
       if (++page.links > MaxRelatedItems) {
-        Add(scan, SourceFile, n, WarningLevel, MarkerLabel(ll.itemKind[i]), " link ",
-            Name{WordOf(ll.items[i])}, " is the ", Nth{page.links}, " link on the page of topic ",
-            Name{page.topic->name}, ", which collects ", Number{MaxRelatedItems}, ": it is dropped");
+        Add(scan, SourceFile, n, WarningLevel, MarkerLabel(ll.itemKind[i]), " link ", Name{WordOf(ll.items[i])},
+            " is the ", Nth{page.links}, " link on the page of topic ", Name{page.topic->name}, ", which collects ",
+            Number{MaxRelatedItems}, ": it is dropped");
       }
     }
   }
@@ -441,8 +444,8 @@ void Checker::CheckLink(long n, const LineLinks& ll, int i) {
   std::string_view word = WordOf(item);
   Name shown{word};
   if (ll.rawLength[i] > TopicNameLength) {
-    Add(scan, SourceFile, n, WarningLevel, MarkerLabel(kind), " link word at column ", Number{ll.openColumn[i]},
-        " is ", Number{ll.rawLength[i]}, " characters long: only its first ", Number{TopicNameLength}, " are used");
+    Add(scan, SourceFile, n, WarningLevel, MarkerLabel(kind), " link word at column ", Number{ll.openColumn[i]}, " is ",
+        Number{ll.rawLength[i]}, " characters long: only its first ", Number{TopicNameLength}, " are used");
   }
   switch (kind) {
     case RelatedTopic: {
@@ -557,8 +560,7 @@ void Checker::ResolveTopicLinks() {
   }
   if (sawPictures && pictureDirState != PictureDirUsable) {
     Add(settingsFindings, SettingsFile, 0, ErrorLevel, "picture directory ", Quote{settings.PictureDir.Str()},
-        pictureDirState == PictureDirOnDrive ? " names a drive, which this system does not have"
-                                             : " does not exist",
+        pictureDirState == PictureDirOnDrive ? " names a drive, which this system does not have" : " does not exist",
         ": the viewer stops at the first picture or animation");
   }
   if (pictureDirState == PictureDirUsable) {
@@ -587,8 +589,8 @@ void Checker::CheckProgram(const char* what, uint8_t kind, const std::string& pr
     why = ", is not an executable file";
   }
   if (!why) return;
-  Add(settingsFindings, SettingsFile, 0, WarningLevel, "the ", what, " ", Quote{program}, ", started as ",
-      Quote{path}, why, shows, "; Alt-S in the topic menu sets it up");
+  Add(settingsFindings, SettingsFile, 0, WarningLevel, "the ", what, " ", Quote{program}, ", started as ", Quote{path},
+      why, shows, "; Alt-S in the topic menu sets it up");
 }
 
 void Checker::CheckIndex() {
@@ -601,9 +603,8 @@ void Checker::CheckIndex() {
   }
   std::vector<uint8_t> bytes = ReadBytes(indexName, SIZE_MAX);
   if (bytes.size() % TopicEntryBytes != 0) {
-    Add(indexFindings, IndexFile, 0, ErrorLevel, Number{(long long)bytes.size()},
-        " bytes are not a whole number of ", Number{TopicEntryBytes},
-        "-byte records: the viewer stops with run-time error 100", rerun);
+    Add(indexFindings, IndexFile, 0, ErrorLevel, Number{(long long)bytes.size()}, " bytes are not a whole number of ",
+        Number{TopicEntryBytes}, "-byte records: the viewer stops with run-time error 100", rerun);
     return;
   }
   size_t records = bytes.size() / TopicEntryBytes;
@@ -623,12 +624,11 @@ void Checker::CheckIndex() {
     auto at = std::lower_bound(headers.begin(), headers.end(), long(entry.LineNo),
                                [](const SourceHeader& h, long line) { return h.line < line; });
     if (at == headers.end() || at->line != entry.LineNo) {
-      Add(indexFindings, IndexFile, long(r), ErrorLevel, "entry ", Name{name}, " points to line ",
-          Number{entry.LineNo}, ", which is not a topic header: the viewer would show the wrong page", rerun);
+      Add(indexFindings, IndexFile, long(r), ErrorLevel, "entry ", Name{name}, " points to line ", Number{entry.LineNo},
+          ", which is not a topic header: the viewer would show the wrong page", rerun);
     } else if (at->name != name) {
-      Add(indexFindings, IndexFile, long(r), ErrorLevel, "entry ", Name{name}, " points to line ",
-          Number{entry.LineNo}, ", the header of topic ", Name{at->name},
-          ": the viewer would show the wrong page", rerun);
+      Add(indexFindings, IndexFile, long(r), ErrorLevel, "entry ", Name{name}, " points to line ", Number{entry.LineNo},
+          ", the header of topic ", Name{at->name}, ": the viewer would show the wrong page", rerun);
     }
     names.insert(name);
     previous = std::move(name);
@@ -636,8 +636,8 @@ void Checker::CheckIndex() {
   size_t indexed = std::min(headers.size(), size_t(MaxTopics));
   for (size_t i = 0; i < indexed; ++i) {
     if (!names.count(headers[i].name)) {
-      Add(unindexed, SourceFile, headers[i].line, ErrorLevel, "topic ", Name{headers[i].name},
-          " is not in the index", rerun);
+      Add(unindexed, SourceFile, headers[i].line, ErrorLevel, "topic ", Name{headers[i].name}, " is not in the index",
+          rerun);
     }
   }
 }
@@ -705,7 +705,6 @@ int FindUtf8Sequence(std::string_view line, int& length) {
   length = first < 0 ? 0 : firstLength;
   return first;
 }
-
 
 void CheckHelpFile(const std::string& stem, TextStore& texts, const FindingSink& sink) {
   Checker checker;

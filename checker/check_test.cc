@@ -11,10 +11,10 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "indexer/indexing.h"
 #include "console/platform.h"
 #include "console/process.h"
 #include "console/visible.h"
+#include "indexer/indexing.h"
 #include "shared/dospath.h"
 #include "shared/file_testing.h"
 #include "shared/helpsource.h"
@@ -120,16 +120,23 @@ struct SourceCase {
 TEST_F(CheckerTest, FindingsOfTheSource) {
   const std::string w30 = Repeat("W", 30);
   std::vector<SourceCase> cases = {
-      {"clean help", CrLfText({"Outside text is ignored: @ ^ ~ caf\xC3\xA9", "##Intro", "Welcome. See @Usage@ or Usage.",
-                             "!#", "##Usage", "Type a word.", "!#"}),
-       {}, 0},
-      {"duplicate names", CrLfText({"##A", "x", "!#", "##A", "y", "!#"}),
+      {"clean help",
+       CrLfText({"Outside text is ignored: @ ^ ~ caf\xC3\xA9", "##Intro", "Welcome. See @Usage@ or Usage.", "!#",
+                 "##Usage", "Type a word.", "!#"}),
+       {},
+       0},
+      {"duplicate names",
+       CrLfText({"##A", "x", "!#", "##A", "y", "!#"}),
        {"Help.Hlp:4: warning: topic \"A\" is also defined on line 1: word lookup and links reach only one of them"},
        1},
-      {"no topic end before the next topic", CrLfText({"##A", "x", "##B", "y", "!#"}),
-       {"Help.Hlp:1: warning: topic \"A\" has no \"!#\": its page runs on into topic \"B\" (line 3)"}, 1},
-      {"no topic end at the end of the file", CrLfText({"##A", "x", "!# "}),
-       {"Help.Hlp:1: warning: topic \"A\" has no \"!#\": its page runs on to the end of the file"}, 1},
+      {"no topic end before the next topic",
+       CrLfText({"##A", "x", "##B", "y", "!#"}),
+       {"Help.Hlp:1: warning: topic \"A\" has no \"!#\": its page runs on into topic \"B\" (line 3)"},
+       1},
+      {"no topic end at the end of the file",
+       CrLfText({"##A", "x", "!# "}),
+       {"Help.Hlp:1: warning: topic \"A\" has no \"!#\": its page runs on to the end of the file"},
+       1},
       {"19 lines fit the frame", PageOf(19), {}, 0},
       {"20 lines",
        PageOf(20),
@@ -141,10 +148,13 @@ TEST_F(CheckerTest, FindingsOfTheSource) {
         "Help.Hlp:1002: warning: page of topic \"Long\" has 1001 lines: lines past 1000 are dropped"},
        1},
       {"a line of 75 columns, and one that is 75 once its markers are out",
-       CrLfText({"##A", Repeat("x", 75), Repeat("y", 70) + " @A@", "!#"}), {}, 0},
+       CrLfText({"##A", Repeat("x", 75), Repeat("y", 70) + " @A@", "!#"}),
+       {},
+       0},
       {"a line of 76 columns",
        CrLfText({"##A", Repeat("x", 76), "!#"}),
-       {"Help.Hlp:2: warning: line is 76 columns wide on the page, which has room for 75: it runs past the frame"}, 1},
+       {"Help.Hlp:2: warning: line is 76 columns wide on the page, which has room for 75: it runs past the frame"},
+       1},
       {"names word lookup cannot reach are notes",
        CrLfText({"##Two Words", "!#", "## Lead", "!#", "##", "!#", "##(x)-[y]{z}_09", "!#", "##.Dot", "!#"}),
        {"Help.Hlp:1: note: topic name \"Two Words\" holds \" \" at position 4, which is not a word character: word "
@@ -157,7 +167,8 @@ TEST_F(CheckerTest, FindingsOfTheSource) {
        0},
       {"more than 512 topics",
        ManyTopics(514, "@T513@ @T512@"),
-       {"Help.Hlp:2: warning: second \"@\" link on the line, at column 8, is not collected: its markers show on the page",
+       {"Help.Hlp:2: warning: second \"@\" link on the line, at column 8, is not collected: its markers show on the "
+        "page",
         "Help.Hlp:2: error: \"@\" link \"T513\" names a topic that the index drops (past the first 512)",
         "Help.Hlp:1026: warning: topic \"T513\" is the 513th topic: the index holds the first 512, so it is dropped",
         "Help.Hlp:1028: warning: topic \"T514\" is the 514th topic: the index holds the first 512, so it is dropped"},
@@ -169,18 +180,24 @@ TEST_F(CheckerTest, FindingsOfTheSource) {
         "Help.Hlp:1030: warning: topic \"Late\" is the 515th topic: the index holds the first 512, so it is dropped",
         "Help.Hlp:1031: error: \"@\" link \"T513\" names a topic that the index drops (past the first 512)"},
        2},
-      {"links to topics above and below them", CrLfText({"##A", "@B@", "!#", "##B", "@A@", "@Gone@", "!#"}),
-       {"Help.Hlp:6: error: \"@\" link \"Gone\" names no topic"}, 2},
-      {"no topics at all", CrLfText({"just text", "!#"}),
-       {"Help.Hlp: warning: no line starts with \"#\": the help has no topics"}, 1},
-      {"a link to no topic", CrLfText({"##A", "See @Nowhere@ and @a@.", "!#"}),
+      {"links to topics above and below them",
+       CrLfText({"##A", "@B@", "!#", "##B", "@A@", "@Gone@", "!#"}),
+       {"Help.Hlp:6: error: \"@\" link \"Gone\" names no topic"},
+       2},
+      {"no topics at all",
+       CrLfText({"just text", "!#"}),
+       {"Help.Hlp: warning: no line starts with \"#\": the help has no topics"},
+       1},
+      {"a link to no topic",
+       CrLfText({"##A", "See @Nowhere@ and @a@.", "!#"}),
        {"Help.Hlp:2: warning: second \"@\" link on the line, at column 19, is not collected: its markers show on the "
         "page",
         "Help.Hlp:2: error: \"@\" link \"Nowhere\" names no topic"},
        2},
       {"a link word of 31 characters",
        CrLfText({"##" + w30 + "X", "see @" + w30 + "X@", "!#"}),
-       {"Help.Hlp:2: warning: \"@\" link word at column 5 is 31 characters long: only its first 30 are used"}, 1},
+       {"Help.Hlp:2: warning: \"@\" link word at column 5 is 31 characters long: only its first 30 are used"},
+       1},
       {"eleven links on a page",
        CrLfText({"##A", "@A@", "@A@", "@A@", "@A@", "@A@", "@A@", "@A@", "@A@", "@A@", "@A@", "@A@ ~~", "!#"}),
        {"Help.Hlp:12: warning: \"~\" link \"\" names no help file: the second viewer stops with its command-line "
@@ -224,7 +241,8 @@ TEST_F(CheckerTest, FindingsOfTheSource) {
         "Help.Hlp:6: warning: help file \"Other.Hdx\" of \"~\" link \"Other\" is missing"},
        1},
       {"UTF-8 text, and code page 437 text that is not",
-       CrLfText({"##A", "Caf\xC3\xA9 and \xE2\x80\x94", "Caf\x82 \xC9\xCD\xBB, caf\xC3\xA9 among code page 437", "\xF0\x9F\x98\x80", "!#"}),
+       CrLfText({"##A", "Caf\xC3\xA9 and \xE2\x80\x94", "Caf\x82 \xC9\xCD\xBB, caf\xC3\xA9 among code page 437",
+                 "\xF0\x9F\x98\x80", "!#"}),
        {"Help.Hlp:2: warning: bytes C3 A9 at column 4 look like UTF-8 text, but help files are code page 437",
         "Help.Hlp:2: note: convert the file to code page 437 with: iconv -f UTF-8 -t CP437//TRANSLIT -o Help.Hlp.437 "
         "Help.Hlp && mv Help.Hlp.437 Help.Hlp (or end its lines with LF alone, and its UTF-8 is read as such)",
@@ -249,7 +267,13 @@ TEST_F(CheckerTest, FindingsOfTheSource) {
        {"Help.Hlp:2: warning: line feed without a carriage return at column 9: lines end with CR LF, so this line "
         "runs on to the next CR (convert with unix2dos)"},
        1},
-      {"names are shown with unprintable bytes escaped", CrLfText({"##A\\\x1B" "B", "!#", "##A\\\x1B" "B", "!#"}),
+      {"names are shown with unprintable bytes escaped",
+       CrLfText({"##A\\\x1B"
+                 "B",
+                 "!#",
+                 "##A\\\x1B"
+                 "B",
+                 "!#"}),
        {"Help.Hlp:1: note: topic name \"A\\x5C\\x1BB\" holds \"\\x5C\" at position 2, which is not a word character: "
         "word lookup cannot reach it, only a \"@\" link can",
         "Help.Hlp:3: warning: topic \"A\\x5C\\x1BB\" is also defined on line 1: word lookup and links reach only one "
@@ -302,9 +326,13 @@ struct PictureCase {
 
 TEST_F(CheckerTest, PicturesAndAnimations) {
   std::vector<PictureCase> cases = {
-      {"files present in the picture directory", "pics",
-       CrLfText({"##A", "^There^ \x92Spin\x92", "^There and more^", "^Therefore^", "!#"}), {}, 0},
-      {"files missing from the picture directory", "pics",
+      {"files present in the picture directory",
+       "pics",
+       CrLfText({"##A", "^There^ \x92Spin\x92", "^There and more^", "^Therefore^", "!#"}),
+       {},
+       0},
+      {"files missing from the picture directory",
+       "pics",
        CrLfText({"##A", "^Logo^ \x92Whirl\x92", "^Logo.gif^", "!#"}),
        {"Help.Hlp:2: warning: picture \"Logo.GIF\" of \"^\" link \"Logo\" is not in the picture directory \"pics\"",
         "Help.Hlp:2: warning: animation \"Whirl.GL\" of byte-146 link \"Whirl\" is not in the picture directory "
@@ -312,27 +340,37 @@ TEST_F(CheckerTest, PicturesAndAnimations) {
         "Help.Hlp:3: warning: picture \"Logo.gif.GIF\" of \"^\" link \"Logo.gif\" is not in the picture directory "
         "\"pics\""},
        1},
-      {"a DOS path with backslashes", "pics\\sub", CrLfText({"##A", "^Deep^ ^There^", "^There^", "!#"}),
+      {"a DOS path with backslashes",
+       "pics\\sub",
+       CrLfText({"##A", "^Deep^ ^There^", "^There^", "!#"}),
        {"Help.Hlp:2: warning: second \"^\" link on the line, at column 8, is not collected: its markers show on the "
         "page",
         "Help.Hlp:3: warning: picture \"There.GIF\" of \"^\" link \"There\" is not in the picture directory "
         "\"pics/sub\""},
        1},
-      {"an empty picture directory is the current one", "", CrLfText({"##A", "^Here^ ^^", "!#"}),
+      {"an empty picture directory is the current one",
+       "",
+       CrLfText({"##A", "^Here^ ^^", "!#"}),
        {"Help.Hlp:2: warning: second \"^\" link on the line, at column 8, is not collected: its markers show on the "
         "page"},
        1},
-      {"no settings file: the default directory \\ is /", nullptr, CrLfText({"##A", "^NoSuchPicture^", "!#"}),
+      {"no settings file: the default directory \\ is /",
+       nullptr,
+       CrLfText({"##A", "^NoSuchPicture^", "!#"}),
        {"Help.Hlp:2: warning: picture \"NoSuchPi.GIF\" of \"^\" link \"NoSuchPicture\" is not in the default picture "
         "directory \"/\"",
         "Quendrix.QX: warning: the GIF viewer \"VPIC.EXE\", started as \"/VPIC.EXE\", does not exist: the viewer "
         "shows no picture; Alt-S in the topic menu sets it up"},
        1},
-      {"a picture directory that does not exist", "nowhere", CrLfText({"##A", "^Logo^", "!#"}),
+      {"a picture directory that does not exist",
+       "nowhere",
+       CrLfText({"##A", "^Logo^", "!#"}),
        {"Quendrix.QX: error: picture directory \"nowhere\" does not exist: the viewer stops at the first picture or "
         "animation"},
        2},
-      {"a picture directory on a drive", "C:\\PICS", CrLfText({"##A", "\x92Spin\x92", "!#"}),
+      {"a picture directory on a drive",
+       "C:\\PICS",
+       CrLfText({"##A", "\x92Spin\x92", "!#"}),
        {"Quendrix.QX: error: picture directory \"C:\\x5CPICS\" names a drive, which this system does not have: the "
         "viewer stops at the first picture or animation"},
        2},
@@ -372,20 +410,37 @@ TEST_F(CheckerTest, PictureAndAnimationPrograms) {
       {"both programs in the picture directory", "show", "bin\\play", both, {}},
       {"found without regard to case", "SHOW", "BIN\\PLAY", both, {}},
       {"an absolute path", "/bin/true", "/bin/true", both, {}},
-      {"missing programs", "gone", "bin\\gone", both,
+      {"missing programs",
+       "gone",
+       "bin\\gone",
+       both,
        {"Quendrix.QX: warning: the GIF viewer \"gone\", started as \"pics/gone\", does not exist: the viewer shows "
-        "no picture" + noneShown,
+        "no picture" +
+            noneShown,
         "Quendrix.QX: warning: the animation program \"bin\\x5Cgone\", started as \"pics/bin/gone\", does not exist: "
-        "the viewer plays no animation" + noneShown}},
-      {"a program beside the viewer, not in the picture directory", "here", "bin\\play", both,
+        "the viewer plays no animation" +
+            noneShown}},
+      {"a program beside the viewer, not in the picture directory",
+       "here",
+       "bin\\play",
+       both,
        {"Quendrix.QX: warning: the GIF viewer \"here\", started as \"pics/here\", does not exist: the viewer shows "
-        "no picture" + noneShown}},
-      {"not executable, and a directory", "plain", "bin", both,
+        "no picture" +
+        noneShown}},
+      {"not executable, and a directory",
+       "plain",
+       "bin",
+       both,
        {"Quendrix.QX: warning: the GIF viewer \"plain\", started as \"pics/plain\", is not an executable file: the "
-        "viewer shows no picture" + noneShown,
+        "viewer shows no picture" +
+            noneShown,
         "Quendrix.QX: warning: the animation program \"bin\", started as \"pics/bin\", is not an executable file: the "
-        "viewer plays no animation" + noneShown}},
-      {"no program set", "", "gone", pictureOnly,
+        "viewer plays no animation" +
+            noneShown}},
+      {"no program set",
+       "",
+       "gone",
+       pictureOnly,
        {"Quendrix.QX: warning: no GIF viewer is set: the viewer shows no picture" + noneShown}},
       {"a help without pictures needs no program", "gone", "gone", CrLfText({"##A", "x", "!#"}), {}},
   };
@@ -439,21 +494,32 @@ TEST_F(CheckerTest, FindingsOfTheIndex) {
   std::string source = CrLfText({"##B", "!#", "##A", "!#", "##C", "!#"});
   std::vector<IndexCase> cases = {
       {"up to date", source, IndexBytes({{"A", 3}, {"B", 1}, {"C", 5}}), {}, 0},
-      {"empty index of a help without topics", CrLfText({"text"}), "",
-       {"Help.Hlp: warning: no line starts with \"#\": the help has no topics"}, 1},
-      {"not a whole number of records", source, IndexBytes({{"A", 3}}) + "x",
+      {"empty index of a help without topics",
+       CrLfText({"text"}),
+       "",
+       {"Help.Hlp: warning: no line starts with \"#\": the help has no topics"},
+       1},
+      {"not a whole number of records",
+       source,
+       IndexBytes({{"A", 3}}) + "x",
        {"Help.Hdx: error: 36 bytes are not a whole number of 35-byte records: the viewer stops with run-time error "
         "100: run quenbild Help"},
        2},
-      {"not sorted", source, IndexBytes({{"B", 1}, {"A", 3}, {"C", 5}}),
+      {"not sorted",
+       source,
+       IndexBytes({{"B", 1}, {"A", 3}, {"C", 5}}),
        {"Help.Hdx:2: error: entry \"A\" is out of order after \"B\": the viewer's search can miss topics: run quenbild "
         "Help"},
        2},
-      {"lower case sorts after upper case", CrLfText({"##a", "!#", "##B", "!#"}), IndexBytes({{"a", 1}, {"B", 3}}),
+      {"lower case sorts after upper case",
+       CrLfText({"##a", "!#", "##B", "!#"}),
+       IndexBytes({{"a", 1}, {"B", 3}}),
        {"Help.Hdx:2: error: entry \"B\" is out of order after \"a\": the viewer's search can miss topics: run quenbild "
         "Help"},
        2},
-      {"a line was added above the topics", "new line\r\n" + source, IndexBytes({{"A", 3}, {"B", 1}, {"C", 5}}),
+      {"a line was added above the topics",
+       "new line\r\n" + source,
+       IndexBytes({{"A", 3}, {"B", 1}, {"C", 5}}),
        {"Help.Hdx:1: error: entry \"A\" points to line 3, which is not a topic header: the viewer would show the wrong "
         "page: run quenbild Help",
         "Help.Hdx:2: error: entry \"B\" points to line 1, which is not a topic header: the viewer would show the wrong "
@@ -461,15 +527,22 @@ TEST_F(CheckerTest, FindingsOfTheIndex) {
         "Help.Hdx:3: error: entry \"C\" points to line 5, which is not a topic header: the viewer would show the wrong "
         "page: run quenbild Help"},
        2},
-      {"an entry on the header of another topic", source, IndexBytes({{"A", 1}, {"B", 3}, {"C", 5}}),
+      {"an entry on the header of another topic",
+       source,
+       IndexBytes({{"A", 1}, {"B", 3}, {"C", 5}}),
        {"Help.Hdx:1: error: entry \"A\" points to line 1, the header of topic \"B\": the viewer would show the wrong "
         "page: run quenbild Help",
         "Help.Hdx:2: error: entry \"B\" points to line 3, the header of topic \"A\": the viewer would show the wrong "
         "page: run quenbild Help"},
        2},
-      {"a topic that is not in the index", source, IndexBytes({{"A", 3}, {"B", 1}}),
-       {"Help.Hlp:5: error: topic \"C\" is not in the index: run quenbild Help"}, 2},
-      {"an entry past the end of the source", source, IndexBytes({{"A", 3}, {"B", 1}, {"C", 5}, {"D", 99}}),
+      {"a topic that is not in the index",
+       source,
+       IndexBytes({{"A", 3}, {"B", 1}}),
+       {"Help.Hlp:5: error: topic \"C\" is not in the index: run quenbild Help"},
+       2},
+      {"an entry past the end of the source",
+       source,
+       IndexBytes({{"A", 3}, {"B", 1}, {"C", 5}, {"D", 99}}),
        {"Help.Hdx:4: error: entry \"D\" points to line 99, which is not a topic header: the viewer would show the "
         "wrong page: run quenbild Help"},
        2},
@@ -486,7 +559,8 @@ TEST_F(CheckerTest, MissingFiles) {
   EXPECT_EQ(CheckExitCode(none), 2);
 
   fs::create_directory("Dir.Hlp");
-  EXPECT_EQ(Lines(CheckHelpFile("Dir")), std::vector<std::string>{"Dir.Hlp: error: cannot be read as a help source file"});
+  EXPECT_EQ(Lines(CheckHelpFile("Dir")),
+            std::vector<std::string>{"Dir.Hlp: error: cannot be read as a help source file"});
 
   WriteFile("Help.Hlp", CrLfText({"##A", "!#"}));
   CheckReport noIndex = CheckHelpFile("Help");
@@ -513,9 +587,11 @@ TEST_F(CheckerTest, FilesThatAreNoRegularFilesAreNeverRead) {
   const std::string source = CrLfText({"##A", "x", "!#"});
   const std::vector<Case> cases = {
       {"source", "Help.Hlp", {"Help.Hlp: error: cannot be read as a help source file"}},
-      {"index", "Help.Hdx",
+      {"index",
+       "Help.Hdx",
        {"Help.Hdx: error: the index cannot be read, so the viewer does not start: run quenbild Help"}},
-      {"settings file", SettingsFileName,
+      {"settings file",
+       SettingsFileName,
        {"Quendrix.QX: error: the settings file cannot be read: the viewer stops at start"}},
   };
   for (const Case& c : cases) {
@@ -574,10 +650,18 @@ TEST_F(CheckerTest, AgreesWithTheViewersRules) {
     std::string link;
   };
   const PictureCase pictures[] = {
-      {"pics", "^Sunset^"},      {"pics\\", "^Panoramaview^"}, {"pics", "^Sunrise^"},
-      {"pics\\sub", "\x92two words\x92"}, {"pics/sub", "\x92two\x92"},   {"", "^Here^"},
-      {"", "^Sunset^"},          {"C:\\PICS", "^Sunset^"},     {"c:", "^Here^"},
-      {"1:", "^Here^"},          {"nowhere", "^Sunset^"},      {"pics\\Sunset.GIF", "^Sunset^"},
+      {"pics", "^Sunset^"},
+      {"pics\\", "^Panoramaview^"},
+      {"pics", "^Sunrise^"},
+      {"pics\\sub", "\x92two words\x92"},
+      {"pics/sub", "\x92two\x92"},
+      {"", "^Here^"},
+      {"", "^Sunset^"},
+      {"C:\\PICS", "^Sunset^"},
+      {"c:", "^Here^"},
+      {"1:", "^Here^"},
+      {"nowhere", "^Sunset^"},
+      {"pics\\Sunset.GIF", "^Sunset^"},
   };
   for (const PictureCase& c : pictures) {
     SCOPED_TRACE(c.dir + " " + c.link);
@@ -609,8 +693,8 @@ TEST_F(CheckerTest, AgreesWithTheViewersRules) {
   WriteHelp("LongHelpName", CrLfText({"##L", "!#"}));
   WriteFile("OnlySource.Hlp", CrLfText({"##S", "!#"}));
   const std::string up = "..\\" + dir.path.substr(dir.path.rfind('/') + 1) + "\\Other";
-  for (std::string word : std::vector<std::string>{"Other", "other\\Deep", "other/Deep", "LongHelpNameAndMore", "Other Help", " ", "OnlySource",
-                           "Missing", up}) {
+  for (std::string word : std::vector<std::string>{"Other", "other\\Deep", "other/Deep", "LongHelpNameAndMore",
+                                                   "Other Help", " ", "OnlySource", "Missing", up}) {
     SCOPED_TRACE(word);
     WriteHelp("Help", CrLfText({"##A", "~" + word + "~", "!#"}));
     CheckReport report = CheckHelpFile("Help");
@@ -644,7 +728,8 @@ TEST(ScanLineLinks, AgreesWithTheViewer) {
       "a lone @ marker",
       "@one@ and @two@",
       "@a@ b@c",
-      "\x92" "Anim\x92 ~Other~ ^Pic^ @Topic@",
+      "\x92"
+      "Anim\x92 ~Other~ ^Pic^ @Topic@",
       "@@ adjacent",
       "@" + w35 + "@",
       "@outer ^inner^ word@",
@@ -800,7 +885,11 @@ TEST_F(CheckerTest, HostileNamesAreEscaped) {
   };
   const Case cases[] = {
       {"ESC and BEL", "T\x1B]0;X\x07", "T\\x1B]0;X\\x07"},
-      {"a raw and a UTF-8-encoded C1 CSI", "C\x9B" "2J\xC2\x9B" "2J", "C\\x9B2J\\xC2\\x9B2J"},
+      {"a raw and a UTF-8-encoded C1 CSI",
+       "C\x9B"
+       "2J\xC2\x9B"
+       "2J",
+       "C\\x9B2J\\xC2\\x9B2J"},
       {"invalid UTF-8 beside valid", "caf\xC3\xA9\xFF", "caf\xC3\xA9\\xFF"},
   };
   for (const Case& c : cases) {
@@ -819,8 +908,9 @@ TEST_F(CheckerTest, HostileNamesAreEscaped) {
   WriteHelp("Pic", CrLfText({"##A", "^Logo^", "!#"}));
   std::string out, err;
   EXPECT_EQ(RunMain({"quencheck", "Pic"}, out, err), 2);
-  EXPECT_EQ(out, "Quendrix.QX: error: picture directory \"\\x1B]0;X\\x07nodir\" does not exist: the viewer stops at "
-                 "the first picture or animation\n");
+  EXPECT_EQ(out,
+            "Quendrix.QX: error: picture directory \"\\x1B]0;X\\x07nodir\" does not exist: the viewer stops at "
+            "the first picture or animation\n");
 }
 
 // The demo help that ships with the system passes without a finding, set up as it runs.

@@ -42,10 +42,7 @@ void Put(std::string& out, Nth n) {
   out += tens >= 11 && tens <= 13 ? "th" : ones == 1 ? "st" : ones == 2 ? "nd" : ones == 3 ? "rd" : "th";
 }
 
-
-std::string ShowText(std::string_view text) {
-  return Visible(text, TextBytes::HelpText);
-}
+std::string ShowText(std::string_view text) { return Visible(text, TextBytes::HelpText); }
 
 std::string_view StoreText(TextStore& store, std::string_view text) {
   if (store.room < text.size()) {

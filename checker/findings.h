@@ -25,7 +25,7 @@ struct Finding {
 struct TextStore {
   std::vector<std::unique_ptr<char[]>> blocks;
   char* next = nullptr;  // the free end of the last block
-  size_t room = 0;        // bytes free there
+  size_t room = 0;       // bytes free there
 };
 
 struct CheckReport {

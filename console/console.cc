@@ -181,14 +181,9 @@ void WriteChar(uint8_t ch) {
     case 8:
       if (cursorX > w.left) cursorX--;
       return;
-    case 10:
-      LineFeed(w);
-      return;
-    case 13:
-      cursorX = w.left;
-      return;
-    default:
-      break;
+    case 10: LineFeed(w); return;
+    case 13: cursorX = w.left; return;
+    default: break;
   }
   uint8_t* c = Cell(cursorX, cursorY);
   c[0] = ch;

@@ -10,7 +10,6 @@
 
 namespace {
 
-
 // Fills the whole screen with '.' in attribute 07h so untouched cells show.
 void FillDots() {
   uint8_t* v = VideoMemory();
@@ -53,9 +52,9 @@ TEST(ConsoleTest, WindowIsIgnoredUnlessValid) {
     int x1, y1, x2, y2;
     bool taken;
   } cases[] = {
-      {1, 1, 80, 25, true}, {10, 5, 20, 10, true}, {7, 7, 7, 7, true},    {0, 1, 80, 25, false},
-      {1, 0, 80, 25, false}, {1, 1, 81, 25, false}, {1, 1, 80, 26, false}, {20, 5, 10, 10, false},
-      {10, 10, 20, 5, false},
+      {1, 1, 80, 25, true},  {10, 5, 20, 10, true},  {7, 7, 7, 7, true},
+      {0, 1, 80, 25, false}, {1, 0, 80, 25, false},  {1, 1, 81, 25, false},
+      {1, 1, 80, 26, false}, {20, 5, 10, 10, false}, {10, 10, 20, 5, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.x1 << "," << c.y1 << "," << c.x2 << "," << c.y2);
@@ -82,8 +81,8 @@ TEST(ConsoleTest, GotoXYIsIgnoredOutsideTheWindow) {
     int x, y;
     bool moves;
   } cases[] = {
-      {1, 1, true},   {11, 6, true},   {5, 3, true},   {0, 1, false},  {1, 0, false},
-      {12, 1, false}, {1, 7, false},   {-1, 2, false}, {300, 2, false},
+      {1, 1, true},   {11, 6, true}, {5, 3, true},   {0, 1, false},   {1, 0, false},
+      {12, 1, false}, {1, 7, false}, {-1, 2, false}, {300, 2, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.x << "," << c.y);
@@ -155,7 +154,10 @@ TEST(ConsoleTest, ControlCharacters) {
     int x, y;
     int bells;
   } cases[] = {
-      {"bell writes nothing", "AB\x07" "C", ".ABC...", ".......", 4, 1, 1},
+      {"bell writes nothing",
+       "AB\x07"
+       "C",
+       ".ABC...", ".......", 4, 1, 1},
       {"backspace moves left, erases nothing", "ABC\x08\x08X", ".AXC...", ".......", 3, 1, 0},
       {"backspace stops at the left edge", "A\x08\x08\x08X", ".X.....", ".......", 2, 1, 0},
       {"line feed keeps the column", "AB\nC", ".AB....", "...C...", 4, 2, 0},
@@ -236,13 +238,13 @@ TEST(ConsoleTest, TextColorAndTextBackground) {
     int n;
     uint8_t expected;
   } cases[] = {
-      {0x17, true, 14, 0x1E},  {0x17, true, 15, 0x1F},  {0x17, true, 16, 0x90}, {0x17, true, 30, 0x9E},
-      {0x97, true, 4, 0x14},   {0x1F, false, 4, 0x4F},  {0x1F, false, 9, 0x1F}, {0x9F, false, 2, 0xAF},
-      {0x70, false, 0, 0x00},  {0x00, true, 31, 0x8F},
+      {0x17, true, 14, 0x1E}, {0x17, true, 15, 0x1F}, {0x17, true, 16, 0x90}, {0x17, true, 30, 0x9E},
+      {0x97, true, 4, 0x14},  {0x1F, false, 4, 0x4F}, {0x1F, false, 9, 0x1F}, {0x9F, false, 2, 0xAF},
+      {0x70, false, 0, 0x00}, {0x00, true, 31, 0x8F},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << std::hex << int(c.start) << (c.color ? " color " : " background ")
-                                    << std::dec << c.n);
+    SCOPED_TRACE(testing::Message() << std::hex << int(c.start) << (c.color ? " color " : " background ") << std::dec
+                                    << c.n);
     ScriptedConsole con;
     TextAttr = c.start;
     if (c.color)
@@ -369,7 +371,9 @@ TEST(ConsoleTest, OnlyWatchedWorkPresentsWhenTheBackendAsks) {
 TEST(ConsoleTest, WorksOnVideoMemoryWithoutABackend) {
   ResetConsole();
   SetConsoleBackend(nullptr);
-  WriteText("A\x07" "B");
+  WriteText(
+      "A\x07"
+      "B");
   Delay(1000);
   Sound(440);
   Exec("prog", {}, true);

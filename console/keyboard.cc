@@ -23,8 +23,8 @@ constexpr CodeRange SignedDecimalCodes[] = {{45, 46}, {48, 57}};
 constexpr CodeRange LetterTextCodes[] = {{32, 32}, {44, 44}, {46, 46}, {65, 90}, {97, 122}};
 constexpr CodeRange PlainTextCodes[] = {{32, 32}, {44, 46}, {48, 57}, {65, 90}, {97, 122}};
 constexpr CodeRange AnyCharCodes[] = {{0, 255}};
-constexpr CodeRange FileNameCodes[] = {{33, 33}, {35, 38},   {40, 41},   {45, 58},   {64, 90},  {92, 92},
-                                       {94, 95}, {97, 123}, {125, 126}, {128, 255}};
+constexpr CodeRange FileNameCodes[] = {{33, 33}, {35, 38}, {40, 41},  {45, 58},   {64, 90},
+                                       {92, 92}, {94, 95}, {97, 123}, {125, 126}, {128, 255}};
 constexpr CodeRange DigitsWithSeparatorsCodes[] = {{45, 57}};
 constexpr CodeRange IdentifierCodes[] = {{48, 57}, {65, 90}, {95, 95}, {97, 122}};
 

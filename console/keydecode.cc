@@ -9,8 +9,31 @@ namespace {
 
 // The keys that terminals send as sequences, and what each is plain, with Shift,
 // with Ctrl and with Alt.
-enum SequenceKey { Up, Down, Right, Left, Home, End, PgUp, PgDn, Ins, Del,
-                   F1, F2, F3, F4, F5, F6, F7, F8, F9, F10, F11, F12, KeyCount };
+enum SequenceKey {
+  Up,
+  Down,
+  Right,
+  Left,
+  Home,
+  End,
+  PgUp,
+  PgDn,
+  Ins,
+  Del,
+  F1,
+  F2,
+  F3,
+  F4,
+  F5,
+  F6,
+  F7,
+  F8,
+  F9,
+  F10,
+  F11,
+  F12,
+  KeyCount
+};
 
 constexpr Key SequenceKeys[KeyCount][4] = {
     {Key::Up, Key::Up, Key::CtrlUp, Key::AltUp},
@@ -81,10 +104,12 @@ bool SplitParams(const std::string& p, long* values, int& count) {
 
 bool TildeKey(long n, SequenceKey& key) {
   switch (n) {
-    case 1: case 7: key = Home; return true;
+    case 1:
+    case 7: key = Home; return true;
     case 2: key = Ins; return true;
     case 3: key = Del; return true;
-    case 4: case 8: key = End; return true;
+    case 4:
+    case 8: key = End; return true;
     case 5: key = PgUp; return true;
     case 6: key = PgDn; return true;
     case 11: key = F1; return true;
@@ -187,13 +212,20 @@ bool SgrMouseReport(const std::string& params, bool press, MouseEvent& m) {
 }
 
 bool AltChar(uint8_t c, Key& key) {
-  if (c >= 'a' && c <= 'z') key = AltLetters[c - 'a'];
-  else if (c >= 'A' && c <= 'Z') key = AltLetters[c - 'A'];
-  else if (c >= '1' && c <= '9') key = AltDigits[c - '1'];
-  else if (c == '0') key = Key::Alt0;
-  else if (c == '-') key = Key::AltMinus;
-  else if (c == '=') key = Key::AltEquals;
-  else return false;
+  if (c >= 'a' && c <= 'z')
+    key = AltLetters[c - 'a'];
+  else if (c >= 'A' && c <= 'Z')
+    key = AltLetters[c - 'A'];
+  else if (c >= '1' && c <= '9')
+    key = AltDigits[c - '1'];
+  else if (c == '0')
+    key = Key::Alt0;
+  else if (c == '-')
+    key = Key::AltMinus;
+  else if (c == '=')
+    key = Key::AltEquals;
+  else
+    return false;
   return true;
 }
 
@@ -331,8 +363,7 @@ void DecodeBuffer(KeyDecoder& d, const uint8_t* buf, size_t n, bool atEnd, std::
 
 void DecodeKeyBytes(KeyDecoder& d, const uint8_t* bytes, size_t count, uint64_t nowMs, std::vector<KeyEvent>& keys) {
   if (count == 0) return;
-  const bool quietBefore =
-      d.pendingCount == 0 && !d.swallowing && (!d.anyBytes || nowMs >= d.lastByteMs + StreamGapMs);
+  const bool quietBefore = d.pendingCount == 0 && !d.swallowing && (!d.anyBytes || nowMs >= d.lastByteMs + StreamGapMs);
   uint8_t buf[sizeof d.pending + 512];
   size_t off = 0;
   while (off < count) {

@@ -15,8 +15,8 @@ std::string Show(const std::vector<KeyEvent>& keys) {
   for (const KeyEvent& e : keys) {
     if (!s.empty()) s += ' ';
     if (e.key == Key::Mouse) {
-      s += std::string(buttons[int(e.mouse.button)]) + (e.mouse.pressed ? "+" : "-") +
-           std::to_string(e.mouse.column) + "," + std::to_string(e.mouse.row);
+      s += std::string(buttons[int(e.mouse.button)]) + (e.mouse.pressed ? "+" : "-") + std::to_string(e.mouse.column) +
+           "," + std::to_string(e.mouse.row);
     } else {
       s += (IsExtended(e.key) ? "x" : "c") + std::to_string(KeyCodeOf(e.key));
     }
@@ -47,59 +47,103 @@ void CheckTable(const std::vector<Case>& cases) {
 
 TEST(KeyDecode, XtermNormalAndApplicationCursor) {
   CheckTable({
-      {"\x1b[A", "x72"},      {"\x1b[B", "x80"},      {"\x1b[D", "x75"},      {"\x1b[C", "x77"},
-      {"\x1bOA", "x72"},      {"\x1bOB", "x80"},      {"\x1bOD", "x75"},      {"\x1bOC", "x77"},
-      {"\x1b[H", "x71"},      {"\x1b[F", "x79"},      {"\x1bOH", "x71"},      {"\x1bOF", "x79"},
-      {"\x1b[5~", "x73"},     {"\x1b[6~", "x81"},     {"\x1b[1;5H", "x119"},  {"\x1b[1;5F", "x117"},
-      {"\x1b[Z", "x15"},      {"\x1bOP", "x59"},      {"\x1bOQ", "x60"},      {"\x1bOR", "x61"},
-      {"\x1bOS", "x62"},      {"\x1b[15~", "x63"},    {"\x1b[17~", "x64"},    {"\x1b[18~", "x65"},
-      {"\x1b[19~", "x66"},    {"\x1b[20~", "x67"},    {"\x1b[21~", "x68"},    {"\x1bs", "x31"},
-      {"\xc3\xb3", "x31"},    {"\r", "c13"},          {"\x1b", "c27"},        {"\t", "c9"},
-      {"\x7f", "c8"},         {"\x08", "c8"},         {"\x0f", "c15"},        {"\x03", "c3"},
-      {"\x1b[2~", "x82"},     {"\x1b[3~", "x83"},     {"\x1b[23~", "x133"},   {"\x1b[24~", "x134"},
+      {"\x1b[A", "x72"},     {"\x1b[B", "x80"},   {"\x1b[D", "x75"},   {"\x1b[C", "x77"},    {"\x1bOA", "x72"},
+      {"\x1bOB", "x80"},     {"\x1bOD", "x75"},   {"\x1bOC", "x77"},   {"\x1b[H", "x71"},    {"\x1b[F", "x79"},
+      {"\x1bOH", "x71"},     {"\x1bOF", "x79"},   {"\x1b[5~", "x73"},  {"\x1b[6~", "x81"},   {"\x1b[1;5H", "x119"},
+      {"\x1b[1;5F", "x117"}, {"\x1b[Z", "x15"},   {"\x1bOP", "x59"},   {"\x1bOQ", "x60"},    {"\x1bOR", "x61"},
+      {"\x1bOS", "x62"},     {"\x1b[15~", "x63"}, {"\x1b[17~", "x64"}, {"\x1b[18~", "x65"},  {"\x1b[19~", "x66"},
+      {"\x1b[20~", "x67"},   {"\x1b[21~", "x68"}, {"\x1bs", "x31"},    {"\xc3\xb3", "x31"},  {"\r", "c13"},
+      {"\x1b", "c27"},       {"\t", "c9"},        {"\x7f", "c8"},      {"\x08", "c8"},       {"\x0f", "c15"},
+      {"\x03", "c3"},        {"\x1b[2~", "x82"},  {"\x1b[3~", "x83"},  {"\x1b[23~", "x133"}, {"\x1b[24~", "x134"},
   });
 }
 
 TEST(KeyDecode, TmuxAndLinuxConsole) {
   CheckTable({
       // tmux
-      {"\x1b[1~", "x71"}, {"\x1b[4~", "x79"}, {"\x1b[1;5H", "x119"}, {"\x1b[Z", "x15"},
+      {"\x1b[1~", "x71"},
+      {"\x1b[4~", "x79"},
+      {"\x1b[1;5H", "x119"},
+      {"\x1b[Z", "x15"},
       // Linux console
-      {"\x1b[[A", "x59"}, {"\x1b[[B", "x60"}, {"\x1b[[C", "x61"}, {"\x1b[[D", "x62"}, {"\x1b[[E", "x63"},
-      {"\x1b\t", "x15"},  {"\x1b[17~", "x64"}, {"\x1b[21~", "x68"},
+      {"\x1b[[A", "x59"},
+      {"\x1b[[B", "x60"},
+      {"\x1b[[C", "x61"},
+      {"\x1b[[D", "x62"},
+      {"\x1b[[E", "x63"},
+      {"\x1b\t", "x15"},
+      {"\x1b[17~", "x64"},
+      {"\x1b[21~", "x68"},
   });
 }
 
 TEST(KeyDecode, RxvtPuttyAndModifierForms) {
   CheckTable({
-      {"\x1b[7~", "x71"},    {"\x1b[8~", "x79"},    {"\x1b[11~", "x59"},   {"\x1b[12~", "x60"},
-      {"\x1b[13~", "x61"},   {"\x1b[14~", "x62"},   {"\x1b[7^", "x119"},   {"\x1b[8^", "x117"},
-      {"\x1b[5$", "x73"},    {"\x1b[a", "x72"},     {"\x1bOd", "x115"},
+      {"\x1b[7~", "x71"},
+      {"\x1b[8~", "x79"},
+      {"\x1b[11~", "x59"},
+      {"\x1b[12~", "x60"},
+      {"\x1b[13~", "x61"},
+      {"\x1b[14~", "x62"},
+      {"\x1b[7^", "x119"},
+      {"\x1b[8^", "x117"},
+      {"\x1b[5$", "x73"},
+      {"\x1b[a", "x72"},
+      {"\x1bOd", "x115"},
       // CSI 1;m X with m - 1 = Shift 1, Alt 2, Ctrl 4
-      {"\x1b[1;2A", "x72"},  {"\x1b[1;3A", "x152"}, {"\x1b[1;5D", "x115"}, {"\x1b[1;5C", "x116"},
-      {"\x1b[1;7H", "x151"}, {"\x1b[1;2P", "x84"},  {"\x1b[1;5S", "x97"},  {"\x1b[1;3R", "x106"},
+      {"\x1b[1;2A", "x72"},
+      {"\x1b[1;3A", "x152"},
+      {"\x1b[1;5D", "x115"},
+      {"\x1b[1;5C", "x116"},
+      {"\x1b[1;7H", "x151"},
+      {"\x1b[1;2P", "x84"},
+      {"\x1b[1;5S", "x97"},
+      {"\x1b[1;3R", "x106"},
       // CSI n;m ~
-      {"\x1b[5;5~", "x132"}, {"\x1b[6;5~", "x118"}, {"\x1b[15;2~", "x88"}, {"\x1b[21;3~", "x113"},
-      {"\x1b[3;5~", "x147"}, {"\x1b[24;5~", "x138"},
+      {"\x1b[5;5~", "x132"},
+      {"\x1b[6;5~", "x118"},
+      {"\x1b[15;2~", "x88"},
+      {"\x1b[21;3~", "x113"},
+      {"\x1b[3;5~", "x147"},
+      {"\x1b[24;5~", "x138"},
   });
 }
 
 TEST(KeyDecode, AltLettersGiveTheirScanCodes) {
   CheckTable({
-      {"\x1bq", "x16"},  {"\x1bp", "x25"}, {"\x1b" "a", "x30"}, {"\x1bl", "x38"},
-      {"\x1bz", "x44"},  {"\x1bm", "x50"}, {"\x1bS", "x31"},    {"\x1bx", "x45"},
-      {"\x1b" "1", "x120"}, {"\x1b" "0", "x129"}, {"\x1bO", "x24"}, {"\x1b\x7f", "x14"},
+      {"\x1bq", "x16"},
+      {"\x1bp", "x25"},
+      {"\x1b"
+       "a",
+       "x30"},
+      {"\x1bl", "x38"},
+      {"\x1bz", "x44"},
+      {"\x1bm", "x50"},
+      {"\x1bS", "x31"},
+      {"\x1bx", "x45"},
+      {"\x1b"
+       "1",
+       "x120"},
+      {"\x1b"
+       "0",
+       "x129"},
+      {"\x1bO", "x24"},
+      {"\x1b\x7f", "x14"},
   });
 }
 
 TEST(KeyDecode, TextAndCharactersOutsideAscii) {
   CheckTable({
       {"abc", "c97 c98 c99"},
-      {"\xc3\xa9", "c130"},            // e acute is 82h
-      {"\xe2\x96\x91", "c176"},        // light shade is B0h
-      {"\xe2\x82\xac", ""},            // the euro sign has no byte
-      {"\xff" "a", "c97"},             // a byte that starts nothing is dropped
-      {"\xc3" "a", "c97"},             // a cut-off sequence is dropped, the next byte kept
+      {"\xc3\xa9", "c130"},      // e acute is 82h
+      {"\xe2\x96\x91", "c176"},  // light shade is B0h
+      {"\xe2\x82\xac", ""},      // the euro sign has no byte
+      {"\xff"
+       "a",
+       "c97"},  // a byte that starts nothing is dropped
+      {"\xc3"
+       "a",
+       "c97"},  // a cut-off sequence is dropped, the next byte kept
       {"\x1b\x1b", "c27 c27"},
       {"\x1b\r", "c27 c13"},
   });
@@ -114,11 +158,13 @@ TEST(KeyDecode, NulIsCtrl2AndNeverJoinsTheNextKey) {
 
 TEST(KeyDecode, TypedGlyphsGiveOnlyPrintableBytes) {
   CheckTable({
-      {"\xe2\x99\xaa", ""},              // the note is the glyph of 0Dh, not Enter
-      {"\xe2\x86\x90", ""},              // the left arrow is the glyph of 1Bh, not Esc
-      {"\xe2\x98\xba" "a", "c97"},        // the smiling face of 01h
-      {"\xe2\x8c\x82", "c127"},          // the house types 7Fh, which no key byte gives
-      {"\xe2\x96\x92", "c177"},          // a glyph of the printable range still types its byte
+      {"\xe2\x99\xaa", ""},  // the note is the glyph of 0Dh, not Enter
+      {"\xe2\x86\x90", ""},  // the left arrow is the glyph of 1Bh, not Esc
+      {"\xe2\x98\xba"
+       "a",
+       "c97"},                   // the smiling face of 01h
+      {"\xe2\x8c\x82", "c127"},  // the house types 7Fh, which no key byte gives
+      {"\xe2\x96\x92", "c177"},  // a glyph of the printable range still types its byte
       {"\xc2\xb2", "c253"},
   });
 }
@@ -131,9 +177,11 @@ TEST(KeyDecode, UnknownSequencesAreSwallowedToTheirFinalByte) {
       {"\x1b[200~", ""},
       {"\x1bO5Zy", "c121"},
       {"\x1b[[Zq", "c113"},
-      {"\x1b" "]", ""},
-      {"\x1b[12\x1b[A", "x72"},       // a sequence cut by ESC is dropped, the next one decoded
-      {"\x1b[", ""},                  // cut off at the end of input: dropped after the wait
+      {"\x1b"
+       "]",
+       ""},
+      {"\x1b[12\x1b[A", "x72"},  // a sequence cut by ESC is dropped, the next one decoded
+      {"\x1b[", ""},             // cut off at the end of input: dropped after the wait
   });
 }
 
@@ -255,12 +303,34 @@ struct Stream {
 
 Stream KeyTableStream() {
   const Case sequences[] = {
-      {"\x1b[A", "x72"},  {"\x1bOB", "x80"},    {"\x1b[1;5H", "x119"}, {"\x1b[21~", "x68"}, {"\x1bOP", "x59"},
-      {"\x1b[[E", "x63"}, {"\x1b[Z", "x15"},    {"\x1bs", "x31"},      {"\xc3\xb3", "x31"}, {"\r", "c13"},
-      {"\x7f", "c8"},     {"\x1b[5;5~", "x132"}, {"\x1b[24;5~", "x138"}, {"\x1b\t", "x15"},  {"\x1b\x7f", "x14"},
-      {"\xe2\x96\x91", "c176"}, {"\x1b[7^", "x119"}, {"\x1bOd", "x115"}, {"\x1b[<0;12;7M", "left+12,7"},
-      {"\x1b[<0;12;7m", "left-12,7"}, {"\x1b[M !!", ""}, {"\x1b[200~", ""}, {"x", "c120"}, {"\x1b[201~", ""},
-      {"\x1b" "1", "x120"}, {"\x1b[3~", "x83"},
+      {"\x1b[A", "x72"},
+      {"\x1bOB", "x80"},
+      {"\x1b[1;5H", "x119"},
+      {"\x1b[21~", "x68"},
+      {"\x1bOP", "x59"},
+      {"\x1b[[E", "x63"},
+      {"\x1b[Z", "x15"},
+      {"\x1bs", "x31"},
+      {"\xc3\xb3", "x31"},
+      {"\r", "c13"},
+      {"\x7f", "c8"},
+      {"\x1b[5;5~", "x132"},
+      {"\x1b[24;5~", "x138"},
+      {"\x1b\t", "x15"},
+      {"\x1b\x7f", "x14"},
+      {"\xe2\x96\x91", "c176"},
+      {"\x1b[7^", "x119"},
+      {"\x1bOd", "x115"},
+      {"\x1b[<0;12;7M", "left+12,7"},
+      {"\x1b[<0;12;7m", "left-12,7"},
+      {"\x1b[M !!", ""},
+      {"\x1b[200~", ""},
+      {"x", "c120"},
+      {"\x1b[201~", ""},
+      {"\x1b"
+       "1",
+       "x120"},
+      {"\x1b[3~", "x83"},
   };
   Stream s;
   for (int round = 0; round < 3; round++) {
@@ -319,20 +389,26 @@ TEST(KeyDecode, MouseReports) {
       {"\x1b[<2;3;4m", "right-3,4"},
       {"\x1b[<64;10;5M", "wheelup+10,5"},
       {"\x1b[<65;10;5M", "wheeldown+10,5"},
-      {"\x1b[<0;300;120M", "left+300,120"},   // beyond 80 x 25: as the terminal counts
-      {"\x1b[<16;5;6M", "left+5,6"},          // Ctrl held: still the left button
-      {"\x1b[<4;5;6M", "left+5,6"},           // Shift
-      {"\x1b[<32;5;6M", ""},                  // motion is dropped
-      {"\x1b[<66;5;6M", ""},                  // a sideways wheel step
+      {"\x1b[<0;300;120M", "left+300,120"},  // beyond 80 x 25: as the terminal counts
+      {"\x1b[<16;5;6M", "left+5,6"},         // Ctrl held: still the left button
+      {"\x1b[<4;5;6M", "left+5,6"},          // Shift
+      {"\x1b[<32;5;6M", ""},                 // motion is dropped
+      {"\x1b[<66;5;6M", ""},                 // a sideways wheel step
       {"\x1b[<3;5;6M", ""},
-      {"\x1b[<0;0;6M", ""},                   // no cell 0
-      {"\x1b[<0;5M" "a", "c97"},               // malformed: dropped whole, the next key kept
+      {"\x1b[<0;0;6M", ""},  // no cell 0
+      {"\x1b[<0;5M"
+       "a",
+       "c97"},  // malformed: dropped whole, the next key kept
       {"\x1b[<0;5;6;7M", ""},
       {"\x1b[<0;9;9M\x1b[<0;9;9m\x1b[A", "left+9,9 left-9,9 x72"},
       // Old-style reports: ESC [ M and three bytes of any value, dropped whole.
       {"\x1b[M !!", ""},
-      {"\x1b[M ~\xff" "a", "c97"},
-      {"\x1b[M#\x1b\x1b" "b", "c98"},
+      {"\x1b[M ~\xff"
+       "a",
+       "c97"},
+      {"\x1b[M#\x1b\x1b"
+       "b",
+       "c98"},
       // Bracketed paste markers are no keys; the text between them is typed.
       {"\x1b[200~hi\x1b[201~", "c104 c105"},
   });
@@ -349,8 +425,7 @@ TEST(KeyDecode, ReportsSplitAcrossReadsJoinUp) {
       std::vector<KeyEvent> keys;
       DecodeKeyBytes(d, reinterpret_cast<const uint8_t*>(s.data()), cut, 100, keys);
       ExpireKeyBytes(d, 100 + EscapeWaitMs - 1, keys);
-      DecodeKeyBytes(d, reinterpret_cast<const uint8_t*>(s.data()) + cut, s.size() - cut, 100 + EscapeWaitMs - 1,
-                     keys);
+      DecodeKeyBytes(d, reinterpret_cast<const uint8_t*>(s.data()) + cut, s.size() - cut, 100 + EscapeWaitMs - 1, keys);
       EXPECT_EQ(Show(keys), expected[k] + (expected[k].empty() ? "" : " ") + "c122");
     }
   }

@@ -52,8 +52,9 @@ TEST(Process, ProgramsStartByTheirOwnNameOnlyAndStartFailuresAreReported) {
 TEST(Process, EndingSignalsAreTheOnesWhoseDefaultEndsTheProgram) {
   std::set<int> listed;
   for (const int* sig = EndingSignals(); *sig; sig++) EXPECT_TRUE(listed.insert(*sig).second) << *sig << " twice";
-  for (int sig : {SIGHUP, SIGINT, SIGQUIT, SIGILL, SIGABRT, SIGBUS, SIGFPE, SIGSEGV, SIGTERM, SIGXCPU, SIGUSR1, SIGUSR2,
-                  SIGALRM, SIGPIPE, SIGVTALRM, SIGPROF, SIGTRAP, SIGSYS, SIGIO, SIGPWR, SIGRTMIN, SIGRTMAX}) {
+  for (int sig :
+       {SIGHUP,  SIGINT,  SIGQUIT, SIGILL,    SIGABRT, SIGBUS,  SIGFPE, SIGSEGV, SIGTERM, SIGXCPU,  SIGUSR1,
+        SIGUSR2, SIGALRM, SIGPIPE, SIGVTALRM, SIGPROF, SIGTRAP, SIGSYS, SIGIO,   SIGPWR,  SIGRTMIN, SIGRTMAX}) {
     EXPECT_EQ(listed.count(sig), 1u) << strsignal(sig);
   }
   // Not ending, or not to be caught: SIGXFSZ is ignored instead.

@@ -18,12 +18,12 @@ enum class ColorMode : uint8_t {
 // What the terminal shows, as far as the renderer knows.
 struct TerminalScreen {
   std::array<uint8_t, ScreenBytes> cells{};
-  bool valid = false;      // false: the next frame clears and draws every cell
-  int column = -1;         // the terminal's cursor, 0-based; -1 when unknown
+  bool valid = false;  // false: the next frame clears and draws every cell
+  int column = -1;     // the terminal's cursor, 0-based; -1 when unknown
   int row = -1;
-  int attr = -1;           // the attribute the current SGR state draws; -1 when unknown
-  int cursorShown = -1;    // 1 shown, 0 hidden, -1 unknown
-  int placedColumn = -1;   // where the last frame put the visible cursor
+  int attr = -1;          // the attribute the current SGR state draws; -1 when unknown
+  int cursorShown = -1;   // 1 shown, 0 hidden, -1 unknown
+  int placedColumn = -1;  // where the last frame put the visible cursor
   int placedRow = -1;
   int columns = ScreenColumns;  // the terminal's size: cells outside it are not drawn
   int rows = ScreenRows;

@@ -182,11 +182,18 @@ TEST(Cp437, DecodeUtf8TellsWholeShortAndBad) {
     char32_t codePoint;
     size_t length;
   } cases[] = {
-      {"A", Utf8Char::Whole, U'A', 1},          {"\xC3\xA9x", Utf8Char::Whole, U'é', 2},
-      {"\xE2\x94\x80", Utf8Char::Whole, U'─', 3}, {"\xF0\x9F\x98\x80", Utf8Char::Whole, 0x1F600, 4},
-      {"\xE2\x94", Utf8Char::Short, 0, 2},      {"\xF0", Utf8Char::Short, 0, 1},
-      {"\x80", Utf8Char::Bad, 0, 1},             {"\xC0\x80", Utf8Char::Bad, 0, 1},
-      {"\xFF", Utf8Char::Bad, 0, 1},             {"\xE2\x94" "A", Utf8Char::Bad, 0, 2},
+      {"A", Utf8Char::Whole, U'A', 1},
+      {"\xC3\xA9x", Utf8Char::Whole, U'é', 2},
+      {"\xE2\x94\x80", Utf8Char::Whole, U'─', 3},
+      {"\xF0\x9F\x98\x80", Utf8Char::Whole, 0x1F600, 4},
+      {"\xE2\x94", Utf8Char::Short, 0, 2},
+      {"\xF0", Utf8Char::Short, 0, 1},
+      {"\x80", Utf8Char::Bad, 0, 1},
+      {"\xC0\x80", Utf8Char::Bad, 0, 1},
+      {"\xFF", Utf8Char::Bad, 0, 1},
+      {"\xE2\x94"
+       "A",
+       Utf8Char::Bad, 0, 2},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::PrintToString(c.text));
@@ -237,7 +244,8 @@ TEST(Render, RandomChangesStayInStepWithTheEmulator) {
       } else if (kind == 2) {
         // Every second cell of a row: short gaps to step over.
         int row = rng() % 25;
-        for (int c = 0; c < 80; c += 2 + int(rng() % 3)) Put(cells, c, row, uint8_t(rng()), cells[(row * 80 + c) * 2 + 1]);
+        for (int c = 0; c < 80; c += 2 + int(rng() % 3))
+          Put(cells, c, row, uint8_t(rng()), cells[(row * 80 + c) * 2 + 1]);
       } else {
         cells = RandomScreen(rng);
       }

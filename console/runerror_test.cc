@@ -31,8 +31,11 @@ TEST(RunErrorDeathTest, NoByteOfTheLocationActsOnTheTerminal) {
   // name in another character set.
   EXPECT_EXIT(RunError(3, "ChDir \x1B]0;X\x07nodir"), testing::ExitedWithCode(3),
               "^Runtime error 3 at ChDir .x1B]0;X.x07nodir\\.\n$");
-  EXPECT_EXIT(RunError(ErrnoFileError(ENOENT, "open", "a\x9B" "2J\xC2\x9B" "2J.Hdx")), testing::ExitedWithCode(2),
-              "^Runtime error 2 at open a.x9B2J.xC2.x9B2J\\.Hdx\\.\n$");
+  EXPECT_EXIT(RunError(ErrnoFileError(ENOENT, "open",
+                                      "a\x9B"
+                                      "2J\xC2\x9B"
+                                      "2J.Hdx")),
+              testing::ExitedWithCode(2), "^Runtime error 2 at open a.x9B2J.xC2.x9B2J\\.Hdx\\.\n$");
   EXPECT_EXIT(RunError(2, "open caf\xC3\xA9\xFF.Hdx"), testing::ExitedWithCode(2),
               "^Runtime error 2 at open caf\xC3\xA9.xFF\\.Hdx\\.\n$");
 }

@@ -39,8 +39,8 @@ char gExit[64];
 size_t gExitLength = 0;
 char gReset[256];
 size_t gResetLength = 0;
-volatile sig_atomic_t gRawMode = 0;     // the terminal is in our raw mode
-volatile sig_atomic_t gAltScreen = 0;   // the enter string is in effect
+volatile sig_atomic_t gRawMode = 0;    // the terminal is in our raw mode
+volatile sig_atomic_t gAltScreen = 0;  // the enter string is in effect
 volatile sig_atomic_t gToneOn = 0;
 volatile sig_atomic_t gStoppedRaw = 0;  // what SIGTSTP gave back, for SIGCONT to take again
 volatile sig_atomic_t gStoppedAlt = 0;

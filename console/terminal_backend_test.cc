@@ -165,9 +165,9 @@ void PresentAndWait(ConsoleBackend& b) {
 }
 
 TEST(TerminalBackend, SignalsGiveTheTerminalBack) {
-  for (int sig : {SIGTERM, SIGINT, SIGHUP, SIGQUIT, SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL, SIGTRAP, SIGSYS, SIGXCPU,
-                  SIGUSR1, SIGUSR2, SIGALRM, SIGPIPE, SIGVTALRM, SIGPROF, SIGIO, SIGPWR, SIGSTKFLT, SIGRTMIN,
-                  SIGRTMIN + 7, SIGRTMAX}) {
+  for (int sig : {SIGTERM,   SIGINT,  SIGHUP, SIGQUIT, SIGSEGV,   SIGABRT,  SIGBUS,       SIGFPE,
+                  SIGILL,    SIGTRAP, SIGSYS, SIGXCPU, SIGUSR1,   SIGUSR2,  SIGALRM,      SIGPIPE,
+                  SIGVTALRM, SIGPROF, SIGIO,  SIGPWR,  SIGSTKFLT, SIGRTMIN, SIGRTMIN + 7, SIGRTMAX}) {
     SCOPED_TRACE(strsignal(sig));
     PtyChild t;
     t.Start(PresentAndWait);
@@ -436,7 +436,9 @@ TEST(TerminalBackend, CtrlZDoesNothingWhereAStopWouldBeDiscarded) {
   ASSERT_TRUE(t.ReadUntil(std::string(80, 'Q')));
   t.Drain(50);
   size_t mark = t.out.size();
-  Type(t, "\x1a" "b");
+  Type(t,
+       "\x1a"
+       "b");
   EXPECT_EQ(keys.Next(), "c98");
   t.Drain(100);
   EXPECT_EQ(t.out.substr(mark), "") << "the terminal was given back";
@@ -451,8 +453,7 @@ TEST(TerminalBackend, ASignalThatEndsTheProgramPassesOnToItsChild) {
   for (bool childObeys : {true, false}) {
     SCOPED_TRACE(childObeys ? "child ends on SIGTERM" : "child ignores SIGTERM");
     PtyChild t;
-    std::string script = childObeys ? "trap 'echo CHILD-GOT-TERM; exit 0' TERM; "
-                                    : "trap '' TERM; ";
+    std::string script = childObeys ? "trap 'echo CHILD-GOT-TERM; exit 0' TERM; " : "trap '' TERM; ";
     script += "echo CHILD=$$; printf '\\033[?1000h\\033[?2004h'; while :; do sleep 0.02; done";
     t.Start([script](ConsoleBackend& b) {
       std::vector<uint8_t> cells = Cells('Q');
@@ -556,8 +557,8 @@ TEST(TerminalBackend, AFloodOfKeysIsReadWhole) {
     Key key;
   };
   const Sent kinds[] = {
-      {"\x1b[B", Key::Down},    {"\x1b[A", Key::Up},  {"\x1bOP", Key::F1},      {"\x1b[1;5H", Key::CtrlHome},
-      {"\x1b[21~", Key::F10},   {"a", CharKey('a')},  {"\x1b[<0;5;6M", Key::Mouse}, {"\x1bs", Key::AltS},
+      {"\x1b[B", Key::Down},  {"\x1b[A", Key::Up}, {"\x1bOP", Key::F1},          {"\x1b[1;5H", Key::CtrlHome},
+      {"\x1b[21~", Key::F10}, {"a", CharKey('a')}, {"\x1b[<0;5;6M", Key::Mouse}, {"\x1bs", Key::AltS},
   };
   constexpr int KindCount = 8;
   constexpr int KeyCount = 5000;
@@ -687,7 +688,8 @@ TEST(TerminalBackend, ProgramGetsTheTerminalAndTheScreenWaitsForThePresent) {
     b.Present(cells.data(), 0, 0);
     // SIGINT reaches the program's parent too (a Ctrl-C goes to the whole group): it must live on.
     // It leaves mouse reports and bracketed paste on, as programs killed in the middle do.
-    b.RunProgram("/bin/sh", {"-c", "stty -g; kill -INT $PPID; echo PROGRAM-DONE; printf '\\033[?1000h\\033[?2004h'; sleep 0.3"});
+    b.RunProgram("/bin/sh",
+                 {"-c", "stty -g; kill -INT $PPID; echo PROGRAM-DONE; printf '\\033[?1000h\\033[?2004h'; sleep 0.3"});
     char c;
     if (read(go[0], &c, 1) != 1) _exit(4);
     b.Present(cells.data(), 0, 0);

@@ -11,9 +11,7 @@ namespace {
 
 constexpr int MaxText = 255;
 
-std::string_view CutText(std::string_view text, size_t max) {
-  return text.size() > max ? text.substr(0, max) : text;
-}
+std::string_view CutText(std::string_view text, size_t max) { return text.size() > max ? text.substr(0, max) : text; }
 
 // The window's column and row counts as the 8-bit values the area size is built from.
 uint8_t WindowColumns() { return uint8_t((WindMax & 0xFF) - (WindMin & 0xFF) + 1); }

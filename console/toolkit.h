@@ -10,7 +10,7 @@
 struct WindowState {
   uint16_t WindMin = 0;
   uint16_t WindMax = 0;
-  uint8_t CursorX = 1;   // 1-based, relative to that window
+  uint8_t CursorX = 1;  // 1-based, relative to that window
   uint8_t CursorY = 1;
   uint8_t TextAttr = 0;
   uint8_t* Area = nullptr;  // the ScreenArea of this level, ScreenAreaSize() bytes; filled by the level

@@ -372,7 +372,10 @@ TEST(ToolkitTest, DrawFrameDrawsOnlyWhatItsFlagsSelect) {
     bool shadow, clear, border;
     const char* rows[5];  // screen columns 1 to 8 of rows 2 to 6
   } cases[] = {
-      {"border only", false, false, true,
+      {"border only",
+       false,
+       false,
+       true,
        {"..\xC9\xCD\xCD\xBB..", "..\xBA..\xBA..", "..\xC8\xCD\xCD\xBC..", "........", "........"}},
       {"clear only", false, true, false, {"..    ..", "..    ..", "..    ..", "........", "........"}},
       {"shadow only", true, false, false, {"........", "........", "......\xB1.", "....\xB1\xB1\xB1.", "........"}},

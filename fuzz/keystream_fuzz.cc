@@ -37,7 +37,9 @@ const StreamKey Table[] = {
     {"\x1bs", Key::AltS},
     {"\xc3\xb3", Key::AltS},
     {"\x1b\x7f", Key::AltBackspace},
-    {"\x1b" "9", Key::Alt9},
+    {"\x1b"
+     "9",
+     Key::Alt9},
     {"\r", Key::Enter},
     {"\x7f", Key::Backspace},
     {"\t", Key::Tab},

@@ -16,8 +16,8 @@
 #include "fuzz/fuzz_backend.h"
 #include "fuzz/fuzz_dir.h"
 #include "shared/cp437.h"
-#include "shared/textfile.h"
 #include "shared/links.h"
+#include "shared/textfile.h"
 #include "viewer/pagelines.h"
 
 namespace {
@@ -42,7 +42,7 @@ std::string ReadUtf8Line(const uint8_t* p, size_t n) {
     }
     const char32_t least[] = {0, 0, 0x80, 0x800, 0x10000};
     if (cp < least[len] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {
-        return std::string(reinterpret_cast<const char*>(p), n);
+      return std::string(reinterpret_cast<const char*>(p), n);
     }
     Cp437Reading r = ReadAsCp437(cp);
     out.append(r.bytes, r.length);
@@ -67,7 +67,8 @@ std::vector<std::string> PlainLines(const uint8_t* p, size_t n, std::vector<uint
   while (i < end) {
     size_t j = i;
     while (j < end && p[j] != eol) j++;
-    std::string line = linuxText ? ReadUtf8Line(p + i, j - i) : std::string(reinterpret_cast<const char*>(p + i), j - i);
+    std::string line =
+        linuxText ? ReadUtf8Line(p + i, j - i) : std::string(reinterpret_cast<const char*>(p + i), j - i);
     if (line.size() > size_t(MaxLineLength)) line.resize(size_t(MaxLineLength));
     lines.push_back(line);
     firsts.push_back(p[i]);

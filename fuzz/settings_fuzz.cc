@@ -32,9 +32,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (std::memcmp(a, c, SettingsBytes) != 0) std::abort();
   // The file's first record comes back byte for byte, but for length bytes
   // above their field's capacity, which read as the capacity.
-  struct Field { int offset, capacity; };
-  constexpr Field fields[] = {{0, 80},   {151, 80}, {232, 12}, {245, 10}, {256, 12},
-                              {269, 5},  {275, 10}, {286, 80}, {369, 255}};
+  struct Field {
+    int offset, capacity;
+  };
+  constexpr Field fields[] = {{0, 80},  {151, 80}, {232, 12}, {245, 10}, {256, 12},
+                              {269, 5}, {275, 10}, {286, 80}, {369, 255}};
   uint8_t expected[SettingsBytes];
   std::memcpy(expected, bytes.data(), SettingsBytes);
   for (const Field& f : fields) {

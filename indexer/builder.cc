@@ -42,7 +42,6 @@ void ShowCounters(long lines, long topics) {
   PutNumber(topics, 43, 19);
 }
 
-
 // At most 8 characters of the file-name class from the start of the first input line,
 // as the field editor would have taken them.
 std::string StemFromInput() {
@@ -70,8 +69,10 @@ void ReportWhatWasLeftOut(const std::string& sourceName, const ScanCounts& count
   const std::string source = Visible(sourceName);
   if (counts.topics > MaxTopics) {
     long left = counts.topics - MaxTopics;
-    std::fprintf(stderr, "quenbild: %s has %ld topics; the index holds the first %d of them, sorted by name, and %ld %s left out\n",
-                 source.c_str(), counts.topics, MaxTopics, left, left == 1 ? "is" : "are");
+    std::fprintf(
+        stderr,
+        "quenbild: %s has %ld topics; the index holds the first %d of them, sorted by name, and %ld %s left out\n",
+        source.c_str(), counts.topics, MaxTopics, left, left == 1 ? "is" : "are");
   } else if (counts.topics == 0 && counts.lines > 0) {
     std::fprintf(stderr,
                  "quenbild: %s has no topic in its %ld line%s: a topic starts with a header line whose first "

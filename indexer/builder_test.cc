@@ -88,7 +88,9 @@ TEST_F(Builder, IndexesTheTopicStartLines) {
       {"case, blanks and bytes as written",
        {"## two  words ", "##Zeta", "##alpha", "##\x80high", "##\x01low"},
        {{Pad("\x01low"), 5}, {Pad(" two  words "), 1}, {Pad("Zeta"), 2}, {Pad("alpha"), 3}, {Pad("\x80high"), 4}}},
-      {"a body line starting with # is a topic too", {"##Outer", "#!inner", "!#"}, {{Pad("Outer"), 1}, {Pad("inner"), 2}}},
+      {"a body line starting with # is a topic too",
+       {"##Outer", "#!inner", "!#"},
+       {{Pad("Outer"), 1}, {Pad("inner"), 2}}},
       {"no topics at all", {"just", "text"}, {}},
   };
   for (const Case& c : cases) {
@@ -182,7 +184,8 @@ struct Canvas {
   void Fill(int x1, int y1, int x2, int y2, uint8_t ch, uint8_t attr) {
     for (int y = y1; y <= y2; y++) Put(x1, y, std::string(size_t(x2 - x1 + 1), char(ch)), attr);
   }
-  // A box cleared in attr, with its shadow of 177 on the row below (from x1 + 2) and the column right of it (from y1 + 2).
+  // A box cleared in attr, with its shadow of 177 on the row below (from x1 + 2) and the column right of it (from y1 +
+  // 2).
   void Box(int x1, int y1, int x2, int y2, uint8_t attr, bool border) {
     Fill(x1 + 2, y2 + 1, x2 + 1, y2 + 1, 0xB1, attr);
     Fill(x2 + 1, y1 + 2, x2 + 1, y2 + 1, 0xB1, attr);
@@ -420,8 +423,9 @@ TEST_F(Builder, SaysWhatTheIndexLeavesOut) {
     for (int i = 1; i <= n; i++) s += "##T" + std::to_string(i) + "\r\n";
     return s;
   };
-  const std::string noTopic = ": a topic starts with a header line whose first character is \"#\", such as "
-                              "\"##Keys\" for the topic Keys\n";
+  const std::string noTopic =
+      ": a topic starts with a header line whose first character is \"#\", such as "
+      "\"##Keys\" for the topic Keys\n";
   struct Case {
     const char* what;
     std::string source;
@@ -468,7 +472,9 @@ TEST_F(Builder, WhatWasLeftOutNamesTheSourceEscaped) {
   testing::internal::CaptureStderr();
   EXPECT_EQ(RunQuenbild({"T\x1B]0;X\x07\x9B"}, false), 0);
   testing::internal::GetCapturedStdout();
-  EXPECT_EQ(testing::internal::GetCapturedStderr().rfind("quenbild: T\\x1B]0;X\\x07\\x9B.Hlp has no topic in its 1 line", 0), 0u);
+  EXPECT_EQ(
+      testing::internal::GetCapturedStderr().rfind("quenbild: T\\x1B]0;X\\x07\\x9B.Hlp has no topic in its 1 line", 0),
+      0u);
 }
 
 // Headers on random lines, and a present at every chance: each screen the user could
@@ -556,8 +562,7 @@ TEST_F(Builder, SortAgreesWithTheProcedureOnValues) {
     SCOPED_TRACE("round " + std::to_string(round));
     std::vector<Item> sorted = SortedByBuilder(items);
     ASSERT_EQ(sorted, model);
-    for (size_t k = 1; k < sorted.size(); k++)
-      ASSERT_LE(CompareStrings(sorted[k - 1].first, sorted[k].first), 0);
+    for (size_t k = 1; k < sorted.size(); k++) ASSERT_LE(CompareStrings(sorted[k - 1].first, sorted[k].first), 0);
   }
 }
 

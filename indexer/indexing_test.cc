@@ -75,7 +75,7 @@ TEST(BuildIndex, TellsEachStepInOrder) {
   RecordingProgress progress;
   EXPECT_FALSE(BuildIndex("h", progress));
   EXPECT_EQ(progress.events, (std::vector<std::string>{"scan", "count 0 0", "count 3 1", "count 6 2", "count 7 2",
-                                                        "end 7 2", "sort", "write", "written"}));
+                                                       "end 7 2", "sort", "write", "written"}));
   EXPECT_EQ(ReadFile("h.Hdx").size(), 2u * TopicEntryBytes);
 }
 

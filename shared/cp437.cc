@@ -13,14 +13,13 @@ struct Entry {
 // Characters the code page shows under another code point (the PC's font has one glyph
 // for both), and the plain stand-ins for common characters it lacks.
 constexpr Entry Extra[] = {
-    {0x00A0, " "},   {0x00A9, "(c)"}, {0x00AD, "-"},   {0x00AE, "(R)"}, {0x00B4, "'"},
-    {0x00D7, "x"},   {0x02C6, "^"},   {0x02DC, "~"},   {0x03B2, "\xE1"}, {0x03BC, "\xE6"},
-    {0x03D5, "\xED"}, {0x2002, " "},  {0x2003, " "},   {0x2009, " "},   {0x200A, " "},
-    {0x2010, "-"},   {0x2011, "-"},   {0x2012, "-"},   {0x2013, "-"},   {0x2014, "-"},
-    {0x2015, "-"},   {0x2018, "'"},   {0x2019, "'"},   {0x201A, "'"},   {0x201C, "\""},
-    {0x201D, "\""},  {0x201E, "\""},  {0x2022, "\xF9"}, {0x2026, "..."}, {0x202F, " "},
-    {0x2032, "'"},   {0x2033, "\""},  {0x2039, "<"},   {0x203A, ">"},   {0x2122, "TM"},
-    {0x2126, "\xEA"}, {0x2205, "\xED"}, {0x2208, "\xEE"}, {0x2211, "\xE4"}, {0x2212, "-"},
+    {0x00A0, " "},    {0x00A9, "(c)"},  {0x00AD, "-"},    {0x00AE, "(R)"},  {0x00B4, "'"},    {0x00D7, "x"},
+    {0x02C6, "^"},    {0x02DC, "~"},    {0x03B2, "\xE1"}, {0x03BC, "\xE6"}, {0x03D5, "\xED"}, {0x2002, " "},
+    {0x2003, " "},    {0x2009, " "},    {0x200A, " "},    {0x2010, "-"},    {0x2011, "-"},    {0x2012, "-"},
+    {0x2013, "-"},    {0x2014, "-"},    {0x2015, "-"},    {0x2018, "'"},    {0x2019, "'"},    {0x201A, "'"},
+    {0x201C, "\""},   {0x201D, "\""},   {0x201E, "\""},   {0x2022, "\xF9"}, {0x2026, "..."},  {0x202F, " "},
+    {0x2032, "'"},    {0x2033, "\""},   {0x2039, "<"},    {0x203A, ">"},    {0x2122, "TM"},   {0x2126, "\xEA"},
+    {0x2205, "\xED"}, {0x2208, "\xEE"}, {0x2211, "\xE4"}, {0x2212, "-"},
 };
 
 constexpr size_t OwnCount = 0xFF - 0x7F;  // the house and 80h-FEh
@@ -49,8 +48,8 @@ static_assert(EachOnce(), "a code point with two readings");
 }  // namespace
 
 Cp437Reading ReadAsCp437(char32_t cp) {
-  const Entry* at = std::lower_bound(Table.begin(), Table.end(), cp,
-                                     [](const Entry& e, char32_t c) { return e.cp < c; });
+  const Entry* at =
+      std::lower_bound(Table.begin(), Table.end(), cp, [](const Entry& e, char32_t c) { return e.cp < c; });
   Cp437Reading r{{'?', 0, 0}, 1, true};
   if (at != Table.end() && at->cp == cp) {
     r.unknown = false;

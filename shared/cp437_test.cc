@@ -33,9 +33,9 @@ TEST(Cp437, TheGlyphsOfControlBytesAreNeverRead) {
 
 TEST(Cp437, StandInsAndOneGlyphForTwoCharacters) {
   const std::pair<char32_t, const char*> cases[] = {
-      {U'\u2013', "-"},    {U'\u2014', "-"},  {U'\u2019', "'"}, {U'\u201C', "\""}, {U'\u2026', "..."},
-      {U'\u00A0', " "},    {U'\u03B2', "\xE1"}, {U'\u00DF', "\xE1"}, {U'\u03BC', "\xE6"}, {U'\u20AC', "?"},
-      {U'\U0001F600', "?"}, {U'\uFEFF', "?"},
+      {U'\u2013', "-"},    {U'\u2014', "-"}, {U'\u2019', "'"},     {U'\u201C', "\""},
+      {U'\u2026', "..."},  {U'\u00A0', " "}, {U'\u03B2', "\xE1"},  {U'\u00DF', "\xE1"},
+      {U'\u03BC', "\xE6"}, {U'\u20AC', "?"}, {U'\U0001F600', "?"}, {U'\uFEFF', "?"},
   };
   for (auto [cp, text] : cases) {
     SCOPED_TRACE(uint32_t(cp));

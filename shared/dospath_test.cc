@@ -51,8 +51,8 @@ TEST(DosPath, DirectoriesMapBackslashesAndEmptyIsTheCurrentDirectory) {
 
 TEST(DosPath, ADriveIsALetterAndAColon) {
   const std::pair<const char*, bool> cases[] = {
-      {"C:\\PICS", true}, {"d:", true}, {"z:x", true}, {"1:", false}, {":", false},
-      {"C", false},         {"", false},  {"\\C:", false}, {"@:", false}, {"[:", false},
+      {"C:\\PICS", true}, {"d:", true}, {"z:x", true},   {"1:", false}, {":", false},
+      {"C", false},       {"", false},  {"\\C:", false}, {"@:", false}, {"[:", false},
   };
   for (const auto& [path, drive] : cases) {
     SCOPED_TRACE(path);
@@ -91,7 +91,7 @@ TEST_F(FindDosNameTest, NamesAreMatchedWithoutRegardToCase) {
       {"pics/sub/", "Pics/Sub/"},
       {here + "/PICS/sub/show.sh", here + "/Pics/Sub/Show.sh"},
       {"Missing.Hdx", "Missing.Hdx"},
-      {"nodir/demo.hdx", "nodir/demo.hdx"},       // nothing past a part that matches nothing
+      {"nodir/demo.hdx", "nodir/demo.hdx"},  // nothing past a part that matches nothing
       {"pics/nodir/show.sh", "Pics/nodir/show.sh"},
       {"\xE4.hlp", "\xE4.hlp"},  // only ASCII letters have a case
       {"dangling", "dangling"},  // a link is an entry even when it leads nowhere

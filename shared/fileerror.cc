@@ -6,17 +6,13 @@
 
 int DosErrorFromErrno(int err) {
   switch (err) {
-    case ENOENT:
-      return 2;
-    case ENOTDIR:
-      return 3;
+    case ENOENT: return 2;
+    case ENOTDIR: return 3;
     case EACCES:
     case EPERM:
     case EROFS:
-    case EISDIR:
-      return 5;
-    default:
-      return 101;
+    case EISDIR: return 5;
+    default: return 101;
   }
 }
 

@@ -10,8 +10,8 @@ TEST(FileErrorTest, DosErrorFromErrno) {
   struct Case {
     int err, dos;
   } cases[] = {
-      {ENOENT, 2}, {ENOTDIR, 3}, {EACCES, 5}, {EPERM, 5}, {EROFS, 5},
-      {EISDIR, 5}, {ENOSPC, 101}, {EIO, 101}, {EFBIG, 101}, {EINVAL, 101},
+      {ENOENT, 2}, {ENOTDIR, 3},  {EACCES, 5}, {EPERM, 5},   {EROFS, 5},
+      {EISDIR, 5}, {ENOSPC, 101}, {EIO, 101},  {EFBIG, 101}, {EINVAL, 101},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.err);

@@ -95,9 +95,10 @@ InterestingBits InterestingBytesPlain(const char* p, size_t n) {
     // The sign bit of v stands for the bytes from 128 up.
     __m128i hits = _mm_or_si128(_mm_or_si128(v, _mm_cmpeq_epi8(v, _mm_set1_epi8('\n'))),
                                 _mm_cmpeq_epi8(v, _mm_set1_epi8(char(LinkMarkers[Animation]))));
-    hits = _mm_or_si128(hits, _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8(char(LinkMarkers[RelatedTopic]))),
-                                           _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8(char(LinkMarkers[Picture]))),
-                                                        _mm_cmpeq_epi8(v, _mm_set1_epi8(char(LinkMarkers[ExternalHelp]))))));
+    hits = _mm_or_si128(hits,
+                        _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8(char(LinkMarkers[RelatedTopic]))),
+                                     _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8(char(LinkMarkers[Picture]))),
+                                                  _mm_cmpeq_epi8(v, _mm_set1_epi8(char(LinkMarkers[ExternalHelp]))))));
     return uint64_t(unsigned(_mm_movemask_epi8(hits)));
   };
   return FirstBytes(block(0) | block(16) << 16 | block(32) << 32 | block(48) << 48, block(64), n);
@@ -115,9 +116,9 @@ __attribute__((target("avx2"))) InterestingBits InterestingBytesWide(const char*
   for (int b = 0; b < 3; ++b) {
     __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 32 * b));
     __m256i hits = _mm256_or_si256(_mm256_or_si256(v, _mm256_cmpeq_epi8(v, lineFeed)), _mm256_cmpeq_epi8(v, marker4));
-    hits = _mm256_or_si256(hits, _mm256_or_si256(_mm256_cmpeq_epi8(v, marker1),
-                                                 _mm256_or_si256(_mm256_cmpeq_epi8(v, marker2),
-                                                                 _mm256_cmpeq_epi8(v, marker3))));
+    hits = _mm256_or_si256(
+        hits, _mm256_or_si256(_mm256_cmpeq_epi8(v, marker1),
+                              _mm256_or_si256(_mm256_cmpeq_epi8(v, marker2), _mm256_cmpeq_epi8(v, marker3))));
     bits[b] = uint32_t(_mm256_movemask_epi8(hits));
   }
   return FirstBytes(bits[0] | bits[1] << 32, bits[2], n);
@@ -293,7 +294,6 @@ void TakeOutMarkers(std::string_view line, const MarkerPlaces& places, int flags
   }
 }
 
-
 void ScanLineLinks(std::string_view line, LineLinks& out) {
   line = line.substr(0, MaxLineLength);
   char padded[LineSlack] = {};
@@ -303,4 +303,3 @@ void ScanLineLinks(std::string_view line, LineLinks& out) {
   int flags = ExamineLine(line, places);
   TakeOutMarkers(line, places, flags, out, true);
 }
-

@@ -45,16 +45,16 @@ std::vector<std::string> SplitCommandTail(const std::string& tail);
 
 // One line's links as the page view takes them out: at most one of each kind.
 struct LineLinks {
-  PString<80> shown;              // the line without the markers that were taken out
-  int shownLength = 0;            // its length
-  RelatedItem items[5];           // items[1] .. items[count], in kind order
-  uint8_t itemKind[5] = {};       // kind of items[i]
-  int rawLength[5] = {};          // characters between the two markers of items[i], before the cut to 30
-  int openColumn[5] = {};         // column of items[i]'s opening marker in the source line
+  PString<80> shown;         // the line without the markers that were taken out
+  int shownLength = 0;       // its length
+  RelatedItem items[5];      // items[1] .. items[count], in kind order
+  uint8_t itemKind[5] = {};  // kind of items[i]
+  int rawLength[5] = {};     // characters between the two markers of items[i], before the cut to 30
+  int openColumn[5] = {};    // column of items[i]'s opening marker in the source line
   int count = 0;
-  int markers[5] = {};            // markers of each kind (1 to 4) in the source line
-  int thirdColumn[5] = {};        // column of the third marker of each kind, 0 when there is none
-  int lastColumn[5] = {};         // column of the last marker of each kind, 0 when there is none
+  int markers[5] = {};      // markers of each kind (1 to 4) in the source line
+  int thirdColumn[5] = {};  // column of the third marker of each kind, 0 when there is none
+  int lastColumn[5] = {};   // column of the last marker of each kind, 0 when there is none
 };
 
 // Takes the link markers out of a page line (its first 80 characters), kind by kind: kind k takes

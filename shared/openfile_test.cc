@@ -30,19 +30,11 @@ TEST_F(OpenRegularFileTest, OnlyRegularFilesAndLinksToThemAreOpened) {
     int error;  // 0 when it opens
   };
   const std::vector<Case> cases = {
-      {"Demo.Hlp", O_RDONLY, 0},
-      {"DEMO.HLP", O_RDONLY, 0},
-      {"Demo.Hlp", O_RDWR, 0},
-      {"link.Hlp", O_RDONLY, 0},
-      {"pipe.Hlp", O_RDONLY, EACCES},  // never waits for a writer
-      {"pipe.Hlp", O_RDWR, EACCES},
-      {"pipelink.Hlp", O_RDONLY, EACCES},
-      {"zero.Hlp", O_RDONLY, EACCES},
-      {"/dev/null", O_WRONLY, EACCES},
-      {"dir.Hlp", O_RDONLY, EISDIR},
-      {"dangling.Hlp", O_RDONLY, ENOENT},
-      {"none.Hlp", O_RDONLY, ENOENT},
-      {"Demo.Hlp/x", O_RDONLY, ENOTDIR},
+      {"Demo.Hlp", O_RDONLY, 0},       {"DEMO.HLP", O_RDONLY, 0},          {"Demo.Hlp", O_RDWR, 0},
+      {"link.Hlp", O_RDONLY, 0},       {"pipe.Hlp", O_RDONLY, EACCES},  // never waits for a writer
+      {"pipe.Hlp", O_RDWR, EACCES},    {"pipelink.Hlp", O_RDONLY, EACCES}, {"zero.Hlp", O_RDONLY, EACCES},
+      {"/dev/null", O_WRONLY, EACCES}, {"dir.Hlp", O_RDONLY, EISDIR},      {"dangling.Hlp", O_RDONLY, ENOENT},
+      {"none.Hlp", O_RDONLY, ENOENT},  {"Demo.Hlp/x", O_RDONLY, ENOTDIR},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -2,8 +2,8 @@
 
 #include "shared/helpsource.h"
 
-FileError ReadTopicLines(const std::string& helpStem, uint8_t* helpTextBuffer, const TopicEntry& entry,
-                         TextFile& file, PageLines& page) {
+FileError ReadTopicLines(const std::string& helpStem, uint8_t* helpTextBuffer, const TopicEntry& entry, TextFile& file,
+                         PageLines& page) {
   page.count = 0;
   page.cut = false;
   if (FileError failure = OpenTextFile(file, helpStem + ".Hlp", helpTextBuffer, HelpTextBufferSize)) return failure;

@@ -36,17 +36,17 @@ TEST(ReadTopicLines, ReadsTheBodyUpToTheTopicEnd) {
   };
   const Case cases[] = {
       {"plain body", {"outside", "##One", "a", "b", "!#", "after"}, 2, {"a", "b"}},
-      {"30 body lines are all held",
-       Join({{"##Long"}, Numbered("line ", 30), {"!#", "##Next", "n", "!#"}}), 1, Numbered("line ", 30)},
+      {"30 body lines are all held", Join({{"##Long"}, Numbered("line ", 30), {"!#", "##Next", "n", "!#"}}), 1,
+       Numbered("line ", 30)},
       {"header on the last line", {"##First", "x", "!#", "##Last"}, 4, {}},
       {"line number beyond the end", {"##First", "x", "!#"}, 9, {}},
-      {"terminator with blanks does not end", {"##T", "a", "!# ", " !#", "b", "!#", "c"}, 1,
-       {"a", "!# ", " !#", "b"}},
+      {"terminator with blanks does not end", {"##T", "a", "!# ", " !#", "b", "!#", "c"}, 1, {"a", "!# ", " !#", "b"}},
       {"no terminator reads to the end", {"##T", "a", "##U", "b"}, 1, {"a", "##U", "b"}},
-      {"body line starting with #", {"##T", "#not a header here", "x", "!#"}, 1,
-       {"#not a header here", "x"}},
+      {"body line starting with #", {"##T", "#not a header here", "x", "!#"}, 1, {"#not a header here", "x"}},
       {"empty topic", {"##T", "!#", "y"}, 1, {}},
-      {"100-character line keeps 80", {"##T", std::string(80, 'a') + std::string(20, 'b'), "z", "!#"}, 1,
+      {"100-character line keeps 80",
+       {"##T", std::string(80, 'a') + std::string(20, 'b'), "z", "!#"},
+       1,
        {std::string(80, 'a'), "z"}},
   };
   for (const Case& c : cases) {

@@ -119,7 +119,8 @@ TEST_F(ReplaceFileTest, WhatIsNoRegularFileIsRefusedAndLeftAsItWas) {
   ASSERT_EQ(symlink("dir/missing", "dangling-in-dir"), 0);
   ASSERT_EQ(symlink("loop", "loop"), 0);
   const std::vector<std::string> before = DirectoryEntries();
-  for (const char* name : {"pipe", "dir", "to-pipe", "to-null", "to-full", "to-dir", "dangling", "dangling-in-dir", "loop"}) {
+  for (const char* name :
+       {"pipe", "dir", "to-pipe", "to-null", "to-full", "to-dir", "dangling", "dangling-in-dir", "loop"}) {
     SCOPED_TRACE(name);
     FileError failure = Replace(name, "bytes");
     EXPECT_EQ(failure.number, 5);

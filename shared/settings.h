@@ -11,17 +11,17 @@ constexpr int SettingsBytes = 625;
 constexpr const char* SettingsFileName = "Quendrix.QX";
 
 struct ViewerSettings {
-  PString<80> Signature;        // offset 0
-  uint8_t Reserved1[70] = {};   // offset 81, carried through unchanged
-  PString<80> PictureDir;       // offset 151
-  PString<12> GifViewer;        // offset 232
-  PString<10> GifParam;         // offset 245
-  PString<12> AnimProgram;      // offset 256
-  PString<5> AnimExtension;     // offset 269
-  PString<10> AnimParam;        // offset 275
-  PString<80> ReturnDir;        // offset 286
-  uint8_t Reserved2[2] = {};    // offset 367, carried through unchanged
-  PString<255> Notice;          // offset 369
+  PString<80> Signature;       // offset 0
+  uint8_t Reserved1[70] = {};  // offset 81, carried through unchanged
+  PString<80> PictureDir;      // offset 151
+  PString<12> GifViewer;       // offset 232
+  PString<10> GifParam;        // offset 245
+  PString<12> AnimProgram;     // offset 256
+  PString<5> AnimExtension;    // offset 269
+  PString<10> AnimParam;       // offset 275
+  PString<80> ReturnDir;       // offset 286
+  uint8_t Reserved2[2] = {};   // offset 367, carried through unchanged
+  PString<255> Notice;         // offset 369
 };
 
 // Encodes the record byte for byte at its fixed offsets.

@@ -185,7 +185,8 @@ static bool Refill(TextFile& file) {
       file.drained = true;
       break;
     }
-    ssize_t got = pread(file.fd, file.buffer, std::min(file.bufferSize, file.textLimit - file.offset), off_t(file.offset));
+    ssize_t got =
+        pread(file.fd, file.buffer, std::min(file.bufferSize, file.textLimit - file.offset), off_t(file.offset));
     if (got < 0) {
       if (errno == EINTR) continue;
       FailRead(file);

@@ -27,16 +27,16 @@ struct TextFile {
   const uint8_t* map = nullptr;   // the window of the file mapped now, or null
   size_t mapStart = 0;            // file offset of its first byte
   size_t mapSize = 0;
-  bool inMap = false;             // buffer is the window (while a skip runs over it)
-  size_t offset = 0;              // file offset of the next byte read into the buffer
-  size_t textLimit = SIZE_MAX;    // file offset of a byte 26 found ahead in the mapping
-  size_t pos = 0;       // next unread byte in buffer
-  size_t end = 0;       // bytes held in buffer; a byte 26 among them is cut off when a search reaches it
-  bool endOfText = false;  // end of file or byte 26 seen, and nothing left to read
-  bool drained = false;    // end of file or byte 26 reached: nothing more is read from fd
-  bool decided = false;    // the first block has been read and the kind of file taken from it
-  bool linuxText = false;  // LF line ends and UTF-8 lines (decided from the first block)
-  FileError error;         // a failed read, which also ends the text
+  bool inMap = false;           // buffer is the window (while a skip runs over it)
+  size_t offset = 0;            // file offset of the next byte read into the buffer
+  size_t textLimit = SIZE_MAX;  // file offset of a byte 26 found ahead in the mapping
+  size_t pos = 0;               // next unread byte in buffer
+  size_t end = 0;               // bytes held in buffer; a byte 26 among them is cut off when a search reaches it
+  bool endOfText = false;       // end of file or byte 26 seen, and nothing left to read
+  bool drained = false;         // end of file or byte 26 reached: nothing more is read from fd
+  bool decided = false;         // the first block has been read and the kind of file taken from it
+  bool linuxText = false;       // LF line ends and UTF-8 lines (decided from the first block)
+  FileError error;              // a failed read, which also ends the text
 };
 
 // Opens the regular file name stands for (OpenRegularFile) for reading through buffer (bufferSize bytes).
@@ -50,11 +50,12 @@ bool IsLinuxText(TextFile& file);
 bool ReadTextLine(TextFile& file, std::string& line);
 // A line handed out by ReadTextLineView.
 struct TextLineView {
-  std::string_view text;      // the line's first 80 characters; valid until the file is read again
-  char held[MaxLineLength];   // where a line that does not lie whole in the buffer, or was read from UTF-8, is put together
-  char raw[MaxLineLength];    // a UTF-8 line's first bytes, for when it turns out not to be valid
-  bool fromUtf8;              // the line was read from UTF-8 (it had bytes from 128 up)
-  int unknownCount;           // characters of text that became "?" for want of a code page 437 one
+  std::string_view text;     // the line's first 80 characters; valid until the file is read again
+  char held[MaxLineLength];  // where a line that does not lie whole in the buffer, or was read from UTF-8, is put
+                             // together
+  char raw[MaxLineLength];   // a UTF-8 line's first bytes, for when it turns out not to be valid
+  bool fromUtf8;             // the line was read from UTF-8 (it had bytes from 128 up)
+  int unknownCount;          // characters of text that became "?" for want of a code page 437 one
   uint8_t unknownColumn[MaxLineLength];  // their columns in text, from 1
   char32_t unknownChar[MaxLineLength];   // their code points
 };

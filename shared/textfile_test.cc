@@ -127,7 +127,8 @@ std::vector<LineCase> LineCases() {
       {"100 000 characters", std::string(100000, 'z') + "\r\nnext\r\n", {std::string(80, 'z'), "next"}},
       {"100 000 characters without a line end", std::string(100000, 'z'), {std::string(80, 'z')}},
       {"CR LF split over the buffer boundary", boundaryFill + "\r\nnext\r\n", {boundaryFill.substr(0, 80), "next"}},
-      {"line end right at the boundary", std::string(HelpTextBufferSize - 2, 'b') + "\r\nnext",
+      {"line end right at the boundary",
+       std::string(HelpTextBufferSize - 2, 'b') + "\r\nnext",
        {std::string(80, 'b'), "next"}},
       {"short line across the boundary", std::string(HelpTextBufferSize - 4, '\r') + "abcdefgh\r\nlast",
        [] {
@@ -137,7 +138,8 @@ std::vector<LineCase> LineCases() {
          return v;
        }()},
       {"final lone CR after the boundary", boundaryFill + "c\r", {boundaryFill.substr(0, 80)}},
-      {"Ctrl-Z right after the boundary", std::string(HelpTextBufferSize, 'b') + "\x1a" + "more\r\n",
+      {"Ctrl-Z right after the boundary",
+       std::string(HelpTextBufferSize, 'b') + "\x1a" + "more\r\n",
        {std::string(80, 'b')}},
   };
 }
@@ -240,7 +242,8 @@ void ExpectSkipsToLinesHolding(const std::string& name, size_t bufferSize, const
     long skipped = SkipLinesWithout(file, any, limit);
     ASSERT_LE(skipped, limit);
     ASSERT_LE(at + size_t(skipped), model.size());
-    for (long k = 0; k < skipped; k++) ASSERT_FALSE(holds(model[at + size_t(k)])) << "skipped line " << at + size_t(k) + 1;
+    for (long k = 0; k < skipped; k++)
+      ASSERT_FALSE(holds(model[at + size_t(k)])) << "skipped line " << at + size_t(k) + 1;
     at += size_t(skipped);
     if (at == model.size()) break;
     ASSERT_TRUE(ReadTextLineView(file, view));
@@ -280,17 +283,15 @@ TEST(TextFile, SkipStopsAtTheLineThatBeginsWithTheByte) {
     const char* next;  // nullptr: the text has ended
   };
   const Case cases[] = {
-      {"a\r\nb\r\n", '\n', 2, nullptr},
-      {"a\r\n\nb\r\n", '\n', 1, "\nb"},
-      {"a\r\nb\r\n", 'b', 1, "b"},
-      {"a\rb\r#c\r", '#', 2, "#c"},
-      {"#a\r\n#b\r\n", '#', 0, "#a"},
+      {"a\r\nb\r\n", '\n', 2, nullptr}, {"a\r\n\nb\r\n", '\n', 1, "\nb"}, {"a\r\nb\r\n", 'b', 1, "b"},
+      {"a\rb\r#c\r", '#', 2, "#c"},     {"#a\r\n#b\r\n", '#', 0, "#a"},
   };
   TempDir dir;
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::PrintToString(std::string(c.source)) + " to byte " + std::to_string(c.first));
-    ExpectSkipThenLine(dir.Write("s.Hlp", c.source), [&](TextFile& file) { return SkipLinesNotStartingWith(file, c.first, 100); },
-                       c.skipped, c.next);
+    ExpectSkipThenLine(
+        dir.Write("s.Hlp", c.source), [&](TextFile& file) { return SkipLinesNotStartingWith(file, c.first, 100); },
+        c.skipped, c.next);
   }
 }
 
@@ -318,8 +319,9 @@ TEST(TextFile, SkipStopsAtTheLineThatHoldsAByte) {
   const uint8_t any[3] = {'b', 'q', 'z'};
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::PrintToString(c.source.substr(0, 40)));
-    ExpectSkipThenLine(dir.Write("s.Hlp", c.source), [&](TextFile& file) { return SkipLinesWithout(file, any, 100000); },
-                       c.skipped, c.next);
+    ExpectSkipThenLine(
+        dir.Write("s.Hlp", c.source), [&](TextFile& file) { return SkipLinesWithout(file, any, 100000); }, c.skipped,
+        c.next);
   }
 }
 
@@ -437,16 +439,28 @@ std::vector<LineCase> LinuxCases() {
       {"no final line end", "one\ntwo", {"one", "two"}},
       {"empty lines", "\n\n\n", {"", "", ""}},
       {"a byte order mark is passed by", "\xEF\xBB\xBF##Topic\nbody\n", {"##Topic", "body"}},
-      {"only the first one", "a\n\xEF\xBB\xBF" "b\n", {"a", "?b"}},
-      {"UTF-8 accented letters", "Caf\xC3\xA9 r\xC3\xA9sum\xC3\xA9 \xC3\x9C" "ber\n", {"Caf\x82 r\x82sum\x82 \x9A" "ber"}},
+      {"only the first one",
+       "a\n\xEF\xBB\xBF"
+       "b\n",
+       {"a", "?b"}},
+      {"UTF-8 accented letters",
+       "Caf\xC3\xA9 r\xC3\xA9sum\xC3\xA9 \xC3\x9C"
+       "ber\n",
+       {"Caf\x82 r\x82sum\x82 \x9A"
+        "ber"}},
       {"box drawing, blocks, Greek, mathematics",
        "\xE2\x95\x94\xE2\x95\x90\xE2\x95\x97 \xE2\x96\x91\xE2\x96\x88 \xCE\xB1\xC3\x9F\xCE\x93 "
        "\xE2\x89\xA4\xC2\xB1\xE2\x88\x9A\xE2\x88\x9E \xE2\x8C\x82\n",
        {"\xC9\xCD\xBB \xB0\xDB \xE0\xE1\xE2 \xF3\xF1\xFB\xEC \x7F"}},
-      {"stand-ins", "a\xE2\x80\x93" "b\xE2\x80\x94" "c \xE2\x80\x98q\xE2\x80\x99 \xE2\x80\x9C" "d\xE2\x80\x9D e\xE2\x80\xA6 "
+      {"stand-ins",
+       "a\xE2\x80\x93"
+       "b\xE2\x80\x94"
+       "c \xE2\x80\x98q\xE2\x80\x99 \xE2\x80\x9C"
+       "d\xE2\x80\x9D e\xE2\x80\xA6 "
        "f\xC2\xA0g\n",
        {"a-b-c 'q' \"d\" e... f g"}},
-      {"a bullet, and the glyphs of other control bytes", "\xE2\x80\xA2 \xE2\x98\xBA \xE2\x99\xAA \xE2\x86\x90\n",
+      {"a bullet, and the glyphs of other control bytes",
+       "\xE2\x80\xA2 \xE2\x98\xBA \xE2\x99\xAA \xE2\x86\x90\n",
        {"\xF9 ? ? ?"}},
       {"characters the code page lacks", "\xE2\x82\xAC \xE4\xB8\xAD \xF0\x9F\x98\x80.\n", {"? ? ?."}},
       {"an invalid byte: the line byte for byte", "Caf\x82 \xC3\xA9\nn\xC3\xA9xt\n", {"Caf\x82 \xC3\xA9", "n\x82xt"}},
@@ -459,12 +473,15 @@ std::vector<LineCase> LinuxCases() {
       {"81 characters", e40 + e40 + "\xC3\xA9z\nnext", {e80, "next"}},
       {"an ellipsis at the cut", std::string(79, 'x') + "\xE2\x80\xA6\n", {std::string(79, 'x') + "."}},
       {"an invalid byte after the cut", e40 + e40 + e40 + "\xFF\n", {e40}},
-      {"100 000 bytes of UTF-8", [&] {
+      {"100 000 bytes of UTF-8",
+       [&] {
          std::string s;
          for (int i = 0; i < 50000; i++) s += "\xC3\xA9";
          return "\n" + s + "\nend";  // the first block must hold an LF
-       }(), {"", e80, "end"}},
-      {"a character split over the buffer boundary", boundary + "x\xC3\xA9y\xE2\x80\x94z\n",
+       }(),
+       {"", e80, "end"}},
+      {"a character split over the buffer boundary",
+       boundary + "x\xC3\xA9y\xE2\x80\x94z\n",
        {std::string(79, 'b'), std::string(80, 'b'), "x\x82y-z"}},
       {"a CR after the first block is a character", firstBlock + "x\ry\n", after({"x\ry"})},
       {"a byte 26", "one\ntw\x1ao\nthree\n", {"one", "tw"}},
@@ -484,7 +501,11 @@ TEST(TextFile, ACRInTheFirstBlockMakesADosFile) {
   TempDir dir;
   const LineCase cases[] = {
       {"a CR after LFs", "one\ntwo\rthree\n", {"one\ntwo", "three\n"}},
-      {"UTF-8 in a DOS file is read byte for byte", "\xEF\xBB\xBF" "Caf\xC3\xA9\r\n", {"\xEF\xBB\xBF" "Caf\xC3\xA9"}},
+      {"UTF-8 in a DOS file is read byte for byte",
+       "\xEF\xBB\xBF"
+       "Caf\xC3\xA9\r\n",
+       {"\xEF\xBB\xBF"
+        "Caf\xC3\xA9"}},
       {"no LF at all", "one\rtwo", {"one", "two"}},
   };
   for (const LineCase& c : cases) ExpectCaseRead(dir, c);
@@ -502,8 +523,9 @@ TEST(TextFile, LineViewsTellWhichCharactersBecameQuestionMarks) {
   TempDir dir;
   std::vector<uint8_t> buffer(HelpTextBufferSize);
   TextFile file;
-  ASSERT_FALSE(OpenTextFile(file, dir.Write("u.Hlp", "a\xE2\x82\xAC\xE2\x80\xA6?\xF0\x9F\x98\x80\nplain\n\xC3\xA9\n\x82\n"), buffer.data(),
-               buffer.size()));
+  ASSERT_FALSE(OpenTextFile(file,
+                            dir.Write("u.Hlp", "a\xE2\x82\xAC\xE2\x80\xA6?\xF0\x9F\x98\x80\nplain\n\xC3\xA9\n\x82\n"),
+                            buffer.data(), buffer.size()));
   TextLineView view;
   ASSERT_TRUE(ReadTextLineView(file, view));
   EXPECT_EQ(view.text, "a?...??");
@@ -528,9 +550,16 @@ TEST(TextFile, RandomLinuxFilesAgreeWithTheirPieces) {
     const char* bytes;
     const char* reading;
   };
-  const Piece pieces[] = {{"a", "a"}, {" ", " "}, {"#", "#"}, {"\t", "\t"}, {"\xC3\xA9", "\x82"},
-                          {"\xE2\x80\x93", "-"}, {"\xE2\x80\xA6", "..."}, {"\xE2\x82\xAC", "?"},
-                          {"\xF0\x9F\x98\x80", "?"}, {"\xE2\x95\x90", "\xCD"}};
+  const Piece pieces[] = {{"a", "a"},
+                          {" ", " "},
+                          {"#", "#"},
+                          {"\t", "\t"},
+                          {"\xC3\xA9", "\x82"},
+                          {"\xE2\x80\x93", "-"},
+                          {"\xE2\x80\xA6", "..."},
+                          {"\xE2\x82\xAC", "?"},
+                          {"\xF0\x9F\x98\x80", "?"},
+                          {"\xE2\x95\x90", "\xCD"}};
   const Piece invalid = {"\x82", nullptr};
   TempDir dir;
   std::mt19937 rng(1913);

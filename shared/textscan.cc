@@ -55,8 +55,7 @@ const TextScan* Widest() {
 
 const TextScan* TextScanOf(TextScanWidth width) {
   switch (width) {
-    case TextScanWidth::Plain:
-      return &PlainScan;
+    case TextScanWidth::Plain: return &PlainScan;
     case TextScanWidth::Sse2:
 #if defined(__SSE2__)
       return &Sse2Scan;

@@ -25,8 +25,7 @@ TopicEntry DecodeTopicEntry(const uint8_t in[TopicEntryBytes]) {
   std::memcpy(entry.Name.b, in, 1 + TopicNameLength);
   // A longer length would reach into LineNo: the name is taken as its 30 bytes.
   if (entry.Name.b[0] > TopicNameLength) entry.Name.b[0] = TopicNameLength;
-  entry.LineNo = int32_t(uint32_t(in[31]) | uint32_t(in[32]) << 8 | uint32_t(in[33]) << 16 |
-                         uint32_t(in[34]) << 24);
+  entry.LineNo = int32_t(uint32_t(in[31]) | uint32_t(in[32]) << 8 | uint32_t(in[33]) << 16 | uint32_t(in[34]) << 24);
   return entry;
 }
 

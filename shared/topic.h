@@ -39,8 +39,8 @@ int CompareStrings(std::string_view a, std::string_view b);
 // name cut to 30 characters and filled with spaces to exactly 30.
 std::string PadTopicName(std::string_view name);
 
-// Loads stem + ".Hdx" (a regular file, see OpenRegularFile) into slots 1 to loaded (at most 512 kept); on a failure (100 for a short
-// last record) the slots read so far stay in table, loaded saying how many.
+// Loads stem + ".Hdx" (a regular file, see OpenRegularFile) into slots 1 to loaded (at most 512 kept); on a failure
+// (100 for a short last record) the slots read so far stay in table, loaded saying how many.
 [[nodiscard]] FileError LoadTopicIndex(const std::string& stem, TopicTable& table, uint16_t& loaded);
 // The slot (1 to count) whose Name equals the first 30 characters of key, by binary search; 0 when none.
 uint16_t FindTopic(const TopicTable& table, std::string_view key, uint16_t count);

@@ -79,10 +79,13 @@ TEST(Topic, CompareStrings) {
     int sign;
   };
   const std::vector<Case> cases = {
-      {"", "", 0},          {"abc", "abc", 0},   {"a", "b", -1},         {"b", "a", 1},
-      {"ab", "abc", -1},    {"abc", "ab", 1},    {"", "a", -1},          {"Z", "a", -1},
-      {" ", "0", -1},       {" ", "A", -1},      {"\x80", "z", 1},       {"\xff", "\x7f", 1},
-      {"abd", "abcz", 1},   {"Alpha" + std::string(25, ' '), "Alpha", 1},
+      {"", "", 0},        {"abc", "abc", 0},
+      {"a", "b", -1},     {"b", "a", 1},
+      {"ab", "abc", -1},  {"abc", "ab", 1},
+      {"", "a", -1},      {"Z", "a", -1},
+      {" ", "0", -1},     {" ", "A", -1},
+      {"\x80", "z", 1},   {"\xff", "\x7f", 1},
+      {"abd", "abcz", 1}, {"Alpha" + std::string(25, ' '), "Alpha", 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE("\"" + c.a + "\" vs \"" + c.b + "\"");
@@ -224,8 +227,10 @@ TEST(Topic, FindTopic) {
       {"duplicates: halving meets the lower", {"A", "B", "B", "C", "D", "E", "F"}, PadTopicName("B"), 2},
       {"duplicates: all equal", {"X", "X", "X", "X", "X"}, PadTopicName("X"), 3},
       {"40-character key is looked up by its first 30", {"A", a40.substr(0, 30), "z"}, a40, 2},
-      {"40-character key, differing within 30", {"A", a40.substr(0, 30), "z"},
-       a40.substr(0, 29) + "!" + a40.substr(30), 0},
+      {"40-character key, differing within 30",
+       {"A", a40.substr(0, 30), "z"},
+       a40.substr(0, 29) + "!" + a40.substr(30),
+       0},
       {"five letters without filling", {"Alpha", "Beta", "Gamma"}, "Alpha", 0},
       {"five letters with filling", {"Alpha", "Beta", "Gamma"}, "Alpha" + std::string(25, ' '), 1},
       {"a case difference", {"Alpha", "Beta", "Gamma"}, PadTopicName("alpha"), 0},

@@ -5,10 +5,15 @@
 bool IsWordChar(uint8_t ch) {
   if ((ch >= 'A' && ch <= 'Z') || (ch >= 'a' && ch <= 'z') || (ch >= '0' && ch <= '9')) return true;
   switch (ch) {
-    case '(': case ')': case '-': case '[': case ']': case '_': case '{': case '}':
-      return true;
-    default:
-      return false;
+    case '(':
+    case ')':
+    case '-':
+    case '[':
+    case ']':
+    case '_':
+    case '{':
+    case '}': return true;
+    default: return false;
   }
 }
 

@@ -31,7 +31,10 @@ TEST(WordAtPosition, TakesTheCharacterAtTheCursorThenWordChars) {
       {"parenthesis is a word character", "see (notes) here", 5, "(notes)"},
       {"punctuation ends the word", "Index, more", 1, "Index"},
       {"punctuation at the cursor is taken", "a.b c", 2, ".b"},
-      {"bytes from 128 end the word", "ab\x92" "cd", 1, "ab"},
+      {"bytes from 128 end the word",
+       "ab\x92"
+       "cd",
+       1, "ab"},
       {"just past the end", "abc", 4, ""},
       {"beyond the end", "abc", 40, ""},
       {"empty line", "", 1, ""},

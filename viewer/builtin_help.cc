@@ -15,14 +15,10 @@ constexpr uint8_t PlainAttr = 0x3F;      // white on cyan
 constexpr uint8_t HighlightAttr = 0x3E;  // yellow on cyan
 
 // The rows are written below as UTF-8 text, one string of exactly 80 cells a row.
-constexpr const char* TopRow =
-    "┌──────────────────────────────────────────────────────────────────────────────┐";
-constexpr const char* TitleRow =
-    "│  ■ Quendrix V3.3 ■■■■ Any key turns a page, Esc leaves; F10 saves Set-Up. ■  │";
-constexpr const char* FooterRow =
-    "│   / searches; a letter jumps; long pages scroll; click twice to open.        │";
-constexpr const char* BottomRow =
-    "└──────────────────────────────────────────────────────────────────────────────┘";
+constexpr const char* TopRow = "┌──────────────────────────────────────────────────────────────────────────────┐";
+constexpr const char* TitleRow = "│  ■ Quendrix V3.3 ■■■■ Any key turns a page, Esc leaves; F10 saves Set-Up. ■  │";
+constexpr const char* FooterRow = "│   / searches; a letter jumps; long pages scroll; click twice to open.        │";
+constexpr const char* BottomRow = "└──────────────────────────────────────────────────────────────────────────────┘";
 
 // Yellow cells: the blocks, the title and the notice of row 2; the footer of row 24.
 struct Span {
@@ -141,8 +137,8 @@ constexpr std::array<uint8_t, ScreenBytes> BuildPage(int page) {
   return image;
 }
 
-constexpr std::array<std::array<uint8_t, ScreenBytes>, PageCount> PageImages = {
-    BuildPage(1), BuildPage(2), BuildPage(3)};
+constexpr std::array<std::array<uint8_t, ScreenBytes>, PageCount> PageImages = {BuildPage(1), BuildPage(2),
+                                                                                BuildPage(3)};
 
 // The pages turn on the key's code alone: an extended key whose scan code equals Esc's character code leaves too.
 bool LeavesHelp(Key key) { return KeyCodeOf(key) == KeyCodeOf(Key::Esc); }

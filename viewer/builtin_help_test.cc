@@ -12,16 +12,14 @@
 
 namespace {
 
-
 // The glyphs of the pages' code page 437 bytes beyond ASCII, for reading an image back as text.
 struct Glyph {
   uint8_t byte;
   const char* utf8;
 };
 constexpr Glyph Glyphs[] = {
-    {0xDA, "┌"}, {0xBF, "┐"}, {0xC0, "└"}, {0xD9, "┘"}, {0xC4, "─"}, {0xB3, "│"},
-    {0xC3, "├"}, {0xB4, "┤"}, {0xC1, "┴"}, {0xC6, "╞"}, {0xB5, "╡"}, {0xCD, "═"},
-    {0xD1, "╤"}, {0xD8, "╪"}, {0xFE, "■"}, {0x18, "↑"}, {0x19, "↓"}, {0x92, "Æ"},
+    {0xDA, "┌"}, {0xBF, "┐"}, {0xC0, "└"}, {0xD9, "┘"}, {0xC4, "─"}, {0xB3, "│"}, {0xC3, "├"}, {0xB4, "┤"}, {0xC1, "┴"},
+    {0xC6, "╞"}, {0xB5, "╡"}, {0xCD, "═"}, {0xD1, "╤"}, {0xD8, "╪"}, {0xFE, "■"}, {0x18, "↑"}, {0x19, "↓"}, {0x92, "Æ"},
 };
 
 uint8_t CellChar(const uint8_t* image, int col, int row) { return image[((row - 1) * 80 + (col - 1)) * 2]; }
@@ -171,7 +169,8 @@ TEST(HelpPageImageTest, BoxOfPageThreeTellsOfSetUpAndMarkers) {
 
 TEST(HelpPageImageTest, YellowOnlyOnTitleNoticeAndFooter) {
   auto yellow = [](int col, int row) {
-    if (row == 2) return col == 4 || (col >= 6 && col <= 18) || (col >= 20 && col <= 23) || (col >= 25 && col <= 75) || col == 77;
+    if (row == 2)
+      return col == 4 || (col >= 6 && col <= 18) || (col >= 20 && col <= 23) || (col >= 25 && col <= 75) || col == 77;
     if (row == 24) return col >= 5 && col <= 76;
     return false;
   };

@@ -18,12 +18,8 @@ constexpr uint8_t FirstListRow = 10;  // list row k stands on screen row 10 + k
 constexpr char EmptyIndexNotice[] = "This help file has no topics.";
 
 const char* const HeaderLines[6] = {
-    "\xAE GENERAL HELP \xAF",
-    "         Press [F1] for HELP          ",
-    "Use The Arrow Keys To Select The",
-    "Topic Of Your Choice.  Press    ",
-    "[RETURN] To View Selected Help. ",
-    "[ESC] EXITS ALL",
+    "\xAE GENERAL HELP \xAF",           "         Press [F1] for HELP          ", "Use The Arrow Keys To Select The",
+    "Topic Of Your Choice.  Press    ", "[RETURN] To View Selected Help. ",       "[ESC] EXITS ALL",
 };
 const uint8_t HeaderColumns[6] = {0, 22, 0, 0, 0, 0};
 
@@ -100,20 +96,12 @@ void RunTopicMenu(const TopicTable& table, uint16_t count, const std::string& he
     }
     switch (key) {
       case Key::Up:
-      case Key::ShiftTab:
-        row--;
-        break;
+      case Key::ShiftTab: row--; break;
       case Key::Down:
       case Key::Tab:
-      case Key::Space:
-        row++;
-        break;
-      case Key::Home:
-        row = 1;
-        break;
-      case Key::End:
-        row = shown;
-        break;
+      case Key::Space: row++; break;
+      case Key::Home: row = 1; break;
+      case Key::End: row = shown; break;
       case Key::PgUp:
         top = top > shown ? uint16_t(top - shown) : uint16_t(1);
         DrawListRows(table, count, top, shown);
@@ -134,15 +122,9 @@ void RunTopicMenu(const TopicTable& table, uint16_t count, const std::string& he
         row = shown;
         DrawListRows(table, count, top, shown);
         break;
-      case Key::F1:
-        ShowBuiltInHelp();
-        break;
-      case Key::AltS:
-        SetupScreen(Settings);
-        break;
-      case Key::Slash:
-        ShowSearchWindow(table, count, helpStem, helpTextBuffer, 0);
-        break;
+      case Key::F1: ShowBuiltInHelp(); break;
+      case Key::AltS: SetupScreen(Settings); break;
+      case Key::Slash: ShowSearchWindow(table, count, helpStem, helpTextBuffer, 0); break;
       case Key::Enter:
         if (count == 0)
           Bell();
@@ -150,9 +132,7 @@ void RunTopicMenu(const TopicTable& table, uint16_t count, const std::string& he
           ShowTopicPage(table, count, top, row, helpStem, helpTextBuffer, 1);
         break;
       case Key::F10:
-      case Key::Esc:
-        leave = true;
-        break;
+      case Key::Esc: leave = true; break;
       default:
         if (uint8_t ch = JumpCharacter(key)) {
           uint16_t found = count == 0 ? 0 : NextTopicStartingWith(table, count, uint16_t(top + row - 1), ch);

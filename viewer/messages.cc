@@ -44,8 +44,8 @@ constexpr std::string_view Program = "quendrix: ";
 std::string ShellWord(std::string_view word) {
   bool plain = !word.empty();
   for (char c : word) {
-    bool safe = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' ||
-                c == '_' || c == '-' || c == '/' || uint8_t(c) >= 0x80;
+    bool safe = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' || c == '_' ||
+                c == '-' || c == '/' || uint8_t(c) >= 0x80;
     plain = plain && safe;
   }
   if (plain) return std::string(word);

@@ -17,9 +17,7 @@ std::string CutNote() { return " Page cut after " + std::to_string(MaxPageLines)
 
 }  // namespace
 
-int LastPageTop(const PageLines& page) {
-  return page.count > VisiblePageLines ? page.count - VisiblePageLines + 1 : 1;
-}
+int LastPageTop(const PageLines& page) { return page.count > VisiblePageLines ? page.count - VisiblePageLines + 1 : 1; }
 
 void DrawPageWindow(const TopicEntry& entry, const PageLines& page, int top) {
   DrawFrame(1, 1, 79, 22, true, true, true);

@@ -21,8 +21,8 @@ TEST(DrawPageWindow, DrawsFrameTitleAndLinesInTheCurrentColours) {
   DrawPageWindow(entry, page);
   ScreenShot shot = CurrentScreen();
 
-  std::string top = "\xC9" + std::string(22, '\xCD') + " " + PadTopicName("Getting Started") + " " +
-                    std::string(23, '\xCD') + "\xBB";
+  std::string top =
+      "\xC9" + std::string(22, '\xCD') + " " + PadTopicName("Getting Started") + " " + std::string(23, '\xCD') + "\xBB";
   EXPECT_EQ(RowText(shot, 1, 1, 79), top);
   EXPECT_EQ(RowText(shot, 2, 1, 79), "\xBA" + std::string(77, ' ') + "\xBA");
   EXPECT_EQ(RowText(shot, 3, 1, 79), "\xBA  First line" + std::string(65, ' ') + "\xBA");
@@ -54,10 +54,8 @@ TEST(DrawPageWindow, ShowsNineteenLinesFromTheTopWithMarksForTheRest) {
     bool above, below;
   };
   const Case cases[] = {
-      {"19 lines: no marks", 19, 1, false, false},
-      {"20 lines from the top", 20, 1, false, true},
-      {"20 lines at the end", 20, 2, true, false},
-      {"40 lines in the middle", 40, 10, true, true},
+      {"19 lines: no marks", 19, 1, false, false},  {"20 lines from the top", 20, 1, false, true},
+      {"20 lines at the end", 20, 2, true, false},  {"40 lines in the middle", 40, 10, true, true},
       {"40 lines at the end", 40, 22, true, false},
   };
   for (const Case& c : cases) {
@@ -76,8 +74,8 @@ TEST(DrawPageWindow, ShowsNineteenLinesFromTheTopWithMarksForTheRest) {
       int j = c.top + y - 3;
       EXPECT_EQ(RowText(shot, y, 1, 6), "\xBA  " + ("L" + std::to_string(j) + "  ").substr(0, 3)) << "row " << y;
     }
-    std::string top = "\xC9" + std::string(22, '\xCD') + " " + PadTopicName("Full") + " " +
-                      std::string(18, '\xCD') + (c.above ? " \x1E " : "\xCD\xCD\xCD") + "\xCD\xCD\xBB";
+    std::string top = "\xC9" + std::string(22, '\xCD') + " " + PadTopicName("Full") + " " + std::string(18, '\xCD') +
+                      (c.above ? " \x1E " : "\xCD\xCD\xCD") + "\xCD\xCD\xBB";
     EXPECT_EQ(RowText(shot, 1, 1, 79), top);
     EXPECT_EQ(RowText(shot, 22, 1, 79),
               "\xC8" + std::string(72, '\xCD') + (c.below ? " \x1F " : "\xCD\xCD\xCD") + "\xCD\xCD\xBC");
@@ -99,8 +97,8 @@ TEST(DrawPageWindow, APageThatWasCutSaysSoOnItsBottomBorder) {
   page.cut = true;
   DrawPageWindow(entry, page, 1);
   const std::string note = " Page cut after 1000 lines ";
-  EXPECT_EQ(RowText(CurrentScreen(), 22, 1, 79), "\xC8" + std::string(25, '\xCD') + note +
-                                                    std::string(20, '\xCD') + " \x1F " + "\xCD\xCD\xBC");
+  EXPECT_EQ(RowText(CurrentScreen(), 22, 1, 79),
+            "\xC8" + std::string(25, '\xCD') + note + std::string(20, '\xCD') + " \x1F " + "\xCD\xCD\xBC");
   page.cut = false;
   DrawPageWindow(entry, page, LastPageTop(page));
   EXPECT_EQ(RowText(CurrentScreen(), 22, 1, 79), "\xC8" + std::string(77, '\xCD') + "\xBC");

@@ -45,8 +45,7 @@ Key PageMouseAction(const MouseEvent& report, int lastTop, int& top, int& column
       column = std::clamp(report.column, FirstColumn, LastColumn);
       row = std::clamp(report.row, FirstRow, LastRow);
       return Key::None;
-    default:
-      return Key::None;
+    default: return Key::None;
   }
 }
 
@@ -63,8 +62,8 @@ void LookUpWordAtCursor(const PString<80>& line, int start, const TopicTable& ta
   }
 }
 
-void ShowTopicPage(const TopicTable& table, uint16_t count, uint16_t base, uint16_t offset,
-                   const std::string& helpStem, uint8_t* helpTextBuffer, uint8_t level, PagePosition start) {
+void ShowTopicPage(const TopicTable& table, uint16_t count, uint16_t base, uint16_t offset, const std::string& helpStem,
+                   uint8_t* helpTextBuffer, uint8_t level, PagePosition start) {
   WindowState* saved = OpenScreenLevel();
   TextColor(1);
   TextBackground(3);
@@ -92,25 +91,37 @@ void ShowTopicPage(const TopicTable& table, uint16_t count, uint16_t base, uint1
     Key key = ReadKeyOrMouse(report);
     if (key == Key::Mouse) key = PageMouseAction(report, lastTop, top, column, row);
     switch (key) {
-      case Key::Left: if (column > FirstColumn) column--; break;
-      case Key::Right: if (column < LastColumn) column++; break;
+      case Key::Left:
+        if (column > FirstColumn) column--;
+        break;
+      case Key::Right:
+        if (column < LastColumn) column++;
+        break;
       case Key::Up:
-        if (row > FirstRow) row--;
-        else if (top > 1) top--;
+        if (row > FirstRow)
+          row--;
+        else if (top > 1)
+          top--;
         break;
       case Key::Down:
-        if (row < LastRow) row++;
-        else if (top < lastTop) top++;
+        if (row < LastRow)
+          row++;
+        else if (top < lastTop)
+          top++;
         break;
       case Key::Home: column = FirstColumn; break;
       case Key::End: column = LastColumn; break;
       case Key::PgUp:
-        if (row > FirstRow) row = FirstRow;
-        else top = std::max(top - VisiblePageLines, 1);
+        if (row > FirstRow)
+          row = FirstRow;
+        else
+          top = std::max(top - VisiblePageLines, 1);
         break;
       case Key::PgDn:
-        if (row < LastRow) row = LastRow;
-        else top = std::min(top + VisiblePageLines, lastTop);
+        if (row < LastRow)
+          row = LastRow;
+        else
+          top = std::min(top + VisiblePageLines, lastTop);
         break;
       case Key::CtrlHome:
         top = 1;
@@ -148,11 +159,8 @@ void ShowTopicPage(const TopicTable& table, uint16_t count, uint16_t base, uint1
         }
         break;
       }
-      case Key::Esc:
-        done = true;
-        break;
-      default:
-        break;
+      case Key::Esc: done = true; break;
+      default: break;
     }
     if (top != shownTop) {
       // The message stands on the shadow row, which the frame's shadow covers: it is written again.

@@ -92,7 +92,9 @@ TEST(ShowTopicPage, CursorKeysKeepToTheReachableArea) {
       {"Tab by 10", {Key::Tab, Key::Tab}, {24, 3}},
       {"Tab to column 70", toColumn70, {70, 3}},
       {"Tab from column 70", tabFrom70, {78, 3}},
-      {"Shift-Tab from column 10", {Key::Right, Key::Right, Key::Right, Key::Right, Key::Right, Key::Right, Key::ShiftTab}, {4, 3}},
+      {"Shift-Tab from column 10",
+       {Key::Right, Key::Right, Key::Right, Key::Right, Key::Right, Key::Right, Key::ShiftTab},
+       {4, 3}},
       {"Shift-Tab from column 78", {Key::End, Key::ShiftTab}, {68, 3}},
       {"Ctrl-O is not Shift-Tab", {Key::Tab, Key::CtrlO}, {14, 3}},
       {"other keys do nothing", {CharKey('a'), Key::F2, Key::Del}, {4, 3}},
@@ -163,8 +165,8 @@ TEST(ShowTopicPage, EnterLooksUpTheWordFromTheCursor) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     TempDirectory dir;
-    HelpFixture help("Look", {"##Start", "Begin here", "Go to     @Target@ now", "!#", "##Target", "t", "!#",
-                              "##", "nameless", "!#"});
+    HelpFixture help("Look", {"##Start", "Begin here", "Go to     @Target@ now", "!#", "##Target", "t", "!#", "##",
+                              "nameless", "!#"});
     std::vector<Key> keys = c.moves;
     keys.push_back(Key::Enter);
     if (c.opened) keys.push_back(Key::Esc);
@@ -257,10 +259,9 @@ TEST(ShowTopicPage, ScrollsALongPageAndMarksWhatLiesAboveAndBelow) {
     int row;
   };
   const Step steps[] = {
-      {Key::Down, 1, 4},      {Key::PgDn, 1, 21},     {Key::Down, 2, 21},     {Key::PgDn, 21, 21},
-      {Key::PgDn, 22, 21},    {Key::Down, 22, 21},    {Key::PgDn, 22, 21},    {Key::Up, 22, 20},
-      {Key::PgUp, 22, 3},     {Key::Up, 21, 3},       {Key::PgUp, 2, 3},      {Key::PgUp, 1, 3},
-      {Key::Up, 1, 3},        {Key::CtrlEnd, 22, 21}, {Key::CtrlHome, 1, 3},
+      {Key::Down, 1, 4},   {Key::PgDn, 1, 21},  {Key::Down, 2, 21}, {Key::PgDn, 21, 21},    {Key::PgDn, 22, 21},
+      {Key::Down, 22, 21}, {Key::PgDn, 22, 21}, {Key::Up, 22, 20},  {Key::PgUp, 22, 3},     {Key::Up, 21, 3},
+      {Key::PgUp, 2, 3},   {Key::PgUp, 1, 3},   {Key::Up, 1, 3},    {Key::CtrlEnd, 22, 21}, {Key::CtrlHome, 1, 3},
   };
   TempDirectory dir;
   HelpFixture help("Long", TopicOf("Long", NumberedLines(40)));
@@ -405,7 +406,10 @@ TEST(ShowTopicPage, TheMousePutsTheCursorOnACellAndScrolls) {
       {"on the border and the blank row: kept to the area", 40, {Click(1, 1)}, 1, {4, 3}},
       {"the far corner", 40, {Click(79, 22)}, 1, {78, 21}},
       {"row 2 and column 79", 40, {Click(79, 2)}, 1, {78, 3}},
-      {"off the frame: nothing", 40, {Click(30, 10), Click(80, 10), Click(30, 23), Click(30, 25), Click(99, 40)}, 1,
+      {"off the frame: nothing",
+       40,
+       {Click(30, 10), Click(80, 10), Click(30, 23), Click(30, 25), Click(99, 40)},
+       1,
        {30, 10}},
       {"a release and the middle button", 40, {Release(30, 10), Press(MouseButton::Middle, 30, 10)}, 1, {4, 3}},
       {"the wheel scrolls a long page three lines", 40, {Click(10, 8), Wheel(true), Wheel(true)}, 7, {10, 8}},

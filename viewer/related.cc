@@ -12,8 +12,8 @@
 
 namespace {
 
-void OpenRelatedTopic(const TopicTable& table, uint16_t count, const RelatedItem& item,
-                      const std::string& helpStem, uint8_t* helpTextBuffer, uint8_t level) {
+void OpenRelatedTopic(const TopicTable& table, uint16_t count, const RelatedItem& item, const std::string& helpStem,
+                      uint8_t* helpTextBuffer, uint8_t level) {
   uint16_t found = FindTopic(table, item.word.Str(), count);
   if (found != 0 && level < MaxViewLevel) {
     ShowTopicPage(table, count, found, 1, helpStem, helpTextBuffer, uint8_t(level + 1));
@@ -54,13 +54,9 @@ void RunInPictureDir(const RelatedItem& item, const std::string& param, bool wai
   CloseScreenLevel(saved);
 }
 
-void ShowPicture(const RelatedItem& item) {
-  RunInPictureDir(item, Settings.GifParam.Str(), true);
-}
+void ShowPicture(const RelatedItem& item) { RunInPictureDir(item, Settings.GifParam.Str(), true); }
 
-void PlayAnimation(const RelatedItem& item) {
-  RunInPictureDir(item, Settings.AnimParam.Str(), false);
-}
+void PlayAnimation(const RelatedItem& item) { RunInPictureDir(item, Settings.AnimParam.Str(), false); }
 
 // A second copy of this very viewer, in the current directory, on the item's word.
 void OpenExternalHelp(const RelatedItem& item) {
@@ -83,8 +79,8 @@ std::string UntrustedSettingsLine(const std::string& what, SettingsTrust trust) 
          ". To make the file your own, save it: Alt-S in the topic menu, then F10.";
 }
 
-void ShowRelatedItems(const TopicTable& table, uint16_t count, const RelatedList& list,
-                      const std::string& helpStem, uint8_t* helpTextBuffer, uint8_t level) {
+void ShowRelatedItems(const TopicTable& table, uint16_t count, const RelatedList& list, const std::string& helpStem,
+                      uint8_t* helpTextBuffer, uint8_t level) {
   WindowState* saved = OpenScreenLevel();
   TextColor(15);
   TextBackground(1);

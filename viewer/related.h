@@ -17,5 +17,5 @@ std::string StartFailureLine(const std::string& what, const std::string& tried, 
 std::string UntrustedSettingsLine(const std::string& what, SettingsTrust trust);
 
 // Lists the related items until Esc and acts on Enter; gives the screen back as it was.
-void ShowRelatedItems(const TopicTable& table, uint16_t count, const RelatedList& list,
-                      const std::string& helpStem, uint8_t* helpTextBuffer, uint8_t level);
+void ShowRelatedItems(const TopicTable& table, uint16_t count, const RelatedList& list, const std::string& helpStem,
+                      uint8_t* helpTextBuffer, uint8_t level);

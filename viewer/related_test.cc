@@ -73,9 +73,16 @@ TEST(ShowRelatedItems, DrawsTheWindowForOneThreeAndTenItems) {
   const std::vector<std::vector<std::pair<std::string, uint8_t>>> lists = {
       {{"Overview", RelatedTopic}},
       {{"Sunset", Picture}, {"Other", ExternalHelp}, {"Spin", Animation}},
-      {{"One", RelatedTopic}, {"ABCDEFGHIJKLMNOPQRSTUVWXY", Picture}, {"Helpfile", ExternalHelp},
-       {"Anim", Animation}, {"Five", RelatedTopic}, {"Six", RelatedTopic}, {"Seven", Picture},
-       {"Eight", Animation}, {"Nine", ExternalHelp}, {"Ten", RelatedTopic}},
+      {{"One", RelatedTopic},
+       {"ABCDEFGHIJKLMNOPQRSTUVWXY", Picture},
+       {"Helpfile", ExternalHelp},
+       {"Anim", Animation},
+       {"Five", RelatedTopic},
+       {"Six", RelatedTopic},
+       {"Seven", Picture},
+       {"Eight", Animation},
+       {"Nine", ExternalHelp},
+       {"Ten", RelatedTopic}},
   };
   for (const auto& items : lists) {
     SCOPED_TRACE(std::to_string(items.size()) + " items");
@@ -153,7 +160,9 @@ TEST(ShowRelatedItems, TheMouseSelectsAndAClickOnTheSelectionOpens) {
       {"a click on the selection opens", {Click(40, 11), Click(21, 11), Key::Esc}, 2, true},
       {"the first item is selected to begin with", {Click(59, 10), Key::Esc}, 1, true},
       {"below the items, beside the window, releases: nothing",
-       {Click(40, 13), Click(40, 19), Click(19, 11), Click(61, 11), Release(40, 11), Click(40, 9)}, 1, false},
+       {Click(40, 13), Click(40, 19), Click(19, 11), Click(61, 11), Release(40, 11), Click(40, 9)},
+       1,
+       false},
       {"the wheel moves the selection, wrapping", {Wheel(false), Wheel(true), Wheel(true)}, 2, false},
   };
   for (const Case& c : cases) {
@@ -213,10 +222,8 @@ TEST(ShowRelatedItems, RelatedTopicOpensOneLevelDeeperBelowLevelEight) {
     bool opens;
   };
   const Case cases[] = {
-      {"topic name at level 1", "Other", 1, true},
-      {"topic name at level 7", "Other", 7, true},
-      {"topic name at level 8", "Other", 8, false},
-      {"name with a blank, reached only this way", "Two words", 1, true},
+      {"topic name at level 1", "Other", 1, true},  {"topic name at level 7", "Other", 7, true},
+      {"topic name at level 8", "Other", 8, false}, {"name with a blank, reached only this way", "Two words", 1, true},
       {"no such topic", "Missing", 1, false},
   };
   for (const Case& c : cases) {
@@ -238,7 +245,6 @@ TEST(ShowRelatedItems, RelatedTopicOpensOneLevelDeeperBelowLevelEight) {
     }
   }
 }
-
 
 // The presents counted when the scripted program ran.
 ScriptedBackend* runningOn = nullptr;

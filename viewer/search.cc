@@ -433,8 +433,8 @@ void DrawMarkers(int row, bool on) {
 
 }  // namespace
 
-void ShowSearchWindow(const TopicTable& table, uint16_t count, const std::string& helpStem,
-                      uint8_t* helpTextBuffer, uint8_t level) {
+void ShowSearchWindow(const TopicTable& table, uint16_t count, const std::string& helpStem, uint8_t* helpTextBuffer,
+                      uint8_t level) {
   WindowState* saved = OpenScreenLevel();
   TextColor(15);
   TextBackground(1);
@@ -490,7 +490,8 @@ void ShowSearchWindow(const TopicTable& table, uint16_t count, const std::string
     DrawMarkers(selected - top, false);
     if (key == Key::Mouse) {
       int row = selected - top + 1;
-      key = ListMouseAction(report, Left + 1, Right - 1, FirstListRow - 1, std::min(ListRows, results->count - top), row);
+      key =
+          ListMouseAction(report, Left + 1, Right - 1, FirstListRow - 1, std::min(ListRows, results->count - top), row);
       selected = top + row - 1;
     }
     const int last = results->count - 1;

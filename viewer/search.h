@@ -17,9 +17,9 @@ extern PString<SearchTextLength> LastSearchText;
 // One topic found: where its first match lies on its page.
 struct SearchHit {
   uint16_t slot = 0;
-  int32_t line = 0;    // 1-based page line of the first match; 0 when only the name holds the text
-  int column = 0;      // 1-based position of the match in that line
-  PString<80> text;    // that page line, as the page shows it
+  int32_t line = 0;  // 1-based page line of the first match; 0 when only the name holds the text
+  int column = 0;    // 1-based position of the match in that line
+  PString<80> text;  // that page line, as the page shows it
 };
 
 // The topics found, in slot order.
@@ -37,5 +37,5 @@ int TakeOutLinkMarkers(uint8_t* line, int length);
 [[nodiscard]] FileError SearchTopics(const TopicTable& table, uint16_t count, const std::string& helpStem,
                                      uint8_t* buffer, std::string_view text, SearchResults& results);
 // The search window over a screen at level (0 for the topic menu), until Esc; gives the screen back.
-void ShowSearchWindow(const TopicTable& table, uint16_t count, const std::string& helpStem,
-                      uint8_t* helpTextBuffer, uint8_t level);
+void ShowSearchWindow(const TopicTable& table, uint16_t count, const std::string& helpStem, uint8_t* helpTextBuffer,
+                      uint8_t level);

@@ -64,7 +64,9 @@ TEST(TakeOutLinkMarkers, LeavesTheLineAsAPageLoadDoes) {
       "A lone @ stays.",
       "@one@ and @two@ of one kind",
       "@a@b@c",
-      "\x92" "Anim" "\x92 ~Other~ ^Pic^ @Topic@",
+      "\x92"
+      "Anim"
+      "\x92 ~Other~ ^Pic^ @Topic@",
       "@outer ^inner^ word@",
       "@@ adjacent",
       "no markers at all",
@@ -89,45 +91,59 @@ TEST(SearchTopics, FindsTheTextInNamesAndPageLines) {
   TempDirectory dir;
   const std::string thirty(30, 'x');
   HelpFixture help("Find", {
-      "Outside text: needle here belongs to no topic",
-      "##Zeta",
-      "first line",
-      "the Needle in the second line",
-      "a needle again",
-      "!#",
-      "needle between topics",
-      "##Alpha",
-      "See @Needle@s and ^NEEDLE^ too",
-      "!#",
-      "##Keyboard",
-      "nothing here",
-      "!#",
-      "##Cedilla",
-      "fa\x80" "ade and " + thirty,
-      "!#",
-      "##Open",
-      "runs on without an end",
-      "##Closed",
-      "keys: boards",
-      "!#",
-  });
+                               "Outside text: needle here belongs to no topic",
+                               "##Zeta",
+                               "first line",
+                               "the Needle in the second line",
+                               "a needle again",
+                               "!#",
+                               "needle between topics",
+                               "##Alpha",
+                               "See @Needle@s and ^NEEDLE^ too",
+                               "!#",
+                               "##Keyboard",
+                               "nothing here",
+                               "!#",
+                               "##Cedilla",
+                               "fa\x80"
+                               "ade and " +
+                                   thirty,
+                               "!#",
+                               "##Open",
+                               "runs on without an end",
+                               "##Closed",
+                               "keys: boards",
+                               "!#",
+                           });
   struct Case {
     const char* what;
     std::string text;
     std::vector<Found> expected;
   };
   const Case cases[] = {
-      {"case is ignored; each topic once, first line, index order", "NEEDLE",
+      {"case is ignored; each topic once, first line, index order",
+       "NEEDLE",
        {{"Alpha", 1, 5, "See Needles and NEEDLE too"}, {"Zeta", 2, 5, "the Needle in the second line"}}},
-      {"a match across link markers", "needles and needle",
-       {{"Alpha", 1, 5, "See Needles and NEEDLE too"}}},
+      {"a match across link markers", "needles and needle", {{"Alpha", 1, 5, "See Needles and NEEDLE too"}}},
       {"markers are not part of the text", "@needle", {}},
       {"in a topic's name only", "keyb", {{"Keyboard", 0, 0, ""}}},
       {"a name, and a header line inside a page", "closed", {{"Closed", 0, 0, ""}, {"Open", 2, 3, "##Closed"}}},
-      {"a topic without an end runs on into the next", "boards",
+      {"a topic without an end runs on into the next",
+       "boards",
        {{"Closed", 1, 7, "keys: boards"}, {"Open", 3, 7, "keys: boards"}}},
-      {"code page 437 letters fold", "FA\x87" "ADE", {{"Cedilla", 1, 1, "fa\x80" "ade and " + thirty}}},
-      {"a 30-character text", std::string(30, 'X'), {{"Cedilla", 1, 12, "fa\x80" "ade and " + thirty}}},
+      {"code page 437 letters fold",
+       "FA\x87"
+       "ADE",
+       {{"Cedilla", 1, 1,
+         "fa\x80"
+         "ade and " +
+             thirty}}},
+      {"a 30-character text",
+       std::string(30, 'X'),
+       {{"Cedilla", 1, 12,
+         "fa\x80"
+         "ade and " +
+             thirty}}},
       {"a line outside every topic", "between", {}},
       {"text before the first topic", "outside", {}},
       {"an empty text finds nothing", "", {}},
@@ -155,20 +171,31 @@ TEST(SearchTopics, ALinuxTextFileIsSearchedAsItsPagesRead) {
   TempDirectory dir;
   HelpFixture help("Lf", {"##Cafe", "x", "!#"});
   // The same line numbers with LF line ends and UTF-8 text: c cedilla is byte 87h of code page 437.
-  WriteFile("Lf.Hlp", "##Cafe\nthe Fa\xC3\xA7" "ade in UTF-8\n!#\n");
-  EXPECT_EQ(Search(help, "FA\x80" "ADE"), (std::vector<Found>{{"Cafe", 1, 5, "the Fa\x87" "ade in UTF-8"}}));
+  WriteFile("Lf.Hlp",
+            "##Cafe\nthe Fa\xC3\xA7"
+            "ade in UTF-8\n!#\n");
+  EXPECT_EQ(Search(help,
+                   "FA\x80"
+                   "ADE"),
+            (std::vector<Found>{{"Cafe", 1, 5,
+                                 "the Fa\x87"
+                                 "ade in UTF-8"}}));
 }
 
 // Lines without the text's rarest character are passed over unread: these are the lines where
 // the stored bytes and the line as read differ.
 TEST(SearchTopics, LinesPassedUnreadNeverHoldTheText) {
   TempDirectory dir;
-  HelpFixture dos("Dos", {"##Links", "see @Topic0333@ here", "!#", "##Cedilla", "FA\x80" "ADE", "!#"});
+  HelpFixture dos("Dos", {"##Links", "see @Topic0333@ here", "!#", "##Cedilla",
+                          "FA\x80"
+                          "ADE",
+                          "!#"});
   // The same line numbers with LF line ends and UTF-8 text, where stand-ins and code page 437
   // letters come from bytes that are not theirs.
   HelpFixture lf("Lf", {"##Marks", "x", "x", "x", "!#"});
   WriteFile("Lf.Hlp",
-            "##Marks\nCopyright \xC2\xA9 1992\nwell\xE2\x80\x94known\nthe Fa\xC3\xA7" "ade\n!#\n");
+            "##Marks\nCopyright \xC2\xA9 1992\nwell\xE2\x80\x94known\nthe Fa\xC3\xA7"
+            "ade\n!#\n");
   struct Case {
     const char* what;
     const HelpFixture& help;
@@ -178,10 +205,22 @@ TEST(SearchTopics, LinesPassedUnreadNeverHoldTheText) {
   const Case cases[] = {
       {"across a link's start", dos, "see topic0333", {{"Links", 1, 1, "see Topic0333 here"}}},
       {"across a link's end", dos, "0333 h", {{"Links", 1, 10, "see Topic0333 here"}}},
-      {"a code page 437 capital for a small letter", dos, "fa\x87" "ade", {{"Cedilla", 1, 1, "FA\x80" "ADE"}}},
+      {"a code page 437 capital for a small letter",
+       dos,
+       "fa\x87"
+       "ade",
+       {{"Cedilla", 1, 1,
+         "FA\x80"
+         "ADE"}}},
       {"a stand-in of three characters", lf, "(c) 1992", {{"Marks", 1, 11, "Copyright (c) 1992"}}},
       {"a dash that is a stand-in", lf, "l-k", {{"Marks", 2, 4, "well-known"}}},
-      {"a letter read from UTF-8, in its other case", lf, "FA\x80" "ADE", {{"Marks", 3, 5, "the Fa\x87" "ade"}}},
+      {"a letter read from UTF-8, in its other case",
+       lf,
+       "FA\x80"
+       "ADE",
+       {{"Marks", 3, 5,
+         "the Fa\x87"
+         "ade"}}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -243,7 +282,8 @@ void DrawBackground() {
 
 struct SearchWindowTest : ::testing::Test {
   TempDirectory dir;
-  HelpFixture help{"Win", {"##Beta", "one", "two words here", "!#", "##Alpha", "some Words", "!#", "##Gamma", "none", "!#"}};
+  HelpFixture help{"Win",
+                   {"##Beta", "one", "two words here", "!#", "##Alpha", "some Words", "!#", "##Gamma", "none", "!#"}};
   void SetUp() override { LastSearchText.Set(""); }
   void TearDown() override { LastSearchText.Set(""); }
   void Show(uint8_t level) { ShowSearchWindow(help.table, help.count, help.stem, help.buffer.data(), level); }
@@ -405,7 +445,9 @@ TEST(SearchWindow, ResultKeysAndTheMouseMoveTheSelectionAndScrollTheList) {
       {"other keys", {CharKey('x'), Key::F1, Key::Left}, "T101", "T101"},
       {"a click selects", {Click(40, 10)}, "T101", "T103"},
       {"across the window's inside", {Click(7, 11), Click(73, 12)}, "T101", "T105"},
-      {"a click on the frame or off the list", {Click(6, 10), Click(74, 10), Click(40, 7), Click(40, 20)}, "T101",
+      {"a click on the frame or off the list",
+       {Click(6, 10), Click(74, 10), Click(40, 7), Click(40, 20)},
+       "T101",
        "T101"},
       {"a click in a scrolled list", {Key::PgDn, Click(40, 8)}, "T102", "T102"},
       {"the wheel", {Wheel(true), Wheel(true), Wheel(false)}, "T101", "T102"},

@@ -1,7 +1,6 @@
 #include "viewer/settings.h"
 
 #include <signal.h>
-#include <sys/stat.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -67,7 +66,7 @@ void LimitFileSize(rlim_t bytes) {
 std::vector<uint8_t> PatternRecord() {
   std::vector<uint8_t> rec(SettingsBytes);
   for (int i = 0; i < SettingsBytes; i++) rec[i] = uint8_t(i * 7 + 3);
-  const int lengthBytes[][2] = {{0, 80}, {151, 80}, {232, 12}, {245, 10}, {256, 12},
+  const int lengthBytes[][2] = {{0, 80},  {151, 80}, {232, 12}, {245, 10}, {256, 12},
                                 {269, 5}, {275, 10}, {286, 80}, {369, 255}};
   for (const auto& f : lengthBytes) rec[f[0]] = uint8_t(rec[f[0]] % (f[1] + 1));
   return rec;
@@ -234,7 +233,8 @@ TEST_F(SettingsTest, FailedWriteStopsAndLeavesTheOldFileWhole) {
 TEST_F(SettingsTest, SaveKeepsTheFileMode) {
   ViewerSettings s;
   LoadSettings(s);
-  std::filesystem::permissions(SettingsFileName, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+  std::filesystem::permissions(SettingsFileName,
+                               std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
   SaveSettings(s);
   EXPECT_EQ(std::filesystem::status(SettingsFileName).permissions(),
             std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);

@@ -9,13 +9,12 @@
 
 #include "console/console.h"
 #include "console/scripted_backend.h"
-#include "shared/file_testing.h"
 #include "console/toolkit.h"
+#include "shared/file_testing.h"
 #include "viewer/settings.h"
 #include "viewer/title.h"
 
 namespace {
-
 
 using enum Key;
 
@@ -34,7 +33,8 @@ struct SetupScreenTest : TempDirTest {
 
 // The six edited fields as text, for comparing records.
 std::vector<std::string> SixFields(const ViewerSettings& s) {
-  return {s.PictureDir.Str(), s.GifViewer.Str(), s.GifParam.Str(), s.AnimProgram.Str(), s.AnimExtension.Str(), s.AnimParam.Str()};
+  return {s.PictureDir.Str(),  s.GifViewer.Str(),     s.GifParam.Str(),
+          s.AnimProgram.Str(), s.AnimExtension.Str(), s.AnimParam.Str()};
 }
 
 // A row as text with the shade character B1h shown as '#'.
@@ -80,7 +80,12 @@ TEST_F(SetupScreenTest, DrawsTheScreenInItsColours) {
   const std::string pattern(80, '#');
   const std::string expected[26] = {
       "",
-      pattern, pattern, pattern, pattern, pattern, pattern,
+      pattern,
+      pattern,
+      pattern,
+      pattern,
+      pattern,
+      pattern,
       box(std::string(20, ' ') + "GIF / Animation  Viewer Set-Up"),
       box(""),
       box("       Program / Picture Directory: \\_____________________________"),
@@ -95,7 +100,10 @@ TEST_F(SetupScreenTest, DrawsTheScreenInItsColours) {
       box(std::string(25, ' ') + "Press [F10] When Done"),
       box(""),
       box(""),
-      pattern, pattern, pattern, pattern,
+      pattern,
+      pattern,
+      pattern,
+      pattern,
       "",
   };
   for (int row = 1; row <= 24; row++) {
@@ -219,8 +227,19 @@ TEST_F(SetupScreenTest, F10SavesTheEditsWithTheRestOfTheRecordThatWasRead) {
   ViewerSettings s;
   LoadSettings(s);
 
-  ScriptedConsole con(Join({Typed("/pics"), {Enter}, Typed("ABC.EXE"), {Enter}, Typed("-x"), {Enter},
-                            Typed("PLAY.EXE"), {Enter}, Typed(".FLI"), {Enter}, Typed("-q"), {Enter}, {F10}}));
+  ScriptedConsole con(Join({Typed("/pics"),
+                            {Enter},
+                            Typed("ABC.EXE"),
+                            {Enter},
+                            Typed("-x"),
+                            {Enter},
+                            Typed("PLAY.EXE"),
+                            {Enter},
+                            Typed(".FLI"),
+                            {Enter},
+                            Typed("-q"),
+                            {Enter},
+                            {F10}}));
   SetupScreen(s);
 
   const std::vector<std::string> edits = {"/pics", "ABC.EXE", "-x", "PLAY.EXE", ".FLI", "-q"};
@@ -278,7 +297,8 @@ TEST_F(SetupScreenTest, TooLongDirectoryIsKeptUnlessTheEditChangesIt) {
       {"typing then Down lays it over the first cells", Join({Typed("XY"), {Down, F10}}), "XY" + longDir.substr(2)},
       {"typing then F10 lays it over the first cells", Join({Typed("XY"), {F10}}), "XY" + longDir.substr(2)},
       {"Right twice then Enter ends the text at the cursor", {Key::Right, Key::Right, Enter, F10}, "AB"},
-      {"typing past the end keeps what the field holds", Join({Typed(std::string(31, 'x')), {F10}}), std::string(30, 'x')},
+      {"typing past the end keeps what the field holds", Join({Typed(std::string(31, 'x')), {F10}}),
+       std::string(30, 'x')},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

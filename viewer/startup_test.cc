@@ -20,7 +20,6 @@
 
 namespace {
 
-
 // A scripted back end that also notes, at every present, the console window then current
 // and the rectangle of light grey background cells the presented screen shows.
 struct RecordingBackend : ScriptedBackend {
@@ -41,8 +40,8 @@ struct RecordingBackend : ScriptedBackend {
     }
     std::string shown = grey == 0 ? "none" : Corners(x1, y1, x2, y2);
     if (grey != 0 && grey != (x2 - x1 + 1) * (y2 - y1 + 1)) shown += " and more";
-    events.push_back("present window " + Corners((WindMin & 0xFF) + 1, (WindMin >> 8) + 1, (WindMax & 0xFF) + 1,
-                                                 (WindMax >> 8) + 1) +
+    events.push_back("present window " +
+                     Corners((WindMin & 0xFF) + 1, (WindMin >> 8) + 1, (WindMax & 0xFF) + 1, (WindMax >> 8) + 1) +
                      " grey " + shown);
   }
   static std::string Corners(int x1, int y1, int x2, int y2) {
