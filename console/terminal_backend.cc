@@ -47,6 +47,7 @@ volatile sig_atomic_t gStoppedAlt = 0;
 volatile sig_atomic_t gResized = 0;
 volatile sig_atomic_t gContinued = 0;
 volatile sig_atomic_t gContinues = 0;  // SIGCONTs handled so far
+volatile sig_atomic_t gGivenBackForStop = 0;  // Ctrl-Z gave the terminal back before stopping the group
 
 void WriteRaw(const char* p, size_t n) {
   while (n > 0) {
@@ -92,7 +93,8 @@ void OnStopSignal(int) {
   sig_atomic_t continues = gContinues;
   gStoppedRaw = gRawMode;
   gStoppedAlt = gAltScreen;
-  GiveBackInHandler();
+  if (!gGivenBackForStop) GiveBackInHandler();
+  gGivenBackForStop = 0;
   gToneOn = 0;
   struct sigaction dfl {};
   dfl.sa_handler = SIG_DFL;
@@ -481,9 +483,14 @@ void TerminalBackend::ShowOnNormalScreen(std::string_view line) {
 void TerminalBackend::Suspend() {
   // Where no job control could continue it, the kernel would throw the stop away: so does the key.
   if (StopSignalWouldBeDiscarded()) return;
+  // The terminal is given back before the group is stopped: the shell writes its report as soon
+  // as the job's first process stops, and it must land on the normal screen, not on ours.
+  GiveBackInHandler();
+  gGivenBackForStop = 1;
   // As the terminal sends it: to the whole foreground group, this program's handler included.
   pid_t group = tcgetpgrp(gFd);
   kill(group > 0 ? -group : 0, SIGTSTP);
+  gGivenBackForStop = 0;
 }
 
 void TerminalBackend::Shutdown() {
