@@ -12,6 +12,7 @@
 #include <filesystem>
 
 #include "console/platform.h"
+#include "viewer/directory.h"
 #include "console/process.h"
 #include "console/visible.h"
 #include "indexer/indexing.h"

@@ -4,7 +4,6 @@
 #include <cstdint>
 
 #include "console/keys.h"
-#include "shared/pstring.h"
 
 // A set of character codes: code n is a member when bit (n mod 8) of byte (n div 8) is 1.
 struct CharClass {
@@ -29,11 +28,6 @@ bool InCharClass(int cls, uint8_t ch);
 // Edits the string at s (s[0] length, s[1..] characters, capacity at least maxLen)
 // in place at (column, row); returns the key that ended the edit, Key::None when accepted.
 Key EditField(uint8_t* s, uint8_t maxLen, uint8_t column, uint8_t row, int cls);
-
-template <int N>
-Key EditField(PString<N>& s, uint8_t maxLen, uint8_t column, uint8_t row, int cls) {
-  return EditField(s.b, maxLen, column, row, cls);
-}
 
 // Moves field (1-based) to the previous field for Up, Shift-Tab and Ctrl-O, else to the next, wrapping over count.
 void NextField(Key key, uint8_t& field, uint8_t count);

@@ -8,6 +8,7 @@
 #include "console/console.h"
 #include "console/scripted_backend.h"
 #include "console/toolkit.h"
+#include "shared/pstring.h"
 
 namespace {
 
@@ -216,7 +217,7 @@ TEST(KeyboardTest, EditField) {
     PString<20> s;
     s.Set(c.initial);
     WriteAt(s.Str(), 10, 5);
-    Key result = EditField(s, uint8_t(c.maxLen), 10, 5, c.cls);
+    Key result = EditField(s.b, uint8_t(c.maxLen), 10, 5, c.cls);
     EXPECT_EQ(result, c.result);
     EXPECT_EQ(s.Str(), c.text);
     if (!c.storage.empty()) {
@@ -237,7 +238,7 @@ TEST(KeyboardTest, EditFieldCursorFollowsTheOffset) {
   ScriptedConsole con({CharKey('a'), Right, Right, Left, Home, End, Esc});
   PString<10> s;
   s.Set("abc");
-  EditField(s, 10, 20, 3, PlainText);
+  EditField(s.b, 10, 20, 3, PlainText);
   // The screen before each key: the cursor at column 20 + offset of row 3 (0-based 19 + offset, 2).
   const int expected[] = {19, 20, 21, 22, 21, 19, 22};
   ASSERT_EQ(con.backend.atKey.size(), 7u);

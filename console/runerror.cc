@@ -44,7 +44,6 @@ void RunError(int n, std::string_view where) {
   std::_Exit(n);
 }
 
-void RunError(const FileError& failure) { RunError(failure.number, failure.where); }
 
 namespace {
 

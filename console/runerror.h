@@ -7,12 +7,8 @@
 #include <string_view>
 #include <vector>
 
-#include "shared/fileerror.h"
-
 // Restores the terminal, writes "Runtime error N at WHERE." to stderr (WHERE through Visible) and exits with n.
 [[noreturn]] void RunError(int n, std::string_view where);
-// RunError with the failure's number and where.
-[[noreturn]] void RunError(const FileError& failure);
 // Gives the terminal back, then writes lines (each with a line end) to stderr or stdout and exits with code.
 [[noreturn]] void ExitWithLines(int code, std::initializer_list<std::string_view> lines, bool toStderr);
 // ExitWithLines with the lines of a vector.

@@ -6,8 +6,12 @@
 #include <new>
 
 #include "console/scripted_backend.h"
+#include "shared/fileerror.h"
 
 namespace {
+
+// What the programs do at their edge with a failure the formats library reports.
+[[noreturn]] void StopOn(const FileError& failure) { RunError(failure.number, failure.where); }
 
 TEST(RunErrorDeathTest, WritesTheLineAndExitsWithTheNumber) {
   ScriptedConsole con;
@@ -17,11 +21,11 @@ TEST(RunErrorDeathTest, WritesTheLineAndExitsWithTheNumber) {
 
 TEST(RunErrorDeathTest, AFileErrorNamesTheOperationAndFile) {
   ScriptedConsole con;
-  EXPECT_EXIT(RunError(ErrnoFileError(ENOENT, "open", "Foo.Hdx")), testing::ExitedWithCode(2),
+  EXPECT_EXIT(StopOn(ErrnoFileError(ENOENT, "open", "Foo.Hdx")), testing::ExitedWithCode(2),
               "^Runtime error 2 at open Foo\\.Hdx\\.\n$");
-  EXPECT_EXIT(RunError(ErrnoFileError(ENOENT, "open", "/no-such-dir-here/Foo.Hdx")), testing::ExitedWithCode(3),
+  EXPECT_EXIT(StopOn(ErrnoFileError(ENOENT, "open", "/no-such-dir-here/Foo.Hdx")), testing::ExitedWithCode(3),
               "Runtime error 3 at open /no-such-dir-here/Foo.Hdx\\.");
-  EXPECT_EXIT(RunError(ErrnoFileError(EACCES, "chdir", "/root")), testing::ExitedWithCode(5),
+  EXPECT_EXIT(StopOn(ErrnoFileError(EACCES, "chdir", "/root")), testing::ExitedWithCode(5),
               "^Runtime error 5 at chdir /root\\.\n$");
 }
 
@@ -31,10 +35,10 @@ TEST(RunErrorDeathTest, NoByteOfTheLocationActsOnTheTerminal) {
   // name in another character set.
   EXPECT_EXIT(RunError(3, "ChDir \x1B]0;X\x07nodir"), testing::ExitedWithCode(3),
               "^Runtime error 3 at ChDir .x1B]0;X.x07nodir\\.\n$");
-  EXPECT_EXIT(RunError(ErrnoFileError(ENOENT, "open",
-                                      "a\x9B"
-                                      "2J\xC2\x9B"
-                                      "2J.Hdx")),
+  EXPECT_EXIT(StopOn(ErrnoFileError(ENOENT, "open",
+                                    "a\x9B"
+                                    "2J\xC2\x9B"
+                                    "2J.Hdx")),
               testing::ExitedWithCode(2), "^Runtime error 2 at open a.x9B2J.xC2.x9B2J\\.Hdx\\.\n$");
   EXPECT_EXIT(RunError(2, "open caf\xC3\xA9\xFF.Hdx"), testing::ExitedWithCode(2),
               "^Runtime error 2 at open caf\xC3\xA9.xFF\\.Hdx\\.\n$");

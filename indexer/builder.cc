@@ -138,7 +138,7 @@ int RunBuilder(int argc, char** argv, bool onScreen) {
     helpStem.Set(argv[1]);
     if (drawing) WriteAt(helpStem.Str(), 44, 12);
   } else if (drawing) {
-    EditField(helpStem, TypedStemLength, 44, 12, FileNameChars);
+    EditField(helpStem.b, TypedStemLength, 44, 12, FileNameChars);
   } else {
     helpStem.Set(StemFromInput());
   }
@@ -164,7 +164,7 @@ int RunBuilder(int argc, char** argv, bool onScreen) {
   SilentProgress silent;
   ScanCounts counts;
   if (FileError failure = BuildIndex(stem, drawing ? static_cast<IndexProgress&>(screen) : silent, &counts)) {
-    RunError(failure);
+    RunError(failure.number, failure.where);
   }
   if (drawing) {
     Delay(2000);

@@ -28,7 +28,7 @@ constexpr size_t TableSize = OwnCount + std::size(Extra);
 constexpr std::array<Entry, TableSize> MakeTable() {
   std::array<Entry, TableSize> t{};
   size_t n = 0;
-  for (int b = 0x7F; b < 0xFF; b++) t[n++] = Entry{Cp437Glyphs[b], {char(b), 0, 0, 0}};
+  for (int b = 0x7F; b < 0xFF; b++) t[n++] = Entry{Cp437HighGlyphs[b - 0x7F], {char(b), 0, 0, 0}};
   for (const Entry& e : Extra) t[n++] = e;
   std::sort(t.begin(), t.end(), [](const Entry& a, const Entry& b) { return a.cp < b.cp; });
   return t;

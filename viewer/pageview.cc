@@ -72,7 +72,7 @@ void ShowTopicPage(const TopicTable& table, uint16_t count, uint16_t base, uint1
   TextFile file;
   PageLines page;
   RelatedList related;
-  if (FileError failure = ReadTopicLines(helpStem, helpTextBuffer, entry, file, page)) RunError(failure);
+  if (FileError failure = ReadTopicLines(helpStem, helpTextBuffer, entry, file, page)) RunError(failure.number, failure.where);
   CollectLinks(page, related);
 
   const int lastTop = LastPageTop(page);

@@ -5,6 +5,7 @@
 #include "console/console.h"
 #include "console/keyboard.h"
 #include "console/platform.h"
+#include "viewer/directory.h"
 #include "console/toolkit.h"
 #include "shared/dospath.h"
 #include "viewer/pageview.h"

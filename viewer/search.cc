@@ -453,7 +453,7 @@ void ShowSearchWindow(const TopicTable& table, uint16_t count, const std::string
       DrawField(text);
       PutCells(HintColumn, HintRow, FieldHint, HintWidth);
       TextAttr = FieldAttr;
-      Key key = EditField(text, SearchTextLength, FieldColumn, FieldRow, AnyChar);
+      Key key = EditField(text.b, SearchTextLength, FieldColumn, FieldRow, AnyChar);
       TextAttr = WindowAttr;
       DrawField(text);
       if (key == Key::Esc) {
@@ -465,7 +465,7 @@ void ShowSearchWindow(const TopicTable& table, uint16_t count, const std::string
         }
         LastSearchText = text;
         if (FileError failure = SearchTopics(table, count, helpStem, helpTextBuffer, text.Str(), *results)) {
-          RunError(failure);
+          RunError(failure.number, failure.where);
         }
         PutCells(CountColumn, FieldRow, CountText(results->count), CountWidth);
         selected = top = 0;

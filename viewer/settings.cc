@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include "console/platform.h"
+#include "viewer/directory.h"
 #include "console/runerror.h"
 #include "shared/dospath.h"
 #include "shared/openfile.h"
@@ -28,7 +29,7 @@ void LoadSettings(ViewerSettings& s) {
     // Taken from the file that was opened, so a file put in its place later cannot count.
     struct stat st;
     if (fstat(fd, &st) == 0) SettingsFileTrust = TrustOf(st, getuid());
-    if (FileError failure = ReadSettingsRecord(fd, s)) RunError(failure);
+    if (FileError failure = ReadSettingsRecord(fd, s)) RunError(failure.number, failure.where);
     return;
   }
   // Made as a save makes it, so a failure leaves no short file that would stop every later start.
@@ -39,7 +40,7 @@ void SaveSettings(const ViewerSettings& s) {
   uint8_t record[SettingsBytes];
   EncodeSettings(s, record);
   // A failed save leaves the previous settings whole.
-  if (FileError failure = ReplaceFile(SettingsFileName, record, sizeof record, true)) RunError(failure);
+  if (FileError failure = ReplaceFile(SettingsFileName, record, sizeof record, true)) RunError(failure.number, failure.where);
   // The saved file is the reader's own: theirs, and writable by no one else. Where that cannot
   // be had (a file written in place, owned by someone else), its programs stay unstarted.
   std::string saved = FindDosName(SettingsFileName);

@@ -112,7 +112,7 @@ int ViewerMain(int argc, char** argv) {
   std::string helpStem = HelpStemPath(argv[1]);
   if (!FileExists(helpStem + ".Hdx") || !FileExists(helpStem + ".Hlp")) return EndEarly(state, 2, 10, 70);
   uint16_t count = 0;
-  if (FileError failure = LoadTopicIndex(helpStem, Topics, count)) RunError(failure);
+  if (FileError failure = LoadTopicIndex(helpStem, Topics, count)) RunError(failure.number, failure.where);
   RunTopicMenu(Topics, count, helpStem, HelpTextBuffer);
   FreeTopicTable(Topics, count);
   PlayClosingEffect(*state);
