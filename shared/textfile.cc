@@ -620,6 +620,44 @@ long SkipLinesWithout(TextFile& file, const uint8_t (&any)[3], long limit) {
   return WatchingTheMap(file, 0L, [&] { return SkipToLineHolding(file, any, limit); });
 }
 
+// Back from the mapping with a copy of the line a skip stopped at, through its line end and, in a
+// DOS file, the byte after it (the LF of a CR LF): the reader reads it whole from the buffer, and
+// little more is copied, since such a skip stops often.
+static void LeaveMapWithLine(TextFile& file) {
+  const size_t room = std::min({file.end - file.pos, file.bufferSize, CopyOnLeaving});
+  LineEndFound f = ActiveTextScan().findLineEnd(file.buffer + file.pos, room, LineEnd(file));
+  LeaveMap(file, std::min(room, f.at + (file.linuxText ? 1 : 2)));
+}
+
+static long SkipWhilePlain(TextFile& file, const PlainLineRule& rule, long limit) {
+  const TextScan& scan = ActiveTextScan();
+  long skipped = 0;
+  // What an earlier skip left in the buffer is in the mapping too, where the search goes on further.
+  if (file.pos < file.end) BackToTheMap(file);
+  while (skipped < limit && NextBytes(file)) {
+    const PlainLineBytes bytes{{rule.marks[0], rule.marks[1], rule.marks[2]},
+                               {rule.starts[0], rule.starts[1]},
+                               LineEnd(file),
+                               rule.width};
+    const size_t stop = SearchEnd(file);
+    PlainRunFound found = scan.skipPlainLines(file.buffer, file.pos, stop, bytes, size_t(limit - skipped));
+    file.pos = found.at;
+    skipped += long(found.lines);
+    if (!found.cut) break;
+    if (found.at == stop) continue;
+    // The line at found.at runs on past the search: it is searched again from its start where more
+    // of it is at hand, else the caller reads it.
+    if (file.inMap ? stop < file.end : BackToTheMap(file)) continue;
+    break;
+  }
+  if (file.inMap) LeaveMapWithLine(file);
+  return skipped;
+}
+
+long SkipPlainLines(TextFile& file, const PlainLineRule& rule, long limit) {
+  return WatchingTheMap(file, 0L, [&] { return SkipWhilePlain(file, rule, limit); });
+}
+
 void CloseTextFile(TextFile& file) {
   if (file.fd >= 0) close(file.fd);
   Unmap(file);

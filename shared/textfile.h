@@ -76,5 +76,17 @@ long SkipLinesNotStartingWith(TextFile& file, uint8_t first, long limit);
 // and stops at the last line before a byte 26: the caller reads such a line itself. The bytes
 // are other than the line-end bytes and byte 26.
 long SkipLinesWithout(TextFile& file, const uint8_t (&any)[3], long limit);
+// What makes a line plain to SkipPlainLines.
+struct PlainLineRule {
+  uint8_t marks[3];   // bytes a plain line does not hold (repeat one to give fewer); ASCII, not a line-end byte or 26
+  uint8_t starts[2];  // bytes a plain line does not begin with (repeat one to give fewer); same restriction
+  size_t width;       // the most bytes a plain line holds before its line end (at most 80)
+};
+// From the start of a line: skips whole plain lines (at most rule.width bytes; none of rule.marks, no byte
+// from 128 up, no byte 26, and in a DOS file no LF that does not follow a CR; not beginning with one of
+// rule.starts), at most limit of them, and returns how many were skipped. It stops at the start of the
+// first line that is not plain; it may stop sooner (at a line that runs on past the part of the file
+// searched at once, or before a byte 26): the caller reads the line it stops at itself.
+long SkipPlainLines(TextFile& file, const PlainLineRule& rule, long limit);
 // Closes the file; nothing is written.
 void CloseTextFile(TextFile& file);

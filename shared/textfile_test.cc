@@ -696,7 +696,245 @@ TEST(TextFile, AFileThatShrinksWhileReadEndsItsText) {
     SkipTextLines(file, lines);
     EXPECT_TRUE(AtEndOfText(file));
     CloseTextFile(file);
+    dir.Write("shrink.Hlp", NumberedLines(1, lines));
+    ASSERT_NO_FATAL_FAILURE(OpenMappedAndReadTheFirstLine(file, name, buffer));
+    ASSERT_EQ(truncate(name.c_str(), cut), 0);
+    EXPECT_LT(SkipPlainLines(file, PlainLineRule{{'@', '@', '@'}, {'#', '#'}, 75}, lines), lines);
+    // It may stop at what is left of the last page (read as zeros) before the lost ones: a few lines
+    // more, and the text ends.
+    for (int k = 0; k < 5 && ReadTextLine(file, line); k++) {
+    }
+    EXPECT_TRUE(AtEndOfText(file));
+    CloseTextFile(file);
   }
+}
+
+// A line of the text as its bytes lie in the file: up to its line-end byte, its byte 26 or the end
+// of the file, uncut; ended when a line-end byte ends it.
+struct RawLine {
+  std::string bytes;
+  bool ended;
+};
+
+std::vector<RawLine> RawLines(const std::string& bytes, bool linuxText) {
+  const std::string text = bytes.substr(0, bytes.find('\x1a'));
+  const char eol = linuxText ? '\n' : '\r';
+  std::vector<RawLine> lines;
+  size_t i = linuxText && text.rfind("\xEF\xBB\xBF", 0) == 0 ? 3 : 0;
+  while (i < text.size()) {
+    size_t e = text.find(eol, i);
+    if (e == std::string::npos) {
+      lines.push_back({text.substr(i), false});
+      break;
+    }
+    lines.push_back({text.substr(i, e - i), true});
+    i = e + 1;
+    if (!linuxText && i < text.size() && text[i] == '\n') i++;
+  }
+  return lines;
+}
+
+// The plain lines of SkipPlainLines, byte by byte.
+bool IsPlain(const RawLine& line, const PlainLineRule& rule, bool linuxText) {
+  if (!line.ended || line.bytes.size() > rule.width) return false;
+  if (!line.bytes.empty() && (uint8_t(line.bytes[0]) == rule.starts[0] || uint8_t(line.bytes[0]) == rule.starts[1]))
+    return false;
+  for (char c : line.bytes) {
+    uint8_t b = uint8_t(c);
+    if (b >= 128 || b == rule.marks[0] || b == rule.marks[1] || b == rule.marks[2]) return false;
+    if (!linuxText && b == '\n') return false;
+  }
+  return true;
+}
+
+// Alternates SkipPlainLines (with a random limit) and a line read through name, against expected
+// (the lines read one by one). A skip passes only plain lines; it stops at a plain line (early)
+// only where it may: the text's last line, or a line that the buffer or a mapping window cuts.
+void ExpectPlainSkips(const std::string& name, const std::string& bytes, size_t bufferSize,
+                      const std::vector<std::string>& expected, const PlainLineRule& rule, std::mt19937& rng) {
+  std::vector<uint8_t> buffer(bufferSize);
+  TextFile file;
+  ASSERT_FALSE(OpenTextFile(file, name, buffer.data(), buffer.size()));
+  const bool mapped = file.mapLimit > 0;
+  const bool linuxText = IsLinuxText(file);
+  const std::vector<RawLine> raw = RawLines(bytes, linuxText);
+  ASSERT_EQ(raw.size(), expected.size()) << "the model disagrees with the reader";
+  size_t at = 0;
+  size_t early = 0;
+  TextLineView view;
+  std::string line;
+  for (;;) {
+    long limit = rng() % 3 == 0 ? long(rng() % 4) : 1000000;
+    long skipped = SkipPlainLines(file, rule, limit);
+    ASSERT_GE(skipped, 0);
+    ASSERT_LE(skipped, limit);
+    ASSERT_LE(at + size_t(skipped), raw.size());
+    for (long k = 0; k < skipped; k++)
+      ASSERT_TRUE(IsPlain(raw[at + size_t(k)], rule, linuxText)) << "skipped line " << at + size_t(k) + 1;
+    at += size_t(skipped);
+    if (at == raw.size()) break;
+    if (skipped < limit && at + 1 < raw.size() && IsPlain(raw[at], rule, linuxText)) early++;
+    if (rng() % 2) {
+      ASSERT_TRUE(ReadTextLineView(file, view));
+      line = view.text;
+    } else {
+      ASSERT_TRUE(ReadTextLine(file, line));
+    }
+    ASSERT_EQ(line, expected[at]) << "line " << at + 1;
+    at++;
+  }
+  EXPECT_TRUE(AtEndOfText(file));
+  EXPECT_EQ(SkipPlainLines(file, rule, 10), 0);
+  CloseTextFile(file);
+  if (mapped) {
+    EXPECT_LE(early, bytes.size() / (1 << 20) + 2) << "the skip runs over the mapping, a window at a time";
+  } else if (bytes.size() < bufferSize) {
+    EXPECT_EQ(early, 0u) << "the buffer holds the whole file";
+  } else if (bufferSize >= 1000) {
+    EXPECT_LE(early, bytes.size() / (bufferSize - 100) + 2) << "at most one per block read";
+  }
+}
+
+// Lines of every kind SkipPlainLines tells apart, for rules with width 75 and 80: short and
+// empty ones, ones at and past the width, marks, first bytes, bytes from 128 up, lone LFs in a
+// DOS file (CRs in a Linux one), long lines, and line ends of every kind.
+std::string PlainTestFile(std::mt19937& rng, bool linuxText, size_t size, bool huge) {
+  std::string bytes;
+  if (linuxText) bytes = rng() % 4 == 0 ? "\xEF\xBB\xBF\n" : "\n";
+  const char* ends[] = {"\r\n", "\r\n", "\r\n", "\r", "\r\r\n"};
+  while (bytes.size() < size) {
+    std::string text(rng() % 8 == 0 ? 74 + rng() % 8 : rng() % 70, 'a');
+    for (char& c : text)
+      if (rng() % 4 == 0) c = ' ';
+    switch (rng() % 16) {
+      case 0: if (!text.empty()) text[rng() % text.size()] = "@^~"[rng() % 3]; break;
+      case 1: text = std::string(1, "#!"[rng() % 2]) + text; break;
+      case 2: if (!text.empty()) text[rng() % text.size()] = char(0x80 + rng() % 128); break;
+      case 3:
+        if (!text.empty() && (!linuxText || bytes.size() > size_t(HelpTextBufferSize)))
+          text[rng() % text.size()] = linuxText ? '\r' : '\n';
+        break;
+      case 4: text = std::string(huge && rng() % 8 == 0 ? 70000 : 300, 'L'); break;
+      case 5: text.clear(); break;
+      default: break;
+    }
+    bytes += text + (linuxText ? "\n" : ends[rng() % 5]);
+  }
+  return bytes;
+}
+
+TEST(TextFile, SkipPlainLinesStopsAtTheFirstLineThatIsNotPlain) {
+  struct Case {
+    std::string source;
+    long skipped;
+    const char* next;  // nullptr: the text has ended
+  };
+  const std::string x75(75, 'x');
+  const std::string x76 = x75 + "x";
+  const Case cases[] = {
+      {"a\r\nb@\r\n", 1, "b@"},
+      {"a\r\nb~c\r\nd\r\n", 1, "b~c"},
+      {"#a\r\n", 0, "#a"},
+      {"a\r\n\r\n!b\r\n", 2, "!b"},
+      {"a#\r\nb!\r\n", 2, nullptr},  // only the first byte counts
+      {x75 + "\r\n" + x76 + "\r\nz\r\n", 1, x76.c_str()},
+      {"\r\n\r\n\r\n#", 3, "#"},
+      {"a\rb\r\n\r@\r\n", 3, "@"},          // a lone CR ends a line, and so does CR LF
+      {"a\r\nb\nc\r\nd\r\n", 1, "b\nc"},    // a lone LF is a character of a DOS file, not a plain one
+      {"a\r\n\xC3\xA9\r\n", 1, "\xC3\xA9"},
+      {"a\r\nb\x1a\r\nc\r\n", 1, "b"},      // the text ends in the line
+      {"a\r\n\x1a" "b\r\n", 1, nullptr},
+      {"a\r\x1a\nb\r\n", 1, nullptr},
+      {"a\r\nb", 1, "b"},                   // the last line has no line end
+      {"a\n\nb^\n", 2, "b^"},
+      {"a\n" + x76 + "\nb\n", 1, x76.c_str()},
+      {"\xEF\xBB\xBF" "a\n#b\n", 1, "#b"},
+  };
+  TempDir dir;
+  const PlainLineRule rule = {{'@', '^', '~'}, {'#', '!'}, 75};
+  ForEachScanWidth([&] {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(testing::PrintToString(c.source.substr(0, 40)));
+      ExpectSkipThenLine(
+          dir.Write("p.Hlp", c.source), [&](TextFile& file) { return SkipPlainLines(file, rule, 100); }, c.skipped,
+          c.next);
+    }
+  });
+}
+
+TEST(TextFile, SkipPlainLinesAgreesWithReadingLineByLine) {
+  TempDir dir;
+  std::mt19937 rng(3141);
+  const PlainLineRule rules[] = {{{'@', '^', '~'}, {'#', '!'}, 75}, {{'a', 'a', 'a'}, {' ', ' '}, 80},
+                                 {{'@', '@', '@'}, {'#', '#'}, 0}};
+  for (int round = 0; round < 12; round++) {
+    const bool linuxText = round % 2 == 1;
+    std::string bytes = PlainTestFile(rng, linuxText, rng() % 60000, false);
+    if (round % 4 == 3) bytes.insert(bytes.size() - bytes.size() / 5, "\x1a");
+    std::string name = dir.Write("r.Hlp", bytes);
+    for (size_t bufferSize : {size_t(HelpTextBufferSize), size_t(100000), size_t(4096), size_t(13)}) {
+      SCOPED_TRACE("round " + std::to_string(round) + " buffer " + std::to_string(bufferSize));
+      // A buffer larger than the first block takes the kind of file from all it holds.
+      std::vector<std::string> expected = ReadAll(name, bufferSize);
+      ForEachScanWidth([&] {
+        for (const PlainLineRule& rule : rules) ExpectPlainSkips(name, bytes, bufferSize, expected, rule, rng);
+      });
+    }
+  }
+}
+
+TEST(TextFile, SkipPlainLinesRunsOverTheMapping) {
+  TempDir dir;
+  std::mt19937 rng(1618);
+  const PlainLineRule rule = {{'@', '^', '~'}, {'#', '!'}, 75};
+  for (int round = 0; round < 3; round++) {
+    const bool linuxText = round == 1;
+    std::string bytes = PlainTestFile(rng, linuxText, round < 2 ? 3u << 19 : 9u << 20, true);
+    if (round == 2) bytes.insert(bytes.size() - bytes.size() / 5, "\x1a");
+    std::string name = dir.Write("big.Hlp", bytes);
+    std::vector<std::string> expected = ReadAll(name, HelpTextBufferSize);
+    ForEachScanWidth([&] {
+      SCOPED_TRACE("round " + std::to_string(round));
+      ExpectPlainSkips(name, bytes, HelpTextBufferSize, expected, rule, rng);
+    });
+  }
+}
+
+TEST(TextFile, ALineAPlainSkipStopsAtInTheMappingIsReadFromTheBuffer) {
+  TempDir dir;
+  // Every fifth line is marked; each is read where the skip stops, as a view.
+  std::string bytes;
+  int lines = 0;
+  while (bytes.size() < (3u << 20)) {
+    bytes += "line " + std::to_string(lines) + (lines % 5 == 4 ? " @mark" : " plain") + "\r\n";
+    lines++;
+  }
+  std::string name = dir.Write("m.Hlp", bytes);
+  const PlainLineRule rule = {{'@', '@', '@'}, {'#', '#'}, 75};
+  ForEachScanWidth([&] {
+    std::vector<uint8_t> buffer(HelpTextBufferSize);
+    TextFile file;
+    ASSERT_FALSE(OpenTextFile(file, name, buffer.data(), buffer.size()));
+    ASSERT_GT(file.mapLimit, 0u);
+    int at = 0;
+    int held = 0;
+    int leftOver = 0;
+    TextLineView view;
+    while (at < lines) {
+      at += int(SkipPlainLines(file, rule, 1000000));
+      if (at == lines) break;
+      ASSERT_TRUE(ReadTextLineView(file, view));
+      ASSERT_EQ(std::string(view.text), "line " + std::to_string(at) + (at % 5 == 4 ? " @mark" : " plain"));
+      held += view.text.data() == view.held;
+      leftOver += file.end - file.pos > 0;
+      at++;
+    }
+    EXPECT_TRUE(AtEndOfText(file));
+    CloseTextFile(file);
+    // Only a line that a window of the mapping cuts is put together or leaves more in the buffer.
+    EXPECT_LE(held, 2);
+    EXPECT_LE(leftOver, 2) << "no more than the line and its line end is copied";
+  });
 }
 
 TEST(TextFile, OpenFailureNamesTheFile) {

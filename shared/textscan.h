@@ -25,6 +25,21 @@ struct ByteFound {
   bool ctrlZ;   // at is a byte 26
 };
 
+// What a line must not hold or begin with to be passed by skipPlainLines.
+struct PlainLineBytes {
+  uint8_t marks[3];   // bytes it does not hold
+  uint8_t starts[2];  // bytes it does not begin with
+  uint8_t eol;        // the line-end byte: CR, or LF in a Linux text file
+  size_t width;       // the most bytes it holds before its line-end byte
+};
+
+// Where a run of plain lines stopped.
+struct PlainRunFound {
+  size_t at;     // the line start it stopped at
+  size_t lines;  // lines passed before at
+  bool cut;      // the run ends before the line at at is known to be plain or not (or at is its end)
+};
+
 // One width's searches; eol is the line-end byte (CR, or LF in a Linux text file).
 struct TextScan {
   // The first eol or byte 26 in p[0..n).
@@ -36,6 +51,11 @@ struct TextScan {
   LineStartFound (*findLineStart)(const uint8_t* buf, size_t pos, size_t end, uint8_t first, uint8_t eol);
   // The first of the three bytes any (or a byte 26) in p[0..n), and the eol bytes before it.
   ByteFound (*findByteOf)(const uint8_t* p, size_t n, const uint8_t* any, uint8_t eol);
+  // From the line start pos: passes up to limit whole lines before end that are plain (at most width bytes,
+  // none of marks, no byte from 128 up, no byte 26 and, with CR line ends, no LF; not beginning with one of
+  // starts), stopping at the first line that is not.
+  PlainRunFound (*skipPlainLines)(const uint8_t* buf, size_t pos, size_t end, const PlainLineBytes& rule,
+                                  size_t limit);
 };
 
 enum class TextScanWidth : uint8_t { Plain, Sse2, Avx2 };

@@ -145,7 +145,91 @@ ByteFound FindByteOfIn(const uint8_t* p, size_t n, const uint8_t* any, uint8_t e
   return {n, count, false};
 }
 
+// The line ends and the bytes that no plain line holds among 64 bytes, a bit each.
+template <class L>
+struct PlainMasks {
+  typename L::V ve, v0, v1, v2, vz, vx;
+
+  explicit PlainMasks(const PlainLineBytes& rule)
+      : ve(L::Splat(rule.eol)),
+        v0(L::Splat(rule.marks[0])),
+        v1(L::Splat(rule.marks[1])),
+        v2(L::Splat(rule.marks[2])),
+        vz(L::Splat(ScanCtrlZ)),
+        // With CR line ends an LF is no line end and ends no plain line either; with LF ones the
+        // place of that search is taken by a mark again.
+        vx(L::Splat(rule.eol == ScanCR ? ScanLF : rule.marks[0])) {}
+
+  void Of(const uint8_t* p, uint64_t& eols, uint64_t& bad) const {
+    eols = 0;
+    bad = 0;
+    for (size_t r = 0; r < 64; r += L::Width) {
+      typename L::V v = L::Load(p + r);
+      eols |= uint64_t(L::Bits(L::Eq(v, ve))) << r;
+      // v itself adds the bytes from 128 up: Bits takes each byte's top bit.
+      typename L::V b =
+          L::Or(L::Or(L::Or(L::Eq(v, v0), L::Eq(v, v1)), L::Or(L::Eq(v, v2), L::Eq(v, vz))), L::Or(L::Eq(v, vx), v));
+      bad |= uint64_t(L::Bits(b)) << r;
+    }
+  }
+};
+
+template <class L>
+PlainRunFound SkipPlainLinesIn(const uint8_t* buf, size_t pos, size_t end, const PlainLineBytes& rule,
+                               size_t limit) {
+  const PlainMasks<L> masks(rule);
+  const bool crEnds = rule.eol == ScanCR;
+  const size_t width = rule.width;
+  const uint8_t start0 = rule.starts[0];
+  const uint8_t start1 = rule.starts[1];
+  size_t s = pos;  // the start of the line looked at
+  size_t lines = 0;
+  // 64 bytes at a time: the line ends of each block are walked bit by bit, and the line that
+  // each ends is plain when no bad bit lies between its start and its end.
+  for (size_t i = pos; i < end; i += 64) {
+    const size_t n = end - i < 64 ? end - i : 64;
+    uint64_t eols;
+    uint64_t bad;
+    if (n == 64) {
+      masks.Of(buf + i, eols, bad);
+    } else {
+      uint8_t tail[64] = {};
+      __builtin_memcpy(tail, buf + i, n);
+      masks.Of(tail, eols, bad);
+      const uint64_t held = (uint64_t(1) << n) - 1;
+      eols &= held;
+      bad &= held;
+    }
+    // The LF of a CR LF that ended the last block belongs to the line end before s.
+    if (s > i) bad &= ~uint64_t(0) << (s - i);
+    while (eols) {
+      const unsigned k = unsigned(__builtin_ctzll(eols));
+      const size_t e = i + k;
+      const uint8_t first = buf[s];
+      // One test for all the ways a line can fail, since most lines pass them all.
+      if ((bad & ((uint64_t(1) << k) - 1)) | uint64_t(e - s > width) | uint64_t(first == start0) |
+          uint64_t(first == start1) | uint64_t(lines == limit)) {
+        return {s, lines, false};
+      }
+      size_t next = e + 1;
+      if (crEnds) {
+        if (next == end) return {s, lines, true};  // whether an LF comes next is not known
+        next += buf[next] == ScanLF;
+      }
+      lines++;
+      s = next;
+      const size_t passed = next - i;
+      bad = passed < 64 ? bad & (~uint64_t(0) << passed) : 0;
+      eols &= eols - 1;
+    }
+    // The line from s runs on past the block: a byte in it or its length may already tell.
+    const size_t blockEnd = i + n;
+    if (s < blockEnd && (bad != 0 || blockEnd - s > width)) return {s, lines, false};
+  }
+  return {s, lines, true};
+}
+
 template <class L>
 constexpr TextScan ScanOf() {
-  return TextScan{FindLineEndIn<L>, CountLineEndsIn<L>, FindLineStartIn<L>, FindByteOfIn<L>};
+  return TextScan{FindLineEndIn<L>, CountLineEndsIn<L>, FindLineStartIn<L>, FindByteOfIn<L>, SkipPlainLinesIn<L>};
 }
