@@ -632,22 +632,21 @@ static void LeaveMapWithLine(TextFile& file) {
 static long SkipWhilePlain(TextFile& file, const PlainLineRule& rule, long limit) {
   const TextScan& scan = ActiveTextScan();
   long skipped = 0;
-  // What an earlier skip left in the buffer is in the mapping too, where the search goes on further.
-  if (file.pos < file.end) BackToTheMap(file);
   while (skipped < limit && NextBytes(file)) {
     const PlainLineBytes bytes{{rule.marks[0], rule.marks[1], rule.marks[2]},
                                {rule.starts[0], rule.starts[1]},
                                LineEnd(file),
                                rule.width};
+    const size_t from = file.pos;
     const size_t stop = SearchEnd(file);
-    PlainRunFound found = scan.skipPlainLines(file.buffer, file.pos, stop, bytes, size_t(limit - skipped));
+    PlainRunFound found = scan.skipPlainLines(file.buffer, from, stop, bytes, size_t(limit - skipped));
     file.pos = found.at;
     skipped += long(found.lines);
     if (!found.cut) break;
     if (found.at == stop) continue;
     // The line at found.at runs on past the search: it is searched again from its start where more
-    // of it is at hand, else the caller reads it.
-    if (file.inMap ? stop < file.end : BackToTheMap(file)) continue;
+    // of it is at hand (a whole chunk of the mapping tells), else the caller reads it.
+    if (file.inMap ? found.at > from && stop < file.end : BackToTheMap(file)) continue;
     break;
   }
   if (file.inMap) LeaveMapWithLine(file);
