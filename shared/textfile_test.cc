@@ -770,7 +770,8 @@ void ExpectPlainSkips(const std::string& name, const std::string& bytes, size_t 
     ASSERT_LE(skipped, limit);
     ASSERT_LE(at + size_t(skipped), raw.size());
     for (long k = 0; k < skipped; k++)
-      ASSERT_TRUE(IsPlain(raw[at + size_t(k)], rule, linuxText)) << "skipped line " << at + size_t(k) + 1;
+      ASSERT_TRUE(IsPlain(raw[at + size_t(k)], rule, linuxText)) << "skipped line " << at + size_t(k) + 1 << ": "
+          << testing::PrintToString(raw[at + size_t(k)].bytes);
     at += size_t(skipped);
     if (at == raw.size()) break;
     if (skipped < limit && at + 1 < raw.size() && IsPlain(raw[at], rule, linuxText)) early++;
