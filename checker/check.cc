@@ -8,8 +8,7 @@
 #include <array>
 #include <cstdio>
 #include <cstring>
-#include <deque>
-#include <limits>
+#include <memory>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -27,8 +26,20 @@
 
 namespace {
 
+// A topic name or "@" link word as looked up: 30 characters, filled with spaces.
+using TopicName = std::array<char, TopicNameLength>;
+
+std::string_view View(const TopicName& name) { return std::string_view(name.data(), name.size()); }
+
 std::string_view WordOf(const RelatedItem& item) {
   return std::string_view(reinterpret_cast<const char*>(item.word.b + 1), size_t(item.word.Length()));
+}
+
+TopicName NameOf(std::string_view padded) {
+  TopicName name;
+  name.fill(' ');
+  std::memcpy(name.data(), padded.data(), std::min(padded.size(), name.size()));
+  return name;
 }
 
 // How a marker is named in the findings.
@@ -48,98 +59,238 @@ bool IsDirectory(const std::string& name) {
   return stat(FindDosName(name).c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-// Reads up to limit bytes of a file that FileExists has accepted.
-std::vector<uint8_t> ReadBytes(const std::string& name, size_t limit) {
+// Reads up to limit bytes of a file that FileExists has accepted; size is its whole size.
+std::vector<uint8_t> ReadBytes(const std::string& name, size_t limit, size_t& size) {
   std::vector<uint8_t> bytes;
+  size = 0;
   int fd = OpenRegularFile(name, O_RDONLY);
   std::FILE* f = fd < 0 ? nullptr : fdopen(fd, "rb");
   if (!f) {
     if (fd >= 0) close(fd);
     return bytes;
   }
+  struct stat st;
+  if (fstat(fileno(f), &st) == 0) size = size_t(st.st_size);
   uint8_t block[65536];
   size_t got;
   while (bytes.size() < limit && (got = std::fread(block, 1, sizeof block, f)) > 0) {
     bytes.insert(bytes.end(), block, block + std::min(got, limit - bytes.size()));
   }
   std::fclose(f);
+  size = std::max(size, bytes.size());
   return bytes;
 }
 
-// A finding whose text is written later, once what it reports is known; dropped if never written.
-constexpr FindingLevel Unwritten = FindingLevel(255);
-constexpr size_t NoSlot = size_t(-1);
-
-struct SourceHeader {
-  long line = 0;
-  std::string name;  // 30 characters, as in the index
-};
-
-struct OpenPage {
-  long header = 0;  // line of the topic's header; body line k is line header + k
-  const SourceHeader* topic = nullptr;
-  int links = 0;                  // links collected so far from its first 25 lines
-  bool runsOn = false;            // a later header was met before "!#"
-  size_t noEndSlot = NoSlot;      // for "has no !#", at the header
-  size_t pastShownSlot = NoSlot;  // for lines past 19, at body line 20
-  size_t pastHeldSlot = NoSlot;   // for lines past 25, at body line 26
-};
-
-// A word of "@" links, as looked up: filled with spaces to 30.
-struct LinkWord {
-  std::array<char, TopicNameLength> word;
-  bool indexed = false;      // names a topic the index holds, seen already: its links are fine
-  std::string_view finding;  // the error it gives, empty when it names an indexed topic
-};
-
-// Link words are looked up by the hundred thousand. A word is 30 bytes: four pieces of eight (the
-// last overlapping the third), mixed side by side.
-size_t HashLinkWord(const char* word) {
+// Names are looked up by the hundred thousand. A name is 30 bytes: four pieces of eight (the last
+// overlapping the third), mixed side by side.
+size_t HashName(const char* word) {
   auto piece = [word](int at) {
     uint64_t x;
     std::memcpy(&x, word + at, 8);
     return x;
   };
-  static_assert(TopicNameLength == 30, "a word is read as the pieces at 0, 8, 16 and 22");
+  static_assert(TopicNameLength == 30, "a name is read as the pieces at 0, 8, 16 and 22");
   uint64_t h = (piece(0) * 0x9E3779B97F4A7C15u) ^ (piece(8) * 0xC2B2AE3D27D4EB4Fu) ^ (piece(16) * 0x165667B19E3779F9u) ^
                (piece(22) * 0xD6E8FEB86659FD93u);
   h = (h ^ (h >> 29)) * 0x9E3779B97F4A7C15u;
   return size_t(h ^ (h >> 32));
 }
 
-struct TopicLink {
-  long line = 0;
-  uint32_t word = 0;  // index in the link words
+// The topic names met so far: every one of the first 512 topics, and the names of the topics past
+// them up to DroppedNamesKept.
+struct NameEntry {
+  TopicName name;
+  long firstLine = 0;  // its first header
+  bool indexed = false;  // one of the first 512 topics has it
 };
+constexpr size_t DroppedNamesKept = 65536;
+
+struct NameTable {
+  std::vector<NameEntry> entries;
+  std::vector<uint32_t> slots;  // open addressing on HashName: entry number + 1, 0 when free
+  bool full = false;            // names of topics past the first 512 were left out
+};
+
+// The entry of name (30 characters), or null.
+const NameEntry* FindName(const NameTable& table, const char* name) {
+  if (table.slots.empty()) return nullptr;
+  size_t mask = table.slots.size() - 1;
+  for (size_t at = HashName(name) & mask;; at = (at + 1) & mask) {
+    uint32_t slot = table.slots[at];
+    if (slot == 0) return nullptr;
+    if (std::memcmp(table.entries[slot - 1].name.data(), name, TopicNameLength) == 0) return &table.entries[slot - 1];
+  }
+}
+
+void AddName(NameTable& table, const TopicName& name, long line, bool indexed) {
+  if (table.entries.size() * 2 >= table.slots.size()) {
+    // At most half full, so that a search soon meets a free slot.
+    std::vector<uint32_t> slots(std::max(size_t(1024), table.slots.size() * 2), 0);
+    size_t mask = slots.size() - 1;
+    for (size_t id = 0; id < table.entries.size(); ++id) {
+      size_t at = HashName(table.entries[id].name.data()) & mask;
+      while (slots[at]) at = (at + 1) & mask;
+      slots[at] = uint32_t(id + 1);
+    }
+    table.slots.swap(slots);
+  }
+  size_t mask = table.slots.size() - 1;
+  size_t at = HashName(name.data()) & mask;
+  while (table.slots[at]) at = (at + 1) & mask;
+  table.entries.push_back(NameEntry{name, line, indexed});
+  table.slots[at] = uint32_t(table.entries.size());
+}
+
+// How the page of one of the first 512 topics ends, as far as it is known.
+enum PageEnd : uint8_t { PageOpen, PageEndsWithItsEnd, PageRunsInto, PageRunsToEnd };
+
+// One of the first 512 topics: what its findings say once the page is read far enough.
+struct PageRecord {
+  long header = 0;  // line of its header; body line k is line header + k
+  TopicName name;
+  PageEnd noEnd = PageOpen;  // known when the next header, a "!#" or the end of the text comes
+  long nextHeader = 0;       // the header it runs on into
+  TopicName nextName;
+  bool ended = false;  // a "!#" or the end of the text ended it
+  long end = 0;        // that line ("!#"), or one past the last line
+  int links = 0;       // links collected from its held lines so far
+  bool heldDone = false;  // its held lines have all been read
+  uint8_t dropKind = 0;   // the first link past the ones collected
+  TopicName dropWord;
+  long droppedAfter = 0;  // links past that one
+};
+
+// Findings that wait for what later lines tell, in the order they are given out. A finding is
+// put in the queue while one before it waits; the queue goes to a temporary file when it grows
+// large, so that the memory it takes stays the same however long the wait.
+enum ItemKind : uint8_t { ReadyItem, NoTopicsItem, NoEndItem, ScrollingItem, CutItem, DroppedLinksItem, LinkItem };
+constexpr size_t SpillFrom = 8 << 20;
+
+struct QueueItem {
+  ItemKind kind = ReadyItem;
+  FindingLevel level = WarningLevel;
+  uint16_t topic = 0;  // page items: its number among the first 512
+  long line = 0;
+  TopicName word;     // LinkItem
+  std::string text;   // ReadyItem
+};
+
+struct FindingQueue {
+  std::vector<char> bytes;     // the items from head on, one after the other
+  size_t head = 0;
+  std::FILE* spill = nullptr;  // the items before those in bytes, once they grew past SpillFrom
+};
+
+template <typename T>
+void PutRaw(std::vector<char>& to, const T& value) {
+  const char* p = reinterpret_cast<const char*>(&value);
+  to.insert(to.end(), p, p + sizeof value);
+}
+
+void Encode(std::vector<char>& to, const QueueItem& item) {
+  to.push_back(char(item.kind));
+  PutRaw(to, item.line);
+  switch (item.kind) {
+    case ReadyItem:
+      to.push_back(char(item.level));
+      PutRaw(to, uint32_t(item.text.size()));
+      to.insert(to.end(), item.text.begin(), item.text.end());
+      break;
+    case LinkItem: to.insert(to.end(), item.word.begin(), item.word.end()); break;
+    case NoTopicsItem: break;
+    default: PutRaw(to, item.topic); break;
+  }
+}
+
+// Reads the item at p, returning the bytes it takes.
+size_t Decode(const char* p, QueueItem& item) {
+  const char* start = p;
+  item.kind = ItemKind(*p++);
+  std::memcpy(&item.line, p, sizeof item.line);
+  p += sizeof item.line;
+  switch (item.kind) {
+    case ReadyItem: {
+      item.level = FindingLevel(*p++);
+      uint32_t length;
+      std::memcpy(&length, p, sizeof length);
+      p += sizeof length;
+      item.text.assign(p, length);
+      p += length;
+      break;
+    }
+    case LinkItem:
+      std::memcpy(item.word.data(), p, TopicNameLength);
+      p += TopicNameLength;
+      break;
+    case NoTopicsItem: break;
+    default:
+      std::memcpy(&item.topic, p, sizeof item.topic);
+      p += sizeof item.topic;
+      break;
+  }
+  return size_t(p - start);
+}
+
+// The length of the item at p, for reading a spilled queue: the bytes it takes after its kind
+// and line, given the few that follow them.
+size_t ItemTail(ItemKind kind, const char* next) {
+  switch (kind) {
+    case ReadyItem: {
+      uint32_t length;
+      std::memcpy(&length, next + 1, sizeof length);
+      return 1 + sizeof length + length;
+    }
+    case LinkItem: return TopicNameLength;
+    case NoTopicsItem: return 0;
+    default: return sizeof(uint16_t);
+  }
+}
 
 enum PictureDirState : uint8_t { PictureDirUsable, PictureDirOnDrive, PictureDirMissing };
 
+// The first 512 records of the index (the ones the viewer loads) and what the source says of their lines.
+struct IndexRecord {
+  std::string name;
+  long line = 0;
+  bool onHeader = false;  // line is a topic header ...
+  TopicName headerName;   // ... of this name
+};
+
 struct Checker {
   std::string stem, sourceName, indexName;
-  TextStore* texts = nullptr;
+  FindingSink sink;
 
-  // Findings come in streams, each in line order, merged at the end.
-  std::vector<Finding> sourceTop;      // about the source as a whole
-  std::deque<Finding> scan;            // found while reading the source
-  std::deque<TopicLink> pendingLinks;  // "@" links, resolved once every topic is known
-  std::vector<Finding> unindexed;      // topics missing from the index
-  std::vector<Finding> indexFindings;
-  std::vector<Finding> settingsFindings;
+  // The source is read once, its findings given out in line order as soon as nothing before them waits.
+  FindingQueue queue;
+  NameTable names;
+  PageRecord pages[MaxTopics + 1];  // the first 512 topics, by number
+  long topics = 0;                  // headers so far
+  std::vector<uint16_t> open;       // those of the first 512 whose pages are open, in line order
+  bool inPage = false;              // a header since the last "!#"
+  long heldUntil = 0;               // the last line that an open page of the first 512 holds
+  long nextEvent = 0;               // the next line where an open page reaches its 20th or 1001st line
+  bool sourceEnded = false;
+  const NameEntry* lastLink = nullptr;  // the entry of the "@" link before, which pages repeat
+  TopicName lastLinkWord;
+  std::vector<TopicName> lineLinks;  // the "@" links of the line being checked that name no indexed topic (yet)
 
-  std::deque<SourceHeader> headers;                        // every header, in line order
-  std::unordered_map<std::string_view, long> firstLineOf;  // name -> line of its first header
-  std::unordered_set<std::string_view> indexedNames;       // names of the first 512 headers
-  std::vector<OpenPage> open;                              // pages begun since the last "!#"
-  long heldUntil = 0;                   // the last line that an open page holds (26th body line): past it none counts
-  std::vector<LinkWord> linkWords;      // each word of "@" links once, by its number
-  std::vector<uint32_t> linkWordSlots;  // open addressing on HashLinkWord: number + 1, 0 when free
   // Texts of the findings that come by the thousand, by their number.
-  std::string_view wideText[MaxLineLength + 1];
-  std::string_view secondText[5][MaxLineLength + 1];
-  std::string_view unpairedText[5][MaxLineLength + 1];
+  std::string wideText[MaxLineLength + 1];
+  std::string secondText[5][MaxLineLength + 1];
+  std::string unpairedText[5][MaxLineLength + 1];
   bool sawUtf8 = false;
   MarkerPlaces markerPlaces;
-  LineLinks lineLinks;
+  LineLinks lineMarkers;
+
+  // The index, read before the source.
+  enum IndexState : uint8_t { IndexUsable, IndexMissing, IndexUnreadable, IndexBroken } indexState = IndexUsable;
+  size_t indexBytes = 0;
+  size_t indexRecords = 0;
+  std::vector<IndexRecord> records;
+  std::vector<uint32_t> recordsByLine;  // numbers of records, by line
+  size_t nextRecord = 0;                // in recordsByLine: the first whose line is still to come
+  std::unordered_set<std::string> indexNames;
+  std::string rerun;
 
   ViewerSettings settings;
   bool settingsFromFile = false;
@@ -150,36 +301,66 @@ struct Checker {
   bool sawAnimation = false;  // a byte-146 link
   std::unordered_map<std::string, bool> fileExists;
   DosNameCache dosNames;
+  std::vector<std::pair<FindingLevel, std::string>> settingsFindings;
 
   std::string message;  // the text being put together
 
-  template <typename List, typename... Parts>
-  void Add(List& to, FindingFile file, long line, FindingLevel level, const Parts&... parts) {
+  void Give(FindingFile file, long line, FindingLevel level, std::string_view text) {
+    sink(Finding{file, level, line, text});
+  }
+  // A finding about the source at line: given out now, or queued behind one that waits.
+  void Source(long line, FindingLevel level, std::string_view text) {
+    if (QueueEmpty()) {
+      Give(SourceFile, line, level, text);
+      return;
+    }
+    QueueItem item;
+    item.line = line;
+    item.level = level;
+    item.text.assign(text);
+    Queue(item);
+  }
+  template <typename... Parts>
+  void Add(long line, FindingLevel level, const Parts&... parts) {
     message.clear();
     (Put(message, parts), ...);
-    to.push_back(Finding{file, level, line, StoreText(*texts, message)});
-  }
-  size_t Reserve(long line) {
-    scan.push_back(Finding{SourceFile, Unwritten, line, {}});
-    return scan.size() - 1;
+    Source(line, level, message);
   }
   // Add, with the text made once and kept in cache.
   template <typename... Parts>
-  void AddCached(std::string_view& cache, long line, FindingLevel level, const Parts&... parts) {
-    if (cache.empty()) {
-      message.clear();
-      (Put(message, parts), ...);
-      cache = StoreText(*texts, message);
-    }
-    scan.push_back(Finding{SourceFile, level, line, cache});
+  void AddCached(std::string& cache, long line, FindingLevel level, const Parts&... parts) {
+    if (cache.empty()) (Put(cache, parts), ...);
+    Source(line, level, cache);
   }
   template <typename... Parts>
-  void Fill(size_t slot, FindingLevel level, const Parts&... parts) {
+  void AddSettings(FindingLevel level, const Parts&... parts) {
     message.clear();
     (Put(message, parts), ...);
-    scan[slot].text = StoreText(*texts, message);
-    scan[slot].level = level;
+    settingsFindings.emplace_back(level, message);
   }
+  template <typename... Parts>
+  void AddIndex(long record, FindingLevel level, const Parts&... parts) {
+    message.clear();
+    (Put(message, parts), ...);
+    Give(IndexFile, record, level, message);
+  }
+  void QueuePage(ItemKind kind, uint16_t topic, long line) {
+    QueueItem item;
+    item.kind = kind;
+    item.topic = topic;
+    item.line = line;
+    Queue(item);
+  }
+
+  bool QueueEmpty() const { return !queue.spill && queue.head == queue.bytes.size(); }
+  void Queue(const QueueItem& item);
+  bool IsReady(const QueueItem& item) const;
+  void GiveItem(const QueueItem& item);
+  // Gives out the queued findings that wait no more; at the end, every one.
+  void Flush(bool final);
+  // Something findings may wait for has happened.
+  void Unblock() { Flush(false); }
+
   // A relative name as seen from the current directory when the picture directory is the current one.
   std::string InPictureDir(const std::string& name) const {
     return pictureDir == "." ? name : pictureDir + (pictureDir.back() == '/' ? "" : "/") + name;
@@ -197,26 +378,190 @@ struct Checker {
   }
 
   void LoadSettings();
+  void LoadIndex();
   bool ReadSource();
+  void CheckLine(long n, std::string_view line, const TextLineView& view);
   void AddHeader(long n, std::string_view line);
   void CheckBodyLine(long n, std::string_view line, int bytes);
   void CheckLink(long n, const LineLinks& ll, int i);
-  // The number of a link word (30 characters) in linkWords, where it is added the first time.
-  uint32_t LinkWordNumber(std::string_view word);
-  // Counts body line n on the open pages that hold it, with the first links of lineLinks.
-  void CountHeldLine(long n, int links);
+  void TopicLink(const char* word);
+  // Counts body line n on the open pages that hold it, with its links ll (none when links is 0).
+  void CountHeldLine(long n, const LineLinks& ll, int links);
+  void FindNextEvent(long n);
   void WideLine(long n, int width) {
     AddCached(wideText[width], n, WarningLevel, "line is ", Number{width},
               " columns wide on the page, which has room for ", Number{PageTextWidth}, ": it runs past the frame");
   }
   void ClosePages(long end, bool endOfText);
-  void ResolveTopicLinks();
+  void CheckPictureSettings();
   // A finding when the program the viewer starts in the picture directory is missing or cannot run.
   void CheckProgram(const char* what, uint8_t kind, const std::string& program);
-  void CheckIndex();
-  template <typename Sink>
-  void Deliver(Sink& sink);
+  void CheckIndexRecords();
 };
+
+void Checker::Queue(const QueueItem& item) {
+  Encode(queue.bytes, item);
+  if (queue.bytes.size() - queue.head < SpillFrom) return;
+  if (!queue.spill) queue.spill = std::tmpfile();
+  // Without a temporary file the queue stays in memory.
+  if (!queue.spill) return;
+  size_t n = queue.bytes.size() - queue.head;
+  if (std::fwrite(queue.bytes.data() + queue.head, 1, n, queue.spill) != n) {
+    // A full disk: what was written is read back, the rest stays in memory.
+    return;
+  }
+  queue.bytes.clear();
+  queue.head = 0;
+}
+
+bool Checker::IsReady(const QueueItem& item) const {
+  if (sourceEnded) return true;
+  switch (item.kind) {
+    case ReadyItem: return true;
+    case NoTopicsItem: return topics > 0;
+    case NoEndItem: return pages[item.topic].noEnd != PageOpen;
+    case ScrollingItem:
+    case CutItem: return pages[item.topic].ended;
+    case DroppedLinksItem: return pages[item.topic].heldDone;
+    case LinkItem: {
+      // Known once the name is a topic: one of the first 512, or one past them.
+      const NameEntry* entry = FindName(names, item.word.data());
+      return entry != nullptr;
+    }
+  }
+  return true;
+}
+
+void Checker::GiveItem(const QueueItem& item) {
+  message.clear();
+  FindingLevel level = WarningLevel;
+  switch (item.kind) {
+    case ReadyItem: Give(SourceFile, item.line, item.level, item.text); return;
+    case NoTopicsItem:
+      if (topics > 0) return;
+      Give(SourceFile, 0, WarningLevel, "no line starts with \"#\": the help has no topics");
+      return;
+    case NoEndItem: {
+      const PageRecord& page = pages[item.topic];
+      if (page.noEnd == PageRunsInto) {
+        Put(message, "topic ");
+        Put(message, Name{View(page.name)});
+        Put(message, " has no \"!#\": its page runs on into topic ");
+        Put(message, Name{View(page.nextName)});
+        Put(message, " (line ");
+        Put(message, Number{page.nextHeader});
+        Put(message, ")");
+      } else if (page.noEnd == PageRunsToEnd || page.noEnd == PageOpen) {
+        Put(message, "topic ");
+        Put(message, Name{View(page.name)});
+        Put(message, " has no \"!#\": its page runs on to the end of the file");
+      } else {
+        return;
+      }
+      break;
+    }
+    case ScrollingItem:
+    case CutItem: {
+      const PageRecord& page = pages[item.topic];
+      long lines = page.end - page.header - 1;
+      Put(message, "page of topic ");
+      Put(message, Name{View(page.name)});
+      Put(message, " has ");
+      Put(message, Number{lines});
+      if (item.kind == ScrollingItem) {
+        Put(message, " lines: it needs scrolling (the window shows ");
+        Put(message, Number{VisiblePageLines});
+        Put(message, ")");
+      } else {
+        Put(message, " lines: lines past ");
+        Put(message, Number{MaxPageLines});
+        Put(message, " are dropped");
+      }
+      break;
+    }
+    case DroppedLinksItem: {
+      const PageRecord& page = pages[item.topic];
+      Put(message, MarkerLabel(page.dropKind));
+      Put(message, " link ");
+      Put(message, Name{View(page.dropWord)});
+      Put(message, " is the ");
+      Put(message, Nth{MaxRelatedItems + 1});
+      Put(message, " link on the page of topic ");
+      Put(message, Name{View(page.name)});
+      Put(message, ", which collects ");
+      Put(message, Number{MaxRelatedItems});
+      if (page.droppedAfter == 0) {
+        Put(message, ": it is dropped");
+      } else if (page.droppedAfter == 1) {
+        Put(message, ": it and the link after it are dropped");
+      } else {
+        Put(message, ": it and the ");
+        Put(message, Number{page.droppedAfter});
+        Put(message, " links after it are dropped");
+      }
+      break;
+    }
+    case LinkItem: {
+      const NameEntry* entry = FindName(names, item.word.data());
+      if (entry && entry->indexed) return;
+      level = ErrorLevel;
+      Put(message, "\"@\" link ");
+      Put(message, Name{View(item.word)});
+      if (entry) {
+        Put(message, " names a topic that the index drops (past the first ");
+        Put(message, Number{MaxTopics});
+        Put(message, ")");
+      } else if (names.full) {
+        Put(message, " names none of the first ");
+        Put(message, Number{MaxTopics});
+        Put(message, " topics, which the index holds");
+      } else {
+        Put(message, " names no topic");
+      }
+      break;
+    }
+  }
+  Give(SourceFile, item.line, level, message);
+}
+
+void Checker::Flush(bool final) {
+  QueueItem item;
+  if (queue.spill) {
+    if (!final) return;
+    // Everything is known now: the spilled items come out first, read back in order.
+    std::FILE* spill = queue.spill;
+    queue.spill = nullptr;
+    std::rewind(spill);
+    std::vector<char> bytes;
+    char head[1 + sizeof(long) + 1 + sizeof(uint32_t)];
+    while (std::fread(head, 1, 1 + sizeof(long), spill) == 1 + sizeof(long)) {
+      ItemKind kind = ItemKind(head[0]);
+      size_t peek = kind == ReadyItem ? 1 + sizeof(uint32_t) : 0;
+      if (peek && std::fread(head + 1 + sizeof(long), 1, peek, spill) != peek) break;
+      size_t tail = ItemTail(kind, head + 1 + sizeof(long));
+      bytes.assign(head, head + 1 + sizeof(long) + peek);
+      bytes.resize(1 + sizeof(long) + tail);
+      size_t rest = tail - peek;
+      if (rest && std::fread(bytes.data() + 1 + sizeof(long) + peek, 1, rest, spill) != rest) break;
+      Decode(bytes.data(), item);
+      GiveItem(item);
+    }
+    std::fclose(spill);
+  }
+  while (queue.head < queue.bytes.size()) {
+    size_t length = Decode(queue.bytes.data() + queue.head, item);
+    if (!final && !IsReady(item)) break;
+    GiveItem(item);
+    queue.head += length;
+  }
+  if (queue.head == queue.bytes.size()) {
+    queue.bytes.clear();
+    queue.head = 0;
+  } else if (queue.head > queue.bytes.size() / 2) {
+    queue.bytes.erase(queue.bytes.begin(), queue.bytes.begin() + long(queue.head));
+    queue.head = 0;
+  }
+}
 
 void Checker::LoadSettings() {
   // The return directory plays no part in the checks.
@@ -224,12 +569,13 @@ void Checker::LoadSettings() {
   if (PathExists(SettingsFileName)) {
     bool readable = FileExists(SettingsFileName);
     std::vector<uint8_t> bytes;
-    if (readable) bytes = ReadBytes(SettingsFileName, SettingsBytes);
+    size_t size = 0;
+    if (readable) bytes = ReadBytes(SettingsFileName, SettingsBytes, size);
     if (!readable) {
-      Add(settingsFindings, SettingsFile, 0, ErrorLevel, "the settings file cannot be read: the viewer stops at start");
+      AddSettings(ErrorLevel, "the settings file cannot be read: the viewer stops at start");
     } else if (bytes.size() < size_t(SettingsBytes)) {
-      Add(settingsFindings, SettingsFile, 0, ErrorLevel, "the settings file is ", Number{(long long)bytes.size()},
-          " bytes long, shorter than its ", Number{SettingsBytes}, "-byte record: the viewer stops at start");
+      AddSettings(ErrorLevel, "the settings file is ", Number{(long long)bytes.size()}, " bytes long, shorter than its ",
+                  Number{SettingsBytes}, "-byte record: the viewer stops at start");
     } else {
       settings = DecodeSettings(bytes.data());
       settingsFromFile = true;
@@ -244,10 +590,35 @@ void Checker::LoadSettings() {
   }
 }
 
+void Checker::LoadIndex() {
+  rerun = ": run quenbild " + Visible(stem);
+  if (!FileExists(indexName)) {
+    indexState = PathExists(indexName) ? IndexUnreadable : IndexMissing;
+    return;
+  }
+  // Only the records the viewer loads are looked at.
+  std::vector<uint8_t> bytes = ReadBytes(indexName, size_t(MaxTopics) * TopicEntryBytes, indexBytes);
+  if (indexBytes % TopicEntryBytes != 0) {
+    indexState = IndexBroken;
+    return;
+  }
+  indexRecords = indexBytes / TopicEntryBytes;
+  for (size_t r = 0; r + TopicEntryBytes <= bytes.size(); r += TopicEntryBytes) {
+    TopicEntry entry = DecodeTopicEntry(bytes.data() + r);
+    IndexRecord& record = records.emplace_back();
+    record.name = entry.Name.Str();
+    record.line = entry.LineNo;
+    indexNames.insert(record.name);
+  }
+  for (uint32_t r = 0; r < records.size(); ++r) recordsByLine.push_back(r);
+  std::stable_sort(recordsByLine.begin(), recordsByLine.end(),
+                   [this](uint32_t a, uint32_t b) { return records[a].line < records[b].line; });
+}
+
 bool Checker::ReadSource() {
   if (!FileExists(sourceName)) {
-    Add(sourceTop, SourceFile, 0, ErrorLevel,
-        PathExists(sourceName) ? "cannot be read as a help source file" : "no such help source file");
+    Give(SourceFile, 0, ErrorLevel,
+         PathExists(sourceName) ? "cannot be read as a help source file" : "no such help source file");
     return false;
   }
   // Room after the buffer, and after the copy of a line that was put together in view.held,
@@ -256,15 +627,16 @@ bool Checker::ReadSource() {
   char heldLine[LineSlack] = {};
   TextFile file;
   if (OpenTextFile(file, sourceName, buffer.data(), HelpTextBufferSize)) {
-    Add(sourceTop, SourceFile, 0, ErrorLevel, "cannot be read as a help source file");
+    Give(SourceFile, 0, ErrorLevel, "cannot be read as a help source file");
     return false;
   }
-  const bool linuxText = IsLinuxText(file);
-  if (linuxText) {
-    Add(sourceTop, SourceFile, 0, NoteLevel,
-        "a Linux text file (LF line ends, no CR in its first 18432 bytes): each line in UTF-8 is read as code page "
-        "437");
+  if (IsLinuxText(file)) {
+    Give(SourceFile, 0, NoteLevel,
+         "a Linux text file (LF line ends, no CR in its first 18432 bytes): each line in UTF-8 is read as code page "
+         "437");
   }
+  // Whether the help has topics is known at the first header; the findings before it wait.
+  QueuePage(NoTopicsItem, 0, 0);
   TextLineView view;
   long n = 0;
   // The same loop as the index builder's, so the line numbers are the ones in the index.
@@ -274,127 +646,182 @@ bool Checker::ReadSource() {
       std::memcpy(heldLine, line.data(), line.size());
       line = std::string_view(heldLine, line.size());
     }
-    ++n;
-    for (int i = 0; i < view.unknownCount; ++i) {
-      Add(scan, SourceFile, n, WarningLevel, "character ", CodePoint{view.unknownChar[i]}, " at column ",
-          Number{view.unknownColumn[i]}, " has no code page 437 form: the page shows \"?\"");
-    }
-    int bytes = ExamineLine(line, markerPlaces);
-    // Most lines are plain text, in a page or between pages: no marker, line feed or byte from
-    // 128 up, and they start with neither the "#" of a header nor the "!" of a topic end.
-    if (bytes == 0 && (line.empty() || (line[0] != '#' && line[0] != '!'))) {
-      if (!open.empty()) {
-        if (line.size() > size_t(PageTextWidth)) WideLine(n, int(line.size()));
-        if (n <= heldUntil) CountHeldLine(n, 0);
-      }
-      continue;
-    }
-    if (bytes & LineFeeds) {
-      size_t lf = line.find('\n');
-      if (lf != std::string_view::npos) {
-        Add(scan, SourceFile, n, WarningLevel, "line feed without a carriage return at column ",
-            Number{(long long)lf + 1},
-            ": lines end with CR LF, so this line runs on to the next CR (convert with unix2dos)");
-      }
-    }
-    if (IsTopicEnd(line)) {
-      ClosePages(n, false);
-      continue;
-    }
-    bool header = IsTopicHeader(line);
-    bool body = !open.empty();
-    // A Linux text file's UTF-8 lines have been read as code page 437 already.
-    if ((bytes & HighBytes) && (header || body) && !linuxText) {
-      int length = 0;
-      int at = FindUtf8Sequence(line, length);
-      if (at >= 0) {
-        static const char hex[] = "0123456789ABCDEF";
-        std::string sequence;
-        for (int i = 0; i < length; ++i) {
-          uint8_t b = uint8_t(line[size_t(at + i)]);
-          if (i) sequence += ' ';
-          sequence += hex[b >> 4];
-          sequence += hex[b & 15];
-        }
-        Add(scan, SourceFile, n, WarningLevel, "bytes ", sequence, " at column ", Number{at + 1},
-            " look like UTF-8 text, but help files are code page 437");
-        if (!sawUtf8) {
-          sawUtf8 = true;
-          const std::string name = Visible(sourceName);
-          // Transliterated, and replaced only when the whole conversion succeeded.
-          Add(scan, SourceFile, n, NoteLevel,
-              "convert the file to code page 437 with: iconv -f UTF-8 -t CP437//TRANSLIT -o ", name, ".437 ", name,
-              " && mv ", name, ".437 ", name, " (or end its lines with LF alone, and its UTF-8 is read as such)");
-        }
-      }
-    }
-    if (body) CheckBodyLine(n, line, bytes);
-    if (header) AddHeader(n, line);
+    CheckLine(++n, line, view);
   }
   CloseTextFile(file);
-  if (file.error) {
-    Add(sourceTop, SourceFile, 0, ErrorLevel, "cannot be read as a help source file");
-    return false;
-  }
   ClosePages(n + 1, true);
-  if (headers.empty()) {
-    Add(sourceTop, SourceFile, 0, WarningLevel, "no line starts with \"#\": the help has no topics");
+  sourceEnded = true;
+  Flush(true);
+  if (file.error) {
+    Give(SourceFile, 0, ErrorLevel, "cannot be read as a help source file");
+    return false;
   }
   return true;
 }
 
-void Checker::AddHeader(long n, std::string_view line) {
-  const SourceHeader& topic = headers.emplace_back(SourceHeader{n, TopicHeaderName(line)});
-  std::string_view name = topic.name;
-  Name shown{name};
-  long number = long(headers.size());
-  if (number > MaxTopics) {
-    Add(scan, SourceFile, n, WarningLevel, "topic ", shown, " is the ", Nth{number},
-        " topic: the index holds the first ", Number{MaxTopics}, ", so it is dropped");
-  } else {
-    indexedNames.insert(name);
-    linkWords[LinkWordNumber(name)].indexed = true;
+void Checker::CheckLine(long n, std::string_view line, const TextLineView& view) {
+  for (int i = 0; i < view.unknownCount; ++i) {
+    Add(n, WarningLevel, "character ", CodePoint{view.unknownChar[i]}, " at column ", Number{view.unknownColumn[i]},
+        " has no code page 437 form: the page shows \"?\"");
   }
-  auto [first, isNew] = firstLineOf.emplace(name, n);
-  if (!isNew) {
-    Add(scan, SourceFile, n, WarningLevel, "topic ", shown, " is also defined on line ", Number{first->second},
+  int bytes = ExamineLine(line, markerPlaces);
+  // Most lines are plain text, in a page or between pages: no marker, line feed or byte from
+  // 128 up, and they start with neither the "#" of a header nor the "!" of a topic end.
+  if (bytes == 0 && (line.empty() || (line[0] != '#' && line[0] != '!'))) {
+    if (inPage) {
+      if (line.size() > size_t(PageTextWidth)) WideLine(n, int(line.size()));
+      if (n <= heldUntil) CountHeldLine(n, lineMarkers, 0);
+    }
+    return;
+  }
+  if (bytes & LineFeeds) {
+    size_t lf = line.find('\n');
+    if (lf != std::string_view::npos) {
+      Add(n, WarningLevel, "line feed without a carriage return at column ", Number{(long long)lf + 1},
+          ": lines end with CR LF, so this line runs on to the next CR (convert with unix2dos)");
+    }
+  }
+  if (IsTopicEnd(line)) {
+    ClosePages(n, false);
+    return;
+  }
+  bool header = IsTopicHeader(line);
+  // A Linux text file's UTF-8 lines have been read as code page 437 already.
+  if ((bytes & HighBytes) && (header || inPage) && !view.fromUtf8) {
+    int length = 0;
+    int at = FindUtf8Sequence(line, length);
+    if (at >= 0) {
+      static const char hex[] = "0123456789ABCDEF";
+      std::string sequence;
+      for (int i = 0; i < length; ++i) {
+        uint8_t b = uint8_t(line[size_t(at + i)]);
+        if (i) sequence += ' ';
+        sequence += hex[b >> 4];
+        sequence += hex[b & 15];
+      }
+      Add(n, WarningLevel, "bytes ", sequence, " at column ", Number{at + 1},
+          " look like UTF-8 text, but help files are code page 437");
+      if (!sawUtf8) {
+        sawUtf8 = true;
+        const std::string name = Visible(sourceName);
+        // Transliterated, and replaced only when the whole conversion succeeded.
+        Add(n, NoteLevel, "convert the file to code page 437 with: iconv -f UTF-8 -t CP437//TRANSLIT -o ", name,
+            ".437 ", name, " && mv ", name, ".437 ", name,
+            " (or end its lines with LF alone, and its UTF-8 is read as such)");
+      }
+    }
+  }
+  lineLinks.clear();
+  if (inPage) CheckBodyLine(n, line, bytes);
+  bool unindexed = false;
+  if (header) {
+    AddHeader(n, line);
+    unindexed = topics <= MaxTopics && indexState == IndexUsable && !indexNames.count(TopicHeaderName(line));
+  }
+  // On one line, the "@" links come after the line's other findings, and a topic missing from the index last.
+  for (const TopicName& word : lineLinks) {
+    const NameEntry* entry = FindName(names, word.data());
+    if (entry && entry->indexed) continue;
+    QueueItem item;
+    item.kind = LinkItem;
+    item.line = n;
+    item.word = word;
+    if (QueueEmpty() && IsReady(item)) {
+      GiveItem(item);
+    } else {
+      Queue(item);
+    }
+  }
+  if (unindexed) {
+    Add(n, ErrorLevel, "topic ", Name{TopicHeaderName(line)}, " is not in the index", rerun);
+  }
+}
+
+void Checker::AddHeader(long n, std::string_view line) {
+  const TopicName name = NameOf(TopicHeaderName(line));
+  Name shown{View(name)};
+  long number = ++topics;
+  inPage = true;
+  // The page before, if it is one of the first 512 and still open, runs on into this one.
+  if (!open.empty()) {
+    PageRecord& before = pages[open.back()];
+    if (before.noEnd == PageOpen) {
+      before.noEnd = PageRunsInto;
+      before.nextHeader = n;
+      before.nextName = name;
+    }
+  }
+  while (nextRecord < recordsByLine.size() && records[recordsByLine[nextRecord]].line < n) ++nextRecord;
+  for (; nextRecord < recordsByLine.size() && records[recordsByLine[nextRecord]].line == n; ++nextRecord) {
+    records[recordsByLine[nextRecord]].onHeader = true;
+    records[recordsByLine[nextRecord]].headerName = name;
+  }
+  const NameEntry* first = FindName(names, name.data());
+  if (number > MaxTopics) {
+    // Its page is never shown: only that it is dropped, and a name it repeats, are findings.
+    Add(n, WarningLevel, "topic ", shown, " is the ", Nth{number}, " topic: the index holds the first ",
+        Number{MaxTopics}, ", so it is dropped");
+    if (first && first->indexed) {
+      Add(n, WarningLevel, "topic ", shown, " is also defined on line ", Number{first->firstLine},
+          ": word lookup and links reach only one of them");
+    } else if (!first) {
+      if (names.entries.size() < size_t(MaxTopics) + DroppedNamesKept) {
+        AddName(names, name, n, false);
+      } else {
+        names.full = true;
+      }
+    }
+    Unblock();
+    return;
+  }
+  if (first) {
+    Add(n, WarningLevel, "topic ", shown, " is also defined on line ", Number{first->firstLine},
         ": word lookup and links reach only one of them");
+  } else {
+    AddName(names, name, n, true);
   }
 
-  std::string_view trimmed = TrimRight(name);
+  std::string_view trimmed = TrimRight(View(name));
   if (trimmed.empty()) {
-    Add(scan, SourceFile, n, NoteLevel, "topic has no name: only Enter past the end of a page line reaches it");
+    Add(n, NoteLevel, "topic has no name: only Enter past the end of a page line reaches it");
   } else {
     // The lookup takes the character under the cursor whatever it is, then word characters.
     size_t bad = 1;
     while (bad < trimmed.size() && IsWordChar(uint8_t(trimmed[bad]))) ++bad;
     if (bad < trimmed.size()) {
-      Add(scan, SourceFile, n, NoteLevel, "topic name ", shown, " holds ", Quote{trimmed.substr(bad, 1)},
-          " at position ", Number{(long long)bad + 1},
+      Add(n, NoteLevel, "topic name ", shown, " holds ", Quote{trimmed.substr(bad, 1)}, " at position ",
+          Number{(long long)bad + 1},
           ", which is not a word character: word lookup cannot reach it, only a \"@\" link can");
     } else if (!IsWordChar(uint8_t(trimmed[0]))) {
-      Add(scan, SourceFile, n, NoteLevel, "topic name ", shown, " begins with ", Quote{trimmed.substr(0, 1)},
+      Add(n, NoteLevel, "topic name ", shown, " begins with ", Quote{trimmed.substr(0, 1)},
           ", which is not a word character: word lookup reaches it only with the cursor on a ",
           Quote{trimmed.substr(0, 1)}, " in front of the word");
     }
   }
 
-  if (!open.empty() && !open.back().runsOn) {
-    OpenPage& before = open.back();
-    before.runsOn = true;
-    Fill(before.noEndSlot, WarningLevel, "topic ", Name{before.topic->name},
-         " has no \"!#\": its page runs on into topic ", shown, " (line ", Number{n}, ")");
-  }
-  OpenPage page;
+  PageRecord& page = pages[number];
+  page = PageRecord{};
   page.header = n;
-  page.topic = &topic;
-  page.noEndSlot = Reserve(n);
-  open.push_back(page);
+  page.name = name;
+  open.push_back(uint16_t(number));
   heldUntil = n + MaxPageLines + 1;
+  FindNextEvent(n);
+  QueuePage(NoEndItem, uint16_t(number), n);
+  Unblock();
+}
+
+void Checker::FindNextEvent(long n) {
+  nextEvent = 0;
+  for (uint16_t topic : open) {
+    const PageRecord& page = pages[topic];
+    for (long at : {page.header + VisiblePageLines + 1, page.header + MaxPageLines + 1}) {
+      if (at > n && (nextEvent == 0 || at < nextEvent)) nextEvent = at;
+    }
+  }
 }
 
 void Checker::CheckBodyLine(long n, std::string_view line, int bytes) {
-  LineLinks& ll = lineLinks;
+  LineLinks& ll = lineMarkers;
   ll.count = 0;
   if (!(bytes & AnyMarker)) {
     // No marker: the page shows the line as it is.
@@ -415,27 +842,35 @@ void Checker::CheckBodyLine(long n, std::string_view line, int bytes) {
     }
     for (int i = 1; i <= ll.count; ++i) CheckLink(n, ll, i);
   }
-
-  if (n <= heldUntil) CountHeldLine(n, ll.count);
+  if (n <= heldUntil) CountHeldLine(n, ll, ll.count);
 }
 
-void Checker::CountHeldLine(long n, int links) {
-  const LineLinks& ll = lineLinks;
+void Checker::CountHeldLine(long n, const LineLinks& ll, int links) {
+  if (n == nextEvent) FindNextEvent(n);
+  bool heldEnds = false;
   // Only the first MaxPageLines body lines of a page are held, and only they give links.
-  for (size_t j = open.size(); j-- > 0 && n - open[j].header <= MaxPageLines + 1;) {
-    OpenPage& page = open[j];
+  for (size_t j = open.size(); j-- > 0 && n - pages[open[j]].header <= MaxPageLines + 1;) {
+    uint16_t topic = open[j];
+    PageRecord& page = pages[topic];
     long bodyLine = n - page.header;
-    if (bodyLine == VisiblePageLines + 1) page.pastShownSlot = Reserve(n);
-    if (bodyLine == MaxPageLines + 1) page.pastHeldSlot = Reserve(n);
-    if (bodyLine > MaxPageLines) continue;
+    if (bodyLine == VisiblePageLines + 1) QueuePage(ScrollingItem, topic, n);
+    if (bodyLine == MaxPageLines + 1) {
+      QueuePage(CutItem, topic, n);
+      page.heldDone = true;
+      heldEnds = true;
+      continue;
+    }
     for (int i = 1; i <= links; ++i) {
-      if (++page.links > MaxRelatedItems) {
-        Add(scan, SourceFile, n, WarningLevel, MarkerLabel(ll.itemKind[i]), " link ", Name{WordOf(ll.items[i])},
-            " is the ", Nth{page.links}, " link on the page of topic ", Name{page.topic->name}, ", which collects ",
-            Number{MaxRelatedItems}, ": it is dropped");
+      if (++page.links == MaxRelatedItems + 1) {
+        page.dropKind = ll.itemKind[i];
+        page.dropWord = NameOf(WordOf(ll.items[i]));
+        QueuePage(DroppedLinksItem, topic, n);
+      } else if (page.links > MaxRelatedItems + 1) {
+        ++page.droppedAfter;
       }
     }
   }
+  if (heldEnds) Unblock();
 }
 
 void Checker::CheckLink(long n, const LineLinks& ll, int i) {
@@ -444,23 +879,11 @@ void Checker::CheckLink(long n, const LineLinks& ll, int i) {
   std::string_view word = WordOf(item);
   Name shown{word};
   if (ll.rawLength[i] > TopicNameLength) {
-    Add(scan, SourceFile, n, WarningLevel, MarkerLabel(kind), " link word at column ", Number{ll.openColumn[i]}, " is ",
+    Add(n, WarningLevel, MarkerLabel(kind), " link word at column ", Number{ll.openColumn[i]}, " is ",
         Number{ll.rawLength[i]}, " characters long: only its first ", Number{TopicNameLength}, " are used");
   }
   switch (kind) {
-    case RelatedTopic: {
-      // Pages repeat their links, so the word of the link before is tried first.
-      uint32_t id;
-      if (!pendingLinks.empty() &&
-          std::memcmp(linkWords[pendingLinks.back().word].word.data(), word.data(), TopicNameLength) == 0) {
-        id = pendingLinks.back().word;
-      } else {
-        id = LinkWordNumber(word);
-      }
-      // Only a link whose topic has not come yet can give a finding.
-      if (!linkWords[id].indexed) pendingLinks.push_back(TopicLink{n, id});
-      break;
-    }
+    case RelatedTopic: TopicLink(word.data()); break;
     case Picture:
     case Animation: {
       sawPictures = true;
@@ -468,9 +891,9 @@ void Checker::CheckLink(long n, const LineLinks& ll, int i) {
       if (pictureDirState != PictureDirUsable) break;
       std::string file = PictureFileName(item, settings);
       if (!Exists(InPictureDir(file))) {
-        Add(scan, SourceFile, n, WarningLevel, kind == Picture ? "picture " : "animation ", Quote{file}, " of ",
-            MarkerLabel(kind), " link ", shown, " is not in the ",
-            settingsFromFile ? "picture directory " : "default picture directory ", Quote{pictureDir});
+        Add(n, WarningLevel, kind == Picture ? "picture " : "animation ", Quote{file}, " of ", MarkerLabel(kind),
+            " link ", shown, " is not in the ", settingsFromFile ? "picture directory " : "default picture directory ",
+            Quote{pictureDir});
       }
       break;
     }
@@ -478,7 +901,7 @@ void Checker::CheckLink(long n, const LineLinks& ll, int i) {
       // The second viewer gets the word split at blanks, and needs exactly one parameter.
       std::vector<std::string> parameters = SplitCommandTail(std::string(word));
       if (parameters.size() != 1) {
-        Add(scan, SourceFile, n, WarningLevel, "\"~\" link ", shown,
+        Add(n, WarningLevel, "\"~\" link ", shown,
             parameters.empty() ? " names no help file" : " names more than one help file",
             ": the second viewer stops with its command-line message");
         break;
@@ -487,81 +910,53 @@ void Checker::CheckLink(long n, const LineLinks& ll, int i) {
       bool hasSource = Exists(other + ".Hlp");
       bool hasIndex = Exists(other + ".Hdx");
       if (!hasSource && !hasIndex) {
-        Add(scan, SourceFile, n, WarningLevel, "help files ", Quote{other + ".Hlp"}, " and ", Quote{other + ".Hdx"},
-            " of \"~\" link ", shown, " are missing");
+        Add(n, WarningLevel, "help files ", Quote{other + ".Hlp"}, " and ", Quote{other + ".Hdx"}, " of \"~\" link ",
+            shown, " are missing");
       } else if (!hasSource || !hasIndex) {
-        Add(scan, SourceFile, n, WarningLevel, "help file ", Quote{other + (hasSource ? ".Hdx" : ".Hlp")},
-            " of \"~\" link ", shown, " is missing");
+        Add(n, WarningLevel, "help file ", Quote{other + (hasSource ? ".Hdx" : ".Hlp")}, " of \"~\" link ", shown,
+            " is missing");
       }
       break;
     }
   }
 }
 
-uint32_t Checker::LinkWordNumber(std::string_view word) {
-  if (linkWords.size() * 2 >= linkWordSlots.size()) {
-    // At most half full, so that a search soon meets a free slot.
-    std::vector<uint32_t> slots(std::max(size_t(1024), linkWordSlots.size() * 2), 0);
-    size_t mask = slots.size() - 1;
-    for (size_t id = 0; id < linkWords.size(); ++id) {
-      size_t at = HashLinkWord(linkWords[id].word.data()) & mask;
-      while (slots[at]) at = (at + 1) & mask;
-      slots[at] = uint32_t(id + 1);
-    }
-    linkWordSlots.swap(slots);
+void Checker::TopicLink(const char* word) {
+  // Pages repeat their links, so the word of the link before is tried first.
+  if (lastLink && std::memcmp(lastLinkWord.data(), word, TopicNameLength) == 0) return;
+  const NameEntry* entry = FindName(names, word);
+  if (entry && entry->indexed) {
+    lastLink = entry;
+    std::memcpy(lastLinkWord.data(), word, TopicNameLength);
+    return;
   }
-  size_t mask = linkWordSlots.size() - 1;
-  for (size_t at = HashLinkWord(word.data()) & mask;; at = (at + 1) & mask) {
-    uint32_t slot = linkWordSlots[at];
-    if (slot == 0) {
-      LinkWord& added = linkWords.emplace_back();
-      std::memcpy(added.word.data(), word.data(), TopicNameLength);
-      linkWordSlots[at] = uint32_t(linkWords.size());
-      return uint32_t(linkWords.size() - 1);
-    }
-    if (std::memcmp(linkWords[slot - 1].word.data(), word.data(), TopicNameLength) == 0) return slot - 1;
-  }
+  // Given out after the line's other findings, once it is known what the word names.
+  TopicName name;
+  std::memcpy(name.data(), word, TopicNameLength);
+  lineLinks.push_back(name);
 }
 
 void Checker::ClosePages(long end, bool endOfText) {
-  for (const OpenPage& page : open) {
-    long lines = end - page.header - 1;
-    Name shown{page.topic->name};
-    if (endOfText && !page.runsOn) {
-      Fill(page.noEndSlot, WarningLevel, "topic ", shown, " has no \"!#\": its page runs on to the end of the file");
-    }
-    if (lines > VisiblePageLines) {
-      Fill(page.pastShownSlot, WarningLevel, "page of topic ", shown, " has ", Number{lines},
-           " lines: it needs scrolling (the window shows ", Number{VisiblePageLines}, ")");
-    }
-    if (lines > MaxPageLines) {
-      Fill(page.pastHeldSlot, WarningLevel, "page of topic ", shown, " has ", Number{lines}, " lines: lines past ",
-           Number{MaxPageLines}, " are dropped");
-    }
+  for (uint16_t topic : open) {
+    PageRecord& page = pages[topic];
+    if (page.noEnd == PageOpen) page.noEnd = endOfText ? PageRunsToEnd : PageEndsWithItsEnd;
+    page.ended = true;
+    page.end = end;
+    page.heldDone = true;
   }
   open.clear();
+  inPage = false;
+  heldUntil = 0;
+  nextEvent = 0;
+  Unblock();
 }
 
-void Checker::ResolveTopicLinks() {
-  for (LinkWord& link : linkWords) {
-    std::string_view word(link.word.data(), link.word.size());
-    if (indexedNames.count(word)) continue;
-    message.clear();
-    Put(message, "\"@\" link ");
-    Put(message, Name{word});
-    if (firstLineOf.count(word)) {
-      Put(message, " names a topic that the index drops (past the first ");
-      Put(message, Number{MaxTopics});
-      Put(message, ")");
-    } else {
-      Put(message, " names no topic");
-    }
-    link.finding = StoreText(*texts, message);
-  }
+void Checker::CheckPictureSettings() {
   if (sawPictures && pictureDirState != PictureDirUsable) {
-    Add(settingsFindings, SettingsFile, 0, ErrorLevel, "picture directory ", Quote{settings.PictureDir.Str()},
-        pictureDirState == PictureDirOnDrive ? " names a drive, which this system does not have" : " does not exist",
-        ": the viewer stops at the first picture or animation");
+    AddSettings(ErrorLevel, "picture directory ", Quote{settings.PictureDir.Str()},
+                pictureDirState == PictureDirOnDrive ? " names a drive, which this system does not have"
+                                                     : " does not exist",
+                ": the viewer stops at the first picture or animation");
   }
   if (pictureDirState == PictureDirUsable) {
     if (sawPicture) CheckProgram("GIF viewer", Picture, settings.GifViewer.Str());
@@ -577,8 +972,7 @@ void Checker::CheckProgram(const char* what, uint8_t kind, const std::string& pr
   std::string path = FindDosName(name.empty() || name[0] == '/' ? name : InPictureDir(name));
   const char* shows = what[0] == 'G' ? ": the viewer shows no picture" : ": the viewer plays no animation";
   if (name.empty()) {
-    Add(settingsFindings, SettingsFile, 0, WarningLevel, "no ", what, " is set", shows,
-        "; Alt-S in the topic menu sets it up");
+    AddSettings(WarningLevel, "no ", what, " is set", shows, "; Alt-S in the topic menu sets it up");
     return;
   }
   struct stat st;
@@ -589,86 +983,41 @@ void Checker::CheckProgram(const char* what, uint8_t kind, const std::string& pr
     why = ", is not an executable file";
   }
   if (!why) return;
-  Add(settingsFindings, SettingsFile, 0, WarningLevel, "the ", what, " ", Quote{program}, ", started as ", Quote{path},
-      why, shows, "; Alt-S in the topic menu sets it up");
+  AddSettings(WarningLevel, "the ", what, " ", Quote{program}, ", started as ", Quote{path}, why, shows,
+              "; Alt-S in the topic menu sets it up");
 }
 
-void Checker::CheckIndex() {
-  std::string rerun = ": run quenbild " + Visible(stem);
-  if (!FileExists(indexName)) {
-    Add(indexFindings, IndexFile, 0, ErrorLevel,
-        PathExists(indexName) ? "the index cannot be read" : "the index is missing", ", so the viewer does not start",
-        rerun);
-    return;
+void Checker::CheckIndexRecords() {
+  switch (indexState) {
+    case IndexMissing:
+    case IndexUnreadable:
+      AddIndex(0, ErrorLevel, indexState == IndexUnreadable ? "the index cannot be read" : "the index is missing",
+               ", so the viewer does not start", rerun);
+      return;
+    case IndexBroken:
+      AddIndex(0, ErrorLevel, Number{(long long)indexBytes}, " bytes are not a whole number of ",
+               Number{TopicEntryBytes}, "-byte records: the viewer stops with run-time error 100", rerun);
+      return;
+    case IndexUsable: break;
   }
-  std::vector<uint8_t> bytes = ReadBytes(indexName, SIZE_MAX);
-  if (bytes.size() % TopicEntryBytes != 0) {
-    Add(indexFindings, IndexFile, 0, ErrorLevel, Number{(long long)bytes.size()}, " bytes are not a whole number of ",
-        Number{TopicEntryBytes}, "-byte records: the viewer stops with run-time error 100", rerun);
-    return;
+  if (indexRecords > size_t(MaxTopics)) {
+    AddIndex(0, WarningLevel, "the index holds ", Number{(long long)indexRecords}, " records; the viewer loads the first ",
+             Number{MaxTopics});
   }
-  size_t records = bytes.size() / TopicEntryBytes;
-  if (records > size_t(MaxTopics)) {
-    Add(indexFindings, IndexFile, 0, WarningLevel, "the index holds ", Number{(long long)records},
-        " records; the viewer loads the first ", Number{MaxTopics});
-  }
-  std::unordered_set<std::string> names;
-  std::string previous;
-  for (size_t r = 1; r <= records; ++r) {
-    TopicEntry entry = DecodeTopicEntry(bytes.data() + (r - 1) * TopicEntryBytes);
-    std::string name = entry.Name.Str();
-    if (r > 1 && CompareStrings(previous, name) > 0) {
-      Add(indexFindings, IndexFile, long(r), ErrorLevel, "entry ", Name{name}, " is out of order after ",
-          Name{previous}, ": the viewer's search can miss topics", rerun);
+  for (size_t r = 1; r <= records.size(); ++r) {
+    const IndexRecord& record = records[r - 1];
+    if (r > 1 && CompareStrings(records[r - 2].name, record.name) > 0) {
+      AddIndex(long(r), ErrorLevel, "entry ", Name{record.name}, " is out of order after ", Name{records[r - 2].name},
+               ": the viewer's search can miss topics", rerun);
     }
-    auto at = std::lower_bound(headers.begin(), headers.end(), long(entry.LineNo),
-                               [](const SourceHeader& h, long line) { return h.line < line; });
-    if (at == headers.end() || at->line != entry.LineNo) {
-      Add(indexFindings, IndexFile, long(r), ErrorLevel, "entry ", Name{name}, " points to line ", Number{entry.LineNo},
-          ", which is not a topic header: the viewer would show the wrong page", rerun);
-    } else if (at->name != name) {
-      Add(indexFindings, IndexFile, long(r), ErrorLevel, "entry ", Name{name}, " points to line ", Number{entry.LineNo},
-          ", the header of topic ", Name{at->name}, ": the viewer would show the wrong page", rerun);
-    }
-    names.insert(name);
-    previous = std::move(name);
-  }
-  size_t indexed = std::min(headers.size(), size_t(MaxTopics));
-  for (size_t i = 0; i < indexed; ++i) {
-    if (!names.count(headers[i].name)) {
-      Add(unindexed, SourceFile, headers[i].line, ErrorLevel, "topic ", Name{headers[i].name}, " is not in the index",
-          rerun);
+    if (!record.onHeader) {
+      AddIndex(long(r), ErrorLevel, "entry ", Name{record.name}, " points to line ", Number{record.line},
+               ", which is not a topic header: the viewer would show the wrong page", rerun);
+    } else if (View(record.headerName) != record.name) {
+      AddIndex(long(r), ErrorLevel, "entry ", Name{record.name}, " points to line ", Number{record.line},
+               ", the header of topic ", Name{View(record.headerName)}, ": the viewer would show the wrong page", rerun);
     }
   }
-}
-
-template <typename Sink>
-void Checker::Deliver(Sink& sink) {
-  for (const Finding& f : sourceTop) sink(f);
-  // The three streams of the source merged by line; on one line, in the order of the streams.
-  auto s = scan.begin();
-  auto t = pendingLinks.begin();
-  auto u = unindexed.begin();
-  const long last = std::numeric_limits<long>::max();
-  for (;;) {
-    long sl = s != scan.end() ? s->line : last;
-    // Links to indexed topics give no finding.
-    while (t != pendingLinks.end() && linkWords[t->word].finding.empty()) ++t;
-    long tl = t != pendingLinks.end() ? t->line : last;
-    long ul = u != unindexed.end() ? u->line : last;
-    if (sl == last && tl == last && ul == last) break;
-    if (sl <= tl && sl <= ul) {
-      if (s->level != Unwritten) sink(*s);
-      ++s;
-    } else if (tl <= ul) {
-      sink(Finding{SourceFile, ErrorLevel, t->line, linkWords[t->word].finding});
-      ++t;
-    } else {
-      sink(*u++);
-    }
-  }
-  for (const Finding& f : indexFindings) sink(f);
-  for (const Finding& f : settingsFindings) sink(f);
 }
 
 }  // namespace
@@ -706,25 +1055,28 @@ int FindUtf8Sequence(std::string_view line, int& length) {
   return first;
 }
 
-void CheckHelpFile(const std::string& stem, TextStore& texts, const FindingSink& sink) {
-  Checker checker;
-  checker.stem = HelpStemPath(stem);
-  checker.texts = &texts;
-  checker.sourceName = checker.stem + ".Hlp";
-  checker.indexName = checker.stem + ".Hdx";
-  checker.LoadSettings();
-  if (checker.ReadSource()) {
-    checker.ResolveTopicLinks();
-    checker.CheckIndex();
-  } else {
-    checker.settingsFindings.clear();
-  }
-  checker.Deliver(sink);
+void CheckHelpFile(const std::string& stem, const FindingSink& sink) {
+  // Large: the pages of 512 topics and the texts made once.
+  auto checker = std::make_unique<Checker>();
+  checker->stem = HelpStemPath(stem);
+  checker->sink = sink;
+  checker->sourceName = checker->stem + ".Hlp";
+  checker->indexName = checker->stem + ".Hdx";
+  checker->LoadSettings();
+  checker->LoadIndex();
+  if (!checker->ReadSource()) return;
+  checker->CheckIndexRecords();
+  checker->CheckPictureSettings();
+  for (const auto& [level, text] : checker->settingsFindings) checker->Give(SettingsFile, 0, level, text);
 }
 
 CheckReport CheckHelpFile(const std::string& stem) {
   CheckReport report;
   report.stem = HelpStemPath(stem);
-  CheckHelpFile(stem, report.texts, [&report](const Finding& f) { report.findings.push_back(f); });
+  CheckHelpFile(stem, [&report](const Finding& f) {
+    Finding kept = f;
+    kept.text = StoreText(report.texts, f.text);
+    report.findings.push_back(kept);
+  });
   return report;
 }

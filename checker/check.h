@@ -11,11 +11,12 @@
 // Offset and length of the first multi-byte UTF-8 sequence of a line whose bytes from 128 up all
 // form valid sequences (one cut by the line's end aside); -1 when there is none or a byte fits none.
 int FindUtf8Sequence(std::string_view line, int& length);
-// Receives the findings of a check one by one, in report order.
+// Receives the findings of a check one by one, in report order; a finding's text lasts until it returns.
 using FindingSink = std::function<void(const Finding&)>;
 
 // Checks stem + ".Hlp", stem + ".Hdx" and "Quendrix.QX" as seen from the current directory and
-// hands each finding to sink, by file and then by line; texts holds the findings' texts.
-void CheckHelpFile(const std::string& stem, TextStore& texts, const FindingSink& sink);
+// hands each finding to sink, by file and then by line, reading the source once: memory does not
+// grow with its size or its number of topics.
+void CheckHelpFile(const std::string& stem, const FindingSink& sink);
 // The same, with the findings gathered in a report.
 CheckReport CheckHelpFile(const std::string& stem);

@@ -181,6 +181,13 @@ TEST_F(CheckerTest, FindingsOfTheSource) {
         "Help.Hlp:1030: warning: topic \"Late\" is the 515th topic: the index holds the first 512, so it is dropped",
         "Help.Hlp:1031: error: \"@\" link \"T513\" names a topic that the index drops (past the first 512)"},
        2},
+      {"the pages of topics that the index drops are not looked at; only names they repeat of topics it holds",
+       ManyTopics(512, "x") + CrLfText({"##T1", "##Late", "##Late"}) + Repeat("x\r\n", 30),
+       {"Help.Hlp:1026: warning: topic \"T1\" is the 513th topic: the index holds the first 512, so it is dropped",
+        "Help.Hlp:1026: warning: topic \"T1\" is also defined on line 1: word lookup and links reach only one of them",
+        "Help.Hlp:1027: warning: topic \"Late\" is the 514th topic: the index holds the first 512, so it is dropped",
+        "Help.Hlp:1028: warning: topic \"Late\" is the 515th topic: the index holds the first 512, so it is dropped"},
+       1},
       {"links to topics above and below them",
        CrLfText({"##A", "@B@", "!#", "##B", "@A@", "@Gone@", "!#"}),
        {"Help.Hlp:6: error: \"@\" link \"Gone\" names no topic"},
@@ -203,10 +210,15 @@ TEST_F(CheckerTest, FindingsOfTheSource) {
        CrLfText({"##A", "@A@", "@A@", "@A@", "@A@", "@A@", "@A@", "@A@", "@A@", "@A@", "@A@", "@A@ ~~", "!#"}),
        {"Help.Hlp:12: warning: \"~\" link \"\" names no help file: the second viewer stops with its command-line "
         "message",
-        "Help.Hlp:12: warning: \"@\" link \"A\" is the 11th link on the page of topic \"A\", which collects 10: it is "
-        "dropped",
-        "Help.Hlp:12: warning: \"~\" link \"\" is the 12th link on the page of topic \"A\", which collects 10: it is "
-        "dropped"},
+        "Help.Hlp:12: warning: \"@\" link \"A\" is the 11th link on the page of topic \"A\", which collects 10: it and "
+        "the link after it are dropped"},
+       1},
+      {"the links past the tenth are counted in one finding, up to the page's 1000th line",
+       "##A\r\n" + Repeat("@A@\r\n", 9) + "~Help~ @A@\r\n" + Repeat("x\r\n", 988) + Repeat("@A@\r\n", 3) + "!#\r\n",
+       {"Help.Hlp:11: warning: \"~\" link \"Help\" is the 11th link on the page of topic \"A\", which collects 10: it "
+        "and the 2 links after it are dropped",
+        "Help.Hlp:21: warning: page of topic \"A\" has 1001 lines: it needs scrolling (the window shows 19)",
+        "Help.Hlp:1002: warning: page of topic \"A\" has 1001 lines: lines past 1000 are dropped"},
        1},
       {"links past line 25 of a page are collected too",
        "##A\r\n" + Repeat("@A@\r\n", 10) + Repeat("x\r\n", 15) + "@A@ @A\r\n!#\r\n",
@@ -290,6 +302,32 @@ TEST_F(CheckerTest, FindingsOfTheSource) {
     WriteHelp("HalfGone", CrLfText({"##X", "!#"}));
     std::remove("HalfGone.Hlp");
   });
+}
+
+// Findings behind one that waits for the end of the file keep their order, however many there are
+// (past a few megabytes they wait in a temporary file).
+TEST_F(CheckerTest, FindingsThatWaitComeOutInLineOrder) {
+  const int wide = 120000;
+  std::string source = "##A\r\n@Nowhere@\r\n";
+  for (int i = 0; i < wide; ++i) source += Repeat("x", 76) + "\r\n";
+  WriteHelp("Help", source + "!#\r\n");
+  std::vector<std::string> expected = {"Help.Hlp:2: error: \"@\" link \"Nowhere\" names no topic"};
+  const std::string pageLines = std::to_string(wide + 1);
+  for (int n = 3; n < wide + 3; ++n) {
+    expected.push_back("Help.Hlp:" + std::to_string(n) +
+                       ": warning: line is 76 columns wide on the page, which has room for 75: it runs past the frame");
+    if (n == 21) {
+      expected.push_back("Help.Hlp:21: warning: page of topic \"A\" has " + pageLines +
+                         " lines: it needs scrolling (the window shows 19)");
+    }
+    if (n == 1002) {
+      expected.push_back("Help.Hlp:1002: warning: page of topic \"A\" has " + pageLines +
+                         " lines: lines past 1000 are dropped");
+    }
+  }
+  CheckReport report = CheckHelpFile("Help");
+  EXPECT_EQ(Lines(report), expected);
+  EXPECT_EQ(CheckExitCode(report), 2);
 }
 
 // Whether any finding of report holds text.

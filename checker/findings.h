@@ -17,7 +17,7 @@ struct Finding {
   FindingFile file = SourceFile;
   FindingLevel level = WarningLevel;
   long line = 0;          // source line or index record, 1-based; 0 for the file as a whole
-  std::string_view text;  // held by the report's TextStore
+  std::string_view text;  // held by the report's TextStore, or by the checker while a sink has it
 };
 
 // The findings' texts, in blocks that never move (the texts that come by the thousand are made once

@@ -70,7 +70,6 @@ int CheckerMain(int argc, char** argv, std::ostream& out, std::ostream& err) {
   // The programs always append ".Hlp"; a name given with it is taken as its stem.
   if (stem.size() > 4 && stem.compare(stem.size() - 4, 4, ".Hlp") == 0) stem.resize(stem.size() - 4);
 
-  TextStore texts;
   // Findings are put together in one large block, written out whenever the next does not fit;
   // it is left uninitialised, so that only the part a short report uses is ever touched.
   size_t blockSize = size_t(1) << 20;
@@ -80,7 +79,7 @@ int CheckerMain(int argc, char** argv, std::ostream& out, std::ostream& err) {
   static const std::string_view levels[3] = {": note: ", ": warning: ", ": error: "};
   const std::string shownStem = Visible(HelpStemPath(stem));
   const std::string fileNames[3] = {shownStem + ".Hlp", shownStem + ".Hdx", SettingsFileName};
-  CheckHelpFile(stem, texts, [&](const Finding& f) {
+  CheckHelpFile(stem, [&](const Finding& f) {
     if (f.level == ErrorLevel) code = 2;
     if (f.level == WarningLevel && code < 1) code = 1;
     if (quiet && f.level != ErrorLevel) return;
