@@ -10,8 +10,10 @@ line number of the last topic's header.
 The text is what a help author writes: lines of at most 75 columns, the first
 page lines plain text, then a "See also" pair of links, and further down the
 odd link in a line, every link naming one of the first 512 topics. What
-quencheck finds in it comes from its size alone: pages far longer than 25
-lines, and the topics past 512 that the index drops (about 1 300 findings).
+quencheck finds in it comes from its size alone: pages longer than the 19
+lines the window shows and the 1000 the viewer holds, with more than the 10
+links a page collects, and the topics past 512 that the index drops (1 624
+findings).
 
 --faulty writes the text of the first version of this script instead, full
 of faults: a link to a topic "Keys" that is not there, lines up to 88

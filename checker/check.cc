@@ -423,11 +423,8 @@ bool Checker::IsReady(const QueueItem& item) const {
     case ScrollingItem:
     case CutItem: return pages[item.topic].ended;
     case DroppedLinksItem: return pages[item.topic].heldDone;
-    case LinkItem: {
-      // Known once the name is a topic: one of the first 512, or one past them.
-      const NameEntry* entry = FindName(names, item.word.data());
-      return entry != nullptr;
-    }
+    // Known once the name is a topic: one of the first 512, or one past them.
+    case LinkItem: return FindName(names, item.word.data()) != nullptr;
   }
   return true;
 }
@@ -720,8 +717,6 @@ void Checker::CheckLine(long n, std::string_view line, const TextLineView& view)
   }
   // On one line, the "@" links come after the line's other findings, and a topic missing from the index last.
   for (const TopicName& word : lineLinks) {
-    const NameEntry* entry = FindName(names, word.data());
-    if (entry && entry->indexed) continue;
     QueueItem item;
     item.kind = LinkItem;
     item.line = n;
