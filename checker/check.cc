@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <climits>
 #include <array>
 #include <cstdio>
 #include <cstring>
@@ -96,33 +97,48 @@ size_t HashName(const char* word) {
   return size_t(h ^ (h >> 32));
 }
 
-// The topic names met so far: every one of the first 512 topics, and the names of the topics past
-// them up to DroppedNamesKept.
+// Whether two names (30 characters) are the same, compared in the pieces HashName reads.
+bool SameName(const char* a, const char* b) {
+  uint64_t x[4], y[4];
+  for (int i = 0; i < 4; ++i) {
+    std::memcpy(&x[i], a + (i < 3 ? 8 * i : 22), 8);
+    std::memcpy(&y[i], b + (i < 3 ? 8 * i : 22), 8);
+  }
+  return ((x[0] ^ y[0]) | (x[1] ^ y[1]) | (x[2] ^ y[2]) | (x[3] ^ y[3])) == 0;
+}
+
+// The names met so far: of every one of the first 512 topics, of the topics past them up to
+// DroppedNamesKept, and of "@" links that name no topic met yet, up to LinkedNamesKept.
+enum NameState : uint8_t { LinkedName, IndexedName, DroppedName };
 struct NameEntry {
   TopicName name;
   long firstLine = 0;  // its first header
-  bool indexed = false;  // one of the first 512 topics has it
+  NameState state = LinkedName;
 };
 constexpr size_t DroppedNamesKept = 65536;
+constexpr size_t LinkedNamesKept = 65536;
 
 struct NameTable {
   std::vector<NameEntry> entries;
   std::vector<uint32_t> slots;  // open addressing on HashName: entry number + 1, 0 when free
+  size_t dropped = 0;           // entries of topics past the first 512
+  size_t linked = 0;            // entries ever made for links
   bool full = false;            // names of topics past the first 512 were left out
 };
 
-// The entry of name (30 characters), or null.
-const NameEntry* FindName(const NameTable& table, const char* name) {
-  if (table.slots.empty()) return nullptr;
+// The number of name's entry (30 characters), or -1.
+long FindName(const NameTable& table, const char* name) {
+  if (table.slots.empty()) return -1;
   size_t mask = table.slots.size() - 1;
   for (size_t at = HashName(name) & mask;; at = (at + 1) & mask) {
     uint32_t slot = table.slots[at];
-    if (slot == 0) return nullptr;
-    if (std::memcmp(table.entries[slot - 1].name.data(), name, TopicNameLength) == 0) return &table.entries[slot - 1];
+    if (slot == 0) return -1;
+    if (SameName(table.entries[slot - 1].name.data(), name)) return long(slot - 1);
   }
 }
 
-void AddName(NameTable& table, const TopicName& name, long line, bool indexed) {
+// Adds an entry for name, which has none, and returns its number.
+long AddName(NameTable& table, const TopicName& name, long line, NameState state) {
   if (table.entries.size() * 2 >= table.slots.size()) {
     // At most half full, so that a search soon meets a free slot.
     std::vector<uint32_t> slots(std::max(size_t(1024), table.slots.size() * 2), 0);
@@ -137,8 +153,9 @@ void AddName(NameTable& table, const TopicName& name, long line, bool indexed) {
   size_t mask = table.slots.size() - 1;
   size_t at = HashName(name.data()) & mask;
   while (table.slots[at]) at = (at + 1) & mask;
-  table.entries.push_back(NameEntry{name, line, indexed});
+  table.entries.push_back(NameEntry{name, line, state});
   table.slots[at] = uint32_t(table.entries.size());
+  return long(table.entries.size() - 1);
 }
 
 // How the page of one of the first 512 topics ends, as far as it is known.
@@ -162,88 +179,99 @@ struct PageRecord {
 
 // Findings that wait for what later lines tell, in the order they are given out. A finding is
 // put in the queue while one before it waits; the queue goes to a temporary file when it grows
-// large, so that the memory it takes stays the same however long the wait.
-enum ItemKind : uint8_t { ReadyItem, NoTopicsItem, NoEndItem, ScrollingItem, CutItem, DroppedLinksItem, LinkItem };
-constexpr size_t SpillFrom = 8 << 20;
+// past SpillFrom, so that the memory it takes stays the same however long the wait. An item is
+// its kind, its line as the step from the item before (they come in line order), and what its
+// kind needs, numbers written 7 bits a byte.
+enum ItemKind : uint8_t {
+  ReadyItem,         // level, text length, text
+  NoTopicsItem,      // nothing
+  NoEndItem,         // the topic's number among the first 512; so are the next three
+  ScrollingItem,
+  CutItem,
+  DroppedLinksItem,
+  LinkItem,          // the number of the link word's entry
+  LinkWordItem,      // the link word (when the names table holds no more)
+};
+constexpr size_t SpillFrom = 1 << 20;
 
 struct QueueItem {
   ItemKind kind = ReadyItem;
   FindingLevel level = WarningLevel;
-  uint16_t topic = 0;  // page items: its number among the first 512
+  long number = 0;  // page items: the topic's number; LinkItem: the entry's
   long line = 0;
-  TopicName word;     // LinkItem
-  std::string text;   // ReadyItem
+  TopicName word;    // LinkWordItem
+  std::string text;  // ReadyItem
 };
 
 struct FindingQueue {
   std::vector<char> bytes;     // the items from head on, one after the other
   size_t head = 0;
   std::FILE* spill = nullptr;  // the items before those in bytes, once they grew past SpillFrom
+  long lastLine = 0;           // of the last item put in
+  long givenLine = 0;          // of the last item taken out
+  bool spillFailed = false;    // the temporary file could not be made or take more
 };
 
-template <typename T>
-void PutRaw(std::vector<char>& to, const T& value) {
-  const char* p = reinterpret_cast<const char*>(&value);
-  to.insert(to.end(), p, p + sizeof value);
+void PutNumber(std::vector<char>& to, uint64_t v) {
+  for (; v >= 0x80; v >>= 7) to.push_back(char(v | 0x80));
+  to.push_back(char(v));
 }
 
-void Encode(std::vector<char>& to, const QueueItem& item) {
+// Reads a number at p, before end; false when it does not lie whole there.
+bool GetNumber(const char*& p, const char* end, uint64_t& v) {
+  v = 0;
+  for (int shift = 0; p < end && shift < 64; shift += 7) {
+    uint8_t b = uint8_t(*p++);
+    v |= uint64_t(b & 0x7F) << shift;
+    if (!(b & 0x80)) return true;
+  }
+  return false;
+}
+
+void Encode(std::vector<char>& to, const QueueItem& item, long previousLine) {
   to.push_back(char(item.kind));
-  PutRaw(to, item.line);
+  PutNumber(to, uint64_t(item.line - previousLine));
   switch (item.kind) {
     case ReadyItem:
       to.push_back(char(item.level));
-      PutRaw(to, uint32_t(item.text.size()));
+      PutNumber(to, item.text.size());
       to.insert(to.end(), item.text.begin(), item.text.end());
       break;
-    case LinkItem: to.insert(to.end(), item.word.begin(), item.word.end()); break;
     case NoTopicsItem: break;
-    default: PutRaw(to, item.topic); break;
+    case LinkWordItem: to.insert(to.end(), item.word.begin(), item.word.end()); break;
+    default: PutNumber(to, uint64_t(item.number)); break;
   }
 }
 
-// Reads the item at p, returning the bytes it takes.
-size_t Decode(const char* p, QueueItem& item) {
+// Reads the item at p (before end) that follows one of previousLine, and returns the bytes it
+// takes; 0 when it does not lie whole there.
+size_t Decode(const char* p, const char* end, QueueItem& item, long previousLine) {
   const char* start = p;
+  uint64_t v;
+  if (p == end) return 0;
   item.kind = ItemKind(*p++);
-  std::memcpy(&item.line, p, sizeof item.line);
-  p += sizeof item.line;
+  if (!GetNumber(p, end, v)) return 0;
+  item.line = previousLine + long(v);
   switch (item.kind) {
-    case ReadyItem: {
+    case ReadyItem:
+      if (p == end) return 0;
       item.level = FindingLevel(*p++);
-      uint32_t length;
-      std::memcpy(&length, p, sizeof length);
-      p += sizeof length;
-      item.text.assign(p, length);
-      p += length;
+      if (!GetNumber(p, end, v) || uint64_t(end - p) < v) return 0;
+      item.text.assign(p, v);
+      p += v;
       break;
-    }
-    case LinkItem:
+    case NoTopicsItem: break;
+    case LinkWordItem:
+      if (end - p < TopicNameLength) return 0;
       std::memcpy(item.word.data(), p, TopicNameLength);
       p += TopicNameLength;
       break;
-    case NoTopicsItem: break;
     default:
-      std::memcpy(&item.topic, p, sizeof item.topic);
-      p += sizeof item.topic;
+      if (!GetNumber(p, end, v)) return 0;
+      item.number = long(v);
       break;
   }
   return size_t(p - start);
-}
-
-// The length of the item at p, for reading a spilled queue: the bytes it takes after its kind
-// and line, given the few that follow them.
-size_t ItemTail(ItemKind kind, const char* next) {
-  switch (kind) {
-    case ReadyItem: {
-      uint32_t length;
-      std::memcpy(&length, next + 1, sizeof length);
-      return 1 + sizeof length + length;
-    }
-    case LinkItem: return TopicNameLength;
-    case NoTopicsItem: return 0;
-    default: return sizeof(uint16_t);
-  }
 }
 
 enum PictureDirState : uint8_t { PictureDirUsable, PictureDirOnDrive, PictureDirMissing };
@@ -270,9 +298,12 @@ struct Checker {
   long heldUntil = 0;               // the last line that an open page of the first 512 holds
   long nextEvent = 0;               // the next line where an open page reaches its 20th or 1001st line
   bool sourceEnded = false;
-  const NameEntry* lastLink = nullptr;  // the entry of the "@" link before, which pages repeat
+  bool lastLinkIndexed = false;  // the word of the "@" link before, which pages repeat, names one of the first 512
   TopicName lastLinkWord;
-  std::vector<TopicName> lineLinks;  // the "@" links of the line being checked that name no indexed topic (yet)
+  // The "@" links of the line being checked that name none of the first 512 (yet): the number of
+  // the word's entry, -1 when the table holds no more.
+  std::vector<std::pair<long, TopicName>> lineLinks;
+  QueueItem linkItem;  // one of them as a queue item
 
   // Texts of the findings that come by the thousand, by their number.
   std::string wideText[MaxLineLength + 1];
@@ -347,7 +378,7 @@ struct Checker {
   void QueuePage(ItemKind kind, uint16_t topic, long line) {
     QueueItem item;
     item.kind = kind;
-    item.topic = topic;
+    item.number = topic;
     item.line = line;
     Queue(item);
   }
@@ -400,14 +431,21 @@ struct Checker {
 };
 
 void Checker::Queue(const QueueItem& item) {
-  Encode(queue.bytes, item);
-  if (queue.bytes.size() - queue.head < SpillFrom) return;
+  Encode(queue.bytes, item, queue.lastLine);
+  queue.lastLine = item.line;
+  if (queue.bytes.size() - queue.head < SpillFrom || queue.spillFailed) return;
   if (!queue.spill) queue.spill = std::tmpfile();
-  // Without a temporary file the queue stays in memory.
-  if (!queue.spill) return;
+  long written = queue.spill ? std::ftell(queue.spill) : -1;
   size_t n = queue.bytes.size() - queue.head;
-  if (std::fwrite(queue.bytes.data() + queue.head, 1, n, queue.spill) != n) {
-    // A full disk: what was written is read back, the rest stays in memory.
+  if (written < 0 || std::fwrite(queue.bytes.data() + queue.head, 1, n, queue.spill) != n ||
+      std::fflush(queue.spill) != 0) {
+    // No room for it: the queue stays in memory from here on, after what the file holds whole.
+    queue.spillFailed = true;
+    if (queue.spill && (written < 0 || ftruncate(fileno(queue.spill), written) != 0)) std::abort();
+    if (queue.spill && written == 0) {
+      std::fclose(queue.spill);
+      queue.spill = nullptr;
+    }
     return;
   }
   queue.bytes.clear();
@@ -419,12 +457,16 @@ bool Checker::IsReady(const QueueItem& item) const {
   switch (item.kind) {
     case ReadyItem: return true;
     case NoTopicsItem: return topics > 0;
-    case NoEndItem: return pages[item.topic].noEnd != PageOpen;
+    case NoEndItem: return pages[item.number].noEnd != PageOpen;
     case ScrollingItem:
-    case CutItem: return pages[item.topic].ended;
-    case DroppedLinksItem: return pages[item.topic].heldDone;
+    case CutItem: return pages[item.number].ended;
+    case DroppedLinksItem: return pages[item.number].heldDone;
     // Known once the name is a topic: one of the first 512, or one past them.
-    case LinkItem: return FindName(names, item.word.data()) != nullptr;
+    case LinkItem: return names.entries[size_t(item.number)].state != LinkedName;
+    case LinkWordItem: {
+      long entry = FindName(names, item.word.data());
+      return entry >= 0 && names.entries[size_t(entry)].state != LinkedName;
+    }
   }
   return true;
 }
@@ -439,7 +481,7 @@ void Checker::GiveItem(const QueueItem& item) {
       Give(SourceFile, 0, WarningLevel, "no line starts with \"#\": the help has no topics");
       return;
     case NoEndItem: {
-      const PageRecord& page = pages[item.topic];
+      const PageRecord& page = pages[item.number];
       if (page.noEnd == PageRunsInto) {
         Put(message, "topic ");
         Put(message, Name{View(page.name)});
@@ -459,7 +501,7 @@ void Checker::GiveItem(const QueueItem& item) {
     }
     case ScrollingItem:
     case CutItem: {
-      const PageRecord& page = pages[item.topic];
+      const PageRecord& page = pages[item.number];
       long lines = page.end - page.header - 1;
       Put(message, "page of topic ");
       Put(message, Name{View(page.name)});
@@ -477,7 +519,7 @@ void Checker::GiveItem(const QueueItem& item) {
       break;
     }
     case DroppedLinksItem: {
-      const PageRecord& page = pages[item.topic];
+      const PageRecord& page = pages[item.number];
       Put(message, MarkerLabel(page.dropKind));
       Put(message, " link ");
       Put(message, Name{View(page.dropWord)});
@@ -498,13 +540,15 @@ void Checker::GiveItem(const QueueItem& item) {
       }
       break;
     }
-    case LinkItem: {
-      const NameEntry* entry = FindName(names, item.word.data());
-      if (entry && entry->indexed) return;
+    case LinkItem:
+    case LinkWordItem: {
+      long number = item.kind == LinkItem ? item.number : FindName(names, item.word.data());
+      NameState state = number >= 0 ? names.entries[size_t(number)].state : LinkedName;
+      if (state == IndexedName) return;
       level = ErrorLevel;
       Put(message, "\"@\" link ");
-      Put(message, Name{View(item.word)});
-      if (entry) {
+      Put(message, Name{View(item.kind == LinkItem ? names.entries[size_t(number)].name : item.word)});
+      if (state == DroppedName) {
         Put(message, " names a topic that the index drops (past the first ");
         Put(message, Number{MaxTopics});
         Put(message, ")");
@@ -529,25 +573,30 @@ void Checker::Flush(bool final) {
     std::FILE* spill = queue.spill;
     queue.spill = nullptr;
     std::rewind(spill);
-    std::vector<char> bytes;
-    char head[1 + sizeof(long) + 1 + sizeof(uint32_t)];
-    while (std::fread(head, 1, 1 + sizeof(long), spill) == 1 + sizeof(long)) {
-      ItemKind kind = ItemKind(head[0]);
-      size_t peek = kind == ReadyItem ? 1 + sizeof(uint32_t) : 0;
-      if (peek && std::fread(head + 1 + sizeof(long), 1, peek, spill) != peek) break;
-      size_t tail = ItemTail(kind, head + 1 + sizeof(long));
-      bytes.assign(head, head + 1 + sizeof(long) + peek);
-      bytes.resize(1 + sizeof(long) + tail);
-      size_t rest = tail - peek;
-      if (rest && std::fread(bytes.data() + 1 + sizeof(long) + peek, 1, rest, spill) != rest) break;
-      Decode(bytes.data(), item);
-      GiveItem(item);
+    std::vector<char> bytes(SpillFrom);
+    size_t held = 0;
+    for (;;) {
+      size_t got = std::fread(bytes.data() + held, 1, bytes.size() - held, spill);
+      held += got;
+      size_t at = 0;
+      while (size_t length = Decode(bytes.data() + at, bytes.data() + held, item, queue.givenLine)) {
+        queue.givenLine = item.line;
+        GiveItem(item);
+        at += length;
+      }
+      if (got == 0) break;
+      // An item cut by the end of what was read is read again whole; a long one gets room.
+      std::memmove(bytes.data(), bytes.data() + at, held - at);
+      held -= at;
+      if (held == bytes.size()) bytes.resize(bytes.size() * 2);
     }
     std::fclose(spill);
   }
   while (queue.head < queue.bytes.size()) {
-    size_t length = Decode(queue.bytes.data() + queue.head, item);
+    size_t length = Decode(queue.bytes.data() + queue.head, queue.bytes.data() + queue.bytes.size(), item,
+                           queue.givenLine);
     if (!final && !IsReady(item)) break;
+    queue.givenLine = item.line;
     GiveItem(item);
     queue.head += length;
   }
@@ -636,8 +685,14 @@ bool Checker::ReadSource() {
   QueuePage(NoTopicsItem, 0, 0);
   TextLineView view;
   long n = 0;
-  // The same loop as the index builder's, so the line numbers are the ones in the index.
-  while (ReadTextLineView(file, view)) {
+  // Lines with nothing to report go by in bulk: no marker, byte from 128 up or lone LF, not wider
+  // than the page, and not a header or a topic end. They stop before each line where an open page
+  // reaches its 20th or 1001st line, which is counted.
+  const PlainLineRule plain{{'@', '^', '~'}, {'#', '!'}, size_t(PageTextWidth)};
+  for (;;) {
+    long limit = nextEvent > n ? nextEvent - n - 1 : LONG_MAX;
+    if (limit > 0) n += SkipPlainLines(file, plain, limit);
+    if (!ReadTextLineView(file, view)) break;
     std::string_view line = view.text;
     if (line.data() == view.held) {
       std::memcpy(heldLine, line.data(), line.size());
@@ -716,10 +771,12 @@ void Checker::CheckLine(long n, std::string_view line, const TextLineView& view)
     unindexed = topics <= MaxTopics && indexState == IndexUsable && !indexNames.count(TopicHeaderName(line));
   }
   // On one line, the "@" links come after the line's other findings, and a topic missing from the index last.
-  for (const TopicName& word : lineLinks) {
-    QueueItem item;
-    item.kind = LinkItem;
+  for (const auto& [number, word] : lineLinks) {
+    if (number >= 0 && QueueEmpty() && names.entries[size_t(number)].state == IndexedName) continue;
+    QueueItem& item = linkItem;
     item.line = n;
+    item.kind = number >= 0 ? LinkItem : LinkWordItem;
+    item.number = number;
     item.word = word;
     if (QueueEmpty() && IsReady(item)) {
       GiveItem(item);
@@ -751,17 +808,21 @@ void Checker::AddHeader(long n, std::string_view line) {
     records[recordsByLine[nextRecord]].onHeader = true;
     records[recordsByLine[nextRecord]].headerName = name;
   }
-  const NameEntry* first = FindName(names, name.data());
+  long known = FindName(names, name.data());
+  NameEntry* first = known >= 0 ? &names.entries[size_t(known)] : nullptr;
   if (number > MaxTopics) {
     // Its page is never shown: only that it is dropped, and a name it repeats, are findings.
     Add(n, WarningLevel, "topic ", shown, " is the ", Nth{number}, " topic: the index holds the first ",
         Number{MaxTopics}, ", so it is dropped");
-    if (first && first->indexed) {
+    if (first && first->state == IndexedName) {
       Add(n, WarningLevel, "topic ", shown, " is also defined on line ", Number{first->firstLine},
           ": word lookup and links reach only one of them");
+    } else if (first && first->state == LinkedName) {
+      *first = NameEntry{name, n, DroppedName};
     } else if (!first) {
-      if (names.entries.size() < size_t(MaxTopics) + DroppedNamesKept) {
-        AddName(names, name, n, false);
+      if (names.dropped < DroppedNamesKept) {
+        AddName(names, name, n, DroppedName);
+        ++names.dropped;
       } else {
         names.full = true;
       }
@@ -769,11 +830,13 @@ void Checker::AddHeader(long n, std::string_view line) {
     Unblock();
     return;
   }
-  if (first) {
+  if (first && first->state == IndexedName) {
     Add(n, WarningLevel, "topic ", shown, " is also defined on line ", Number{first->firstLine},
         ": word lookup and links reach only one of them");
+  } else if (first) {
+    *first = NameEntry{name, n, IndexedName};
   } else {
-    AddName(names, name, n, true);
+    AddName(names, name, n, IndexedName);
   }
 
   std::string_view trimmed = TrimRight(View(name));
@@ -918,17 +981,21 @@ void Checker::CheckLink(long n, const LineLinks& ll, int i) {
 
 void Checker::TopicLink(const char* word) {
   // Pages repeat their links, so the word of the link before is tried first.
-  if (lastLink && std::memcmp(lastLinkWord.data(), word, TopicNameLength) == 0) return;
-  const NameEntry* entry = FindName(names, word);
-  if (entry && entry->indexed) {
-    lastLink = entry;
+  if (lastLinkIndexed && SameName(lastLinkWord.data(), word)) return;
+  long number = FindName(names, word);
+  if (number >= 0 && names.entries[size_t(number)].state == IndexedName) {
+    lastLinkIndexed = true;
     std::memcpy(lastLinkWord.data(), word, TopicNameLength);
     return;
   }
-  // Given out after the line's other findings, once it is known what the word names.
   TopicName name;
   std::memcpy(name.data(), word, TopicNameLength);
-  lineLinks.push_back(name);
+  if (number < 0 && names.linked < LinkedNamesKept) {
+    number = AddName(names, name, 0, LinkedName);
+    ++names.linked;
+  }
+  // Given out after the line's other findings, once it is known what the word names.
+  lineLinks.emplace_back(number, name);
 }
 
 void Checker::ClosePages(long end, bool endOfText) {
