@@ -21,8 +21,10 @@ int main(int argc, char** argv) {
   size_t bytes = 0;
   TextLineView view;
   for (;;) {
-    lines += SkipPlainLines(file, rule, 1L << 40);
-    if (!ReadTextLineView(file, view)) break;
+    long skipped = 0;
+    bool got = ReadLineAfterPlainLines(file, rule, 1L << 40, view, skipped);
+    lines += skipped;
+    if (!got) break;
     lines++;
     read++;
     bytes += view.text.size();

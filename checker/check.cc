@@ -690,9 +690,10 @@ bool Checker::ReadSource() {
   // reaches its 20th or 1001st line, which is counted.
   const PlainLineRule plain{{'@', '^', '~'}, {'#', '!'}, size_t(PageTextWidth)};
   for (;;) {
-    long limit = nextEvent > n ? nextEvent - n - 1 : LONG_MAX;
-    if (limit > 0) n += SkipPlainLines(file, plain, limit);
-    if (!ReadTextLineView(file, view)) break;
+    long skipped = 0;
+    bool got = ReadLineAfterPlainLines(file, plain, nextEvent > n ? nextEvent - n - 1 : LONG_MAX, view, skipped);
+    n += skipped;
+    if (!got) break;
     std::string_view line = view.text;
     if (line.data() == view.held) {
       std::memcpy(heldLine, line.data(), line.size());

@@ -649,12 +649,52 @@ static long SkipWhilePlain(TextFile& file, const PlainLineRule& rule, long limit
     if (file.inMap ? found.at > from && stop < file.end : BackToTheMap(file)) continue;
     break;
   }
-  if (file.inMap) LeaveMapWithLine(file);
   return skipped;
 }
 
 long SkipPlainLines(TextFile& file, const PlainLineRule& rule, long limit) {
-  return WatchingTheMap(file, 0L, [&] { return SkipWhilePlain(file, rule, limit); });
+  return WatchingTheMap(file, 0L, [&] {
+    long skipped = SkipWhilePlain(file, rule, limit);
+    if (file.inMap) LeaveMapWithLine(file);
+    return skipped;
+  });
+}
+
+// Reads the line at pos into line.held when it lies whole in the mapping and is read byte for
+// byte (no UTF-8 to read, no byte 26 ending it); false, changing nothing, when it does not.
+static bool TakeLineFromMap(TextFile& file, TextLineView& line) {
+  const uint8_t* p = file.buffer + file.pos;
+  const size_t n = file.end - file.pos;
+  LineEndFound f = ActiveTextScan().findLineEnd(p, n, LineEnd(file));
+  // A CR LF's LF must be in the window too.
+  if (f.at + (file.linuxText ? 0 : 1) >= n || p[f.at] == CtrlZ || (file.linuxText && f.high)) return false;
+  const size_t kept = std::min(f.at, size_t(MaxLineLength));
+  std::memcpy(line.held, p, kept);
+  line.text = std::string_view(line.held, kept);
+  PassLineEndAt(file, file.pos + f.at);
+  return true;
+}
+
+bool ReadLineAfterPlainLines(TextFile& file, const PlainLineRule& rule, long limit, TextLineView& line,
+                             long& skipped) {
+  line.fromUtf8 = false;
+  line.unknownCount = 0;
+  bool taken = false;
+  skipped = WatchingTheMap(file, 0L, [&] {
+    long passed = SkipWhilePlain(file, rule, limit);
+    if (file.inMap) {
+      // The line it stopped at is copied out of the mapping while the watch is on; the next skip
+      // goes on over the mapping from the line after it.
+      taken = TakeLineFromMap(file, line);
+      if (taken) {
+        LeaveMap(file);
+      } else {
+        LeaveMapWithLine(file);
+      }
+    }
+    return passed;
+  });
+  return taken || ReadTextLineView(file, line);
 }
 
 void CloseTextFile(TextFile& file) {

@@ -88,5 +88,9 @@ struct PlainLineRule {
 // first line that is not plain; it may stop sooner (at a line that runs on past the part of the file
 // searched at once, or before a byte 26): the caller reads the line it stops at itself.
 long SkipPlainLines(TextFile& file, const PlainLineRule& rule, long limit);
+// SkipPlainLines, with the lines skipped in skipped, then ReadTextLineView of the line it stopped
+// at, in one go: what the reader of a mostly plain file calls line after line.
+bool ReadLineAfterPlainLines(TextFile& file, const PlainLineRule& rule, long limit, TextLineView& line,
+                             long& skipped);
 // Closes the file; nothing is written.
 void CloseTextFile(TextFile& file);

@@ -765,7 +765,16 @@ void ExpectPlainSkips(const std::string& name, const std::string& bytes, size_t 
   std::string line;
   for (;;) {
     long limit = rng() % 3 == 0 ? long(rng() % 4) : 1000000;
-    long skipped = SkipPlainLines(file, rule, limit);
+    // The skip and the read of the line it stops at, apart or in one call.
+    const bool together = rng() % 3 == 0;
+    long skipped = 0;
+    bool got = false;
+    if (together) {
+      got = ReadLineAfterPlainLines(file, rule, limit, view, skipped);
+      line = view.text;
+    } else {
+      skipped = SkipPlainLines(file, rule, limit);
+    }
     ASSERT_GE(skipped, 0);
     ASSERT_LE(skipped, limit);
     ASSERT_LE(at + size_t(skipped), raw.size());
@@ -773,9 +782,12 @@ void ExpectPlainSkips(const std::string& name, const std::string& bytes, size_t 
       ASSERT_TRUE(IsPlain(raw[at + size_t(k)], rule, linuxText)) << "skipped line " << at + size_t(k) + 1 << ": "
           << testing::PrintToString(raw[at + size_t(k)].bytes);
     at += size_t(skipped);
+    ASSERT_EQ(got, together && at < raw.size()) << "line " << at + 1;
     if (at == raw.size()) break;
     if (skipped < limit && at + 1 < raw.size() && IsPlain(raw[at], rule, linuxText)) early++;
-    if (rng() % 2) {
+    if (together) {
+      // line holds what the call read.
+    } else if (rng() % 2) {
       ASSERT_TRUE(ReadTextLineView(file, view));
       line = view.text;
     } else {

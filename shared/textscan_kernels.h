@@ -145,10 +145,11 @@ ByteFound FindByteOfIn(const uint8_t* p, size_t n, const uint8_t* any, uint8_t e
   return {n, count, false};
 }
 
-// The line ends and the bytes that no plain line holds among 64 bytes, a bit each.
+// The line ends and the bytes that no plain line holds among 64 bytes, a bit each, and the bytes
+// that no plain line begins with.
 template <class L>
 struct PlainMasks {
-  typename L::V ve, v0, v1, v2, vz, vx;
+  typename L::V ve, v0, v1, v2, vz, vx, t0, t1;
 
   explicit PlainMasks(const PlainLineBytes& rule)
       : ve(L::Splat(rule.eol)),
@@ -156,20 +157,25 @@ struct PlainMasks {
         v1(L::Splat(rule.marks[1])),
         v2(L::Splat(rule.marks[2])),
         vz(L::Splat(ScanCtrlZ)),
-        // With CR line ends an LF is no line end and ends no plain line either; with LF ones the
+        // With CR line ends an LF is no line end: bad unless it follows a CR. With LF ones the
         // place of that search is taken by a mark again.
-        vx(L::Splat(rule.eol == ScanCR ? ScanLF : rule.marks[0])) {}
+        vx(L::Splat(rule.eol == ScanCR ? ScanLF : rule.marks[0])),
+        t0(L::Splat(rule.starts[0])),
+        t1(L::Splat(rule.starts[1])) {}
 
-  void Of(const uint8_t* p, uint64_t& eols, uint64_t& bad) const {
-    eols = 0;
-    bad = 0;
+  // eols: line-end bytes; bad: marks, byte 26, bytes from 128 up, and LF with CR line ends;
+  // lfs: the LFs among them (with CR line ends); starts: bytes that no plain line begins with.
+  void Of(const uint8_t* p, uint64_t& eols, uint64_t& bad, uint64_t& lfs, uint64_t& starts) const {
+    eols = bad = lfs = starts = 0;
     for (size_t r = 0; r < 64; r += L::Width) {
       typename L::V v = L::Load(p + r);
+      typename L::V x = L::Eq(v, vx);
       eols |= uint64_t(L::Bits(L::Eq(v, ve))) << r;
+      lfs |= uint64_t(L::Bits(x)) << r;
       // v itself adds the bytes from 128 up: Bits takes each byte's top bit.
-      typename L::V b =
-          L::Or(L::Or(L::Or(L::Eq(v, v0), L::Eq(v, v1)), L::Or(L::Eq(v, v2), L::Eq(v, vz))), L::Or(L::Eq(v, vx), v));
+      typename L::V b = L::Or(L::Or(L::Or(L::Eq(v, v0), L::Eq(v, v1)), L::Or(L::Eq(v, v2), L::Eq(v, vz))), L::Or(x, v));
       bad |= uint64_t(L::Bits(b)) << r;
+      starts |= uint64_t(L::Bits(L::Or(L::Eq(v, t0), L::Eq(v, t1)))) << r;
     }
   }
 };
@@ -184,24 +190,49 @@ PlainRunFound SkipPlainLinesIn(const uint8_t* buf, size_t pos, size_t end, const
   const uint8_t start1 = rule.starts[1];
   size_t s = pos;  // the start of the line looked at
   size_t lines = 0;
-  // 64 bytes at a time: the line ends of each block are walked bit by bit, and the line that
-  // each ends is plain when no bad bit lies between its start and its end.
+  // 64 bytes at a time. A block whose lines are all plain goes by counting its line ends; any
+  // other block's line ends are walked bit by bit, and the line that each ends is plain when no
+  // bad bit lies between its start and its end.
   for (size_t i = pos; i < end; i += 64) {
     const size_t n = end - i < 64 ? end - i : 64;
-    uint64_t eols;
-    uint64_t bad;
+    uint64_t eols, bad, lfs, starts;
     if (n == 64) {
-      masks.Of(buf + i, eols, bad);
+      masks.Of(buf + i, eols, bad, lfs, starts);
     } else {
       uint8_t tail[64] = {};
       __builtin_memcpy(tail, buf + i, n);
-      masks.Of(tail, eols, bad);
+      masks.Of(tail, eols, bad, lfs, starts);
       const uint64_t held = (uint64_t(1) << n) - 1;
       eols &= held;
       bad &= held;
     }
     // The LF of a CR LF that ended the last block belongs to the line end before s.
     if (s > i) bad &= ~uint64_t(0) << (s - i);
+    // Lines of at most 63 bytes between two line ends of the block fit a width of 64 or more,
+    // so only the line from s can be too wide. The byte after the block must be at hand, for
+    // the LF of a CR LF at its end.
+    if (width >= 64 && n == 64 && i + 64 < end) {
+      uint64_t after = eols << 1;  // the bytes that follow a line end in the block
+      uint64_t lineStarts = after;
+      if (crEnds) {
+        const uint64_t crLf = after & lfs;  // an LF right after a CR belongs to its line end
+        bad &= ~crLf;
+        lineStarts = (after & ~lfs) | (crLf << 1);
+      }
+      const size_t ends = size_t(__builtin_popcountll(eols));
+      const size_t firstEnd = eols ? i + size_t(__builtin_ctzll(eols)) : i + 64;
+      const uint8_t first = buf[s];
+      if ((bad | (lineStarts & starts)) == 0 && firstEnd - s <= width && first != start0 && first != start1 &&
+          lines + ends <= limit) {
+        lines += ends;
+        if (eols) {
+          size_t next = i + 63 - size_t(__builtin_clzll(eols)) + 1;
+          if (crEnds && buf[next] == ScanLF) next++;
+          s = next;
+        }
+        continue;
+      }
+    }
     while (eols) {
       const unsigned k = unsigned(__builtin_ctzll(eols));
       const size_t e = i + k;
