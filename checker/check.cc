@@ -294,8 +294,9 @@ struct Checker {
   PageRecord pages[MaxTopics + 1];  // the first 512 topics, by number
   long topics = 0;                  // headers so far
   std::vector<uint16_t> open;       // those of the first 512 whose pages are open, in line order
-  bool inPage = false;              // a header since the last "!#"
-  long heldUntil = 0;               // the last line that an open page of the first 512 holds
+  // The lines before it are held by an open page of the first 512 (body lines 1 to 1000): only
+  // they are ever shown, and checked as page lines. It is that page's 1001st line, or 0.
+  long heldUntil = 0;
   long nextEvent = 0;               // the next line where an open page reaches its 20th or 1001st line
   bool sourceEnded = false;
   bool lastLinkIndexed = false;  // the word of the "@" link before, which pages repeat, names one of the first 512
@@ -688,10 +689,15 @@ bool Checker::ReadSource() {
   // Lines with nothing to report go by in bulk: no marker, byte from 128 up or lone LF, not wider
   // than the page, and not a header or a topic end. They stop before each line where an open page
   // reaches its 20th or 1001st line, which is counted.
+  // Past the held lines only headers, topic ends, lone LFs and (in a Linux text file) characters
+  // to read from UTF-8 are looked at.
   const PlainLineRule plain{{'@', '^', '~'}, {'#', '!'}, size_t(PageTextWidth)};
+  const PlainLineRule unheld{{'#', '#', '#'}, {'#', '!'}, size_t(MaxLineLength)};
   for (;;) {
     long skipped = 0;
-    bool got = ReadLineAfterPlainLines(file, plain, nextEvent > n ? nextEvent - n - 1 : LONG_MAX, view, skipped);
+    const bool held = n + 1 <= heldUntil;  // the line after the held ones is counted too
+    const long limit = held ? (nextEvent > n ? std::min(nextEvent, heldUntil) : heldUntil) - n - 1 : LONG_MAX;
+    bool got = ReadLineAfterPlainLines(file, held ? plain : unheld, limit, view, skipped);
     n += skipped;
     if (!got) break;
     std::string_view line = view.text;
@@ -721,10 +727,8 @@ void Checker::CheckLine(long n, std::string_view line, const TextLineView& view)
   // Most lines are plain text, in a page or between pages: no marker, line feed or byte from
   // 128 up, and they start with neither the "#" of a header nor the "!" of a topic end.
   if (bytes == 0 && (line.empty() || (line[0] != '#' && line[0] != '!'))) {
-    if (inPage) {
-      if (line.size() > size_t(PageTextWidth)) WideLine(n, int(line.size()));
-      if (n <= heldUntil) CountHeldLine(n, lineMarkers, 0);
-    }
+    if (n < heldUntil && line.size() > size_t(PageTextWidth)) WideLine(n, int(line.size()));
+    if (n <= heldUntil) CountHeldLine(n, lineMarkers, 0);
     return;
   }
   if (bytes & LineFeeds) {
@@ -740,7 +744,7 @@ void Checker::CheckLine(long n, std::string_view line, const TextLineView& view)
   }
   bool header = IsTopicHeader(line);
   // A Linux text file's UTF-8 lines have been read as code page 437 already.
-  if ((bytes & HighBytes) && (header || inPage) && !view.fromUtf8) {
+  if ((bytes & HighBytes) && (header || n < heldUntil) && !view.fromUtf8) {
     int length = 0;
     int at = FindUtf8Sequence(line, length);
     if (at >= 0) {
@@ -765,7 +769,9 @@ void Checker::CheckLine(long n, std::string_view line, const TextLineView& view)
     }
   }
   lineLinks.clear();
-  if (inPage) CheckBodyLine(n, line, bytes);
+  lineMarkers.count = 0;
+  if (n < heldUntil) CheckBodyLine(n, line, bytes);
+  if (n <= heldUntil) CountHeldLine(n, lineMarkers, lineMarkers.count);
   bool unindexed = false;
   if (header) {
     AddHeader(n, line);
@@ -794,7 +800,6 @@ void Checker::AddHeader(long n, std::string_view line) {
   const TopicName name = NameOf(TopicHeaderName(line));
   Name shown{View(name)};
   long number = ++topics;
-  inPage = true;
   // The page before, if it is one of the first 512 and still open, runs on into this one.
   if (!open.empty()) {
     PageRecord& before = pages[open.back()];
@@ -901,7 +906,6 @@ void Checker::CheckBodyLine(long n, std::string_view line, int bytes) {
     }
     for (int i = 1; i <= ll.count; ++i) CheckLink(n, ll, i);
   }
-  if (n <= heldUntil) CountHeldLine(n, ll, ll.count);
 }
 
 void Checker::CountHeldLine(long n, const LineLinks& ll, int links) {
@@ -1008,7 +1012,6 @@ void Checker::ClosePages(long end, bool endOfText) {
     page.heldDone = true;
   }
   open.clear();
-  inPage = false;
   heldUntil = 0;
   nextEvent = 0;
   Unblock();

@@ -174,13 +174,17 @@ TEST_F(CheckerTest, FindingsOfTheSource) {
         "Help.Hlp:1026: warning: topic \"T513\" is the 513th topic: the index holds the first 512, so it is dropped",
         "Help.Hlp:1028: warning: topic \"T514\" is the 514th topic: the index holds the first 512, so it is dropped"},
        2},
-      {"a link after a topic that the index drops",
-       ManyTopics(514, "@T1@") + CrLfText({"##Late", "@T513@", "!#"}),
-       {"Help.Hlp:1026: warning: topic \"T513\" is the 513th topic: the index holds the first 512, so it is dropped",
-        "Help.Hlp:1028: warning: topic \"T514\" is the 514th topic: the index holds the first 512, so it is dropped",
-        "Help.Hlp:1030: warning: topic \"Late\" is the 515th topic: the index holds the first 512, so it is dropped",
-        "Help.Hlp:1031: error: \"@\" link \"T513\" names a topic that the index drops (past the first 512)"},
+      {"a link after a topic that the index drops, on a page that runs on past it",
+       ManyTopics(511, "@T1@") + CrLfText({"##Last", "##T513", "@T513@", "!#"}),
+       {"Help.Hlp:1024: warning: topic \"Last\" has no \"!#\": its page runs on into topic \"T513\" (line 1025)",
+        "Help.Hlp:1025: warning: topic \"T513\" is the 513th topic: the index holds the first 512, so it is dropped",
+        "Help.Hlp:1026: error: \"@\" link \"T513\" names a topic that the index drops (past the first 512)"},
        2},
+      {"lines past the 1000th of a page, which no page shows, are not looked at as page lines",
+       "##A\r\n" + Repeat("x\r\n", 1000) + Repeat("y", 76) + " @Nowhere@ ^\r\n~Gone~\r\n!#\r\n",
+       {"Help.Hlp:21: warning: page of topic \"A\" has 1002 lines: it needs scrolling (the window shows 19)",
+        "Help.Hlp:1002: warning: page of topic \"A\" has 1002 lines: lines past 1000 are dropped"},
+       1},
       {"the pages of topics that the index drops are not looked at; only names they repeat of topics it holds",
        ManyTopics(512, "x") + CrLfText({"##T1", "##Late", "##Late"}) + Repeat("x\r\n", 30),
        {"Help.Hlp:1026: warning: topic \"T1\" is the 513th topic: the index holds the first 512, so it is dropped",
@@ -307,15 +311,16 @@ TEST_F(CheckerTest, FindingsOfTheSource) {
 // Findings behind one that waits for the end of the file keep their order, however many there are
 // (past a few megabytes they wait in a temporary file).
 TEST_F(CheckerTest, FindingsThatWaitComeOutInLineOrder) {
-  const int wide = 120000;
+  const int faulty = 120000;
   std::string source = "##A\r\n@Nowhere@\r\n";
-  for (int i = 0; i < wide; ++i) source += Repeat("x", 76) + "\r\n";
+  for (int i = 0; i < faulty; ++i) source += "line\nfeed\r\n";
   WriteHelp("Help", source + "!#\r\n");
   std::vector<std::string> expected = {"Help.Hlp:2: error: \"@\" link \"Nowhere\" names no topic"};
-  const std::string pageLines = std::to_string(wide + 1);
-  for (int n = 3; n < wide + 3; ++n) {
+  const std::string pageLines = std::to_string(faulty + 1);
+  for (int n = 3; n < faulty + 3; ++n) {
     expected.push_back("Help.Hlp:" + std::to_string(n) +
-                       ": warning: line is 76 columns wide on the page, which has room for 75: it runs past the frame");
+                       ": warning: line feed without a carriage return at column 5: lines end with CR LF, so this "
+                       "line runs on to the next CR (convert with unix2dos)");
     if (n == 21) {
       expected.push_back("Help.Hlp:21: warning: page of topic \"A\" has " + pageLines +
                          " lines: it needs scrolling (the window shows 19)");
