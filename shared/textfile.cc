@@ -629,9 +629,12 @@ static void LeaveMapWithLine(TextFile& file) {
   LeaveMap(file, std::min(room, f.at + (file.linuxText ? 1 : 2)));
 }
 
-static long SkipWhilePlain(TextFile& file, const PlainLineRule& rule, long limit) {
+// Skips plain lines over the buffer or the mapping; lineEnd is the buffer offset of the line-end
+// byte of the line it stopped at, when the search met it, else SIZE_MAX.
+static long SkipWhilePlain(TextFile& file, const PlainLineRule& rule, long limit, size_t& lineEnd) {
   const TextScan& scan = ActiveTextScan();
   long skipped = 0;
+  lineEnd = SIZE_MAX;
   while (skipped < limit && NextBytes(file)) {
     const PlainLineBytes bytes{{rule.marks[0], rule.marks[1], rule.marks[2]},
                                {rule.starts[0], rule.starts[1]},
@@ -641,6 +644,7 @@ static long SkipWhilePlain(TextFile& file, const PlainLineRule& rule, long limit
     const size_t stop = SearchEnd(file);
     PlainRunFound found = scan.skipPlainLines(file.buffer, from, stop, bytes, size_t(limit - skipped));
     file.pos = found.at;
+    lineEnd = found.end;
     skipped += long(found.lines);
     if (!found.cut) break;
     if (found.at == stop) continue;
@@ -654,7 +658,8 @@ static long SkipWhilePlain(TextFile& file, const PlainLineRule& rule, long limit
 
 long SkipPlainLines(TextFile& file, const PlainLineRule& rule, long limit) {
   return WatchingTheMap(file, 0L, [&] {
-    long skipped = SkipWhilePlain(file, rule, limit);
+    size_t lineEnd;
+    long skipped = SkipWhilePlain(file, rule, limit, lineEnd);
     if (file.inMap) LeaveMapWithLine(file);
     return skipped;
   });
@@ -662,16 +667,24 @@ long SkipPlainLines(TextFile& file, const PlainLineRule& rule, long limit) {
 
 // Reads the line at pos into line.held when it lies whole in the mapping and is read byte for
 // byte (no UTF-8 to read, no byte 26 ending it); false, changing nothing, when it does not.
-static bool TakeLineFromMap(TextFile& file, TextLineView& line) {
+// lineEnd is the buffer offset of its line-end byte when the skip met it, else SIZE_MAX.
+static bool TakeLineFromMap(TextFile& file, size_t lineEnd, TextLineView& line) {
   const uint8_t* p = file.buffer + file.pos;
   const size_t n = file.end - file.pos;
-  LineEndFound f = ActiveTextScan().findLineEnd(p, n, LineEnd(file));
+  size_t at = lineEnd - file.pos;
+  // A Linux text file's line is read from UTF-8 when it holds a byte from 128 up.
+  if (lineEnd < file.pos || lineEnd >= file.end || file.buffer[lineEnd] != LineEnd(file) || file.linuxText) {
+    LineEndFound f = ActiveTextScan().findLineEnd(p, n, LineEnd(file));
+    if (file.linuxText && f.high) return false;
+    at = f.at;
+  }
   // A CR LF's LF must be in the window too.
-  if (f.at + (file.linuxText ? 0 : 1) >= n || p[f.at] == CtrlZ || (file.linuxText && f.high)) return false;
-  const size_t kept = std::min(f.at, size_t(MaxLineLength));
-  std::memcpy(line.held, p, kept);
+  if (at + (file.linuxText ? 0 : 1) >= n || p[at] == CtrlZ) return false;
+  const size_t kept = std::min(at, size_t(MaxLineLength));
+  // A copy of fixed size is quicker, where the window holds that much.
+  std::memcpy(line.held, p, n >= size_t(MaxLineLength) ? size_t(MaxLineLength) : kept);
   line.text = std::string_view(line.held, kept);
-  PassLineEndAt(file, file.pos + f.at);
+  PassLineEndAt(file, file.pos + at);
   return true;
 }
 
@@ -681,11 +694,12 @@ bool ReadLineAfterPlainLines(TextFile& file, const PlainLineRule& rule, long lim
   line.unknownCount = 0;
   bool taken = false;
   skipped = WatchingTheMap(file, 0L, [&] {
-    long passed = SkipWhilePlain(file, rule, limit);
+    size_t lineEnd;
+    long passed = SkipWhilePlain(file, rule, limit, lineEnd);
     if (file.inMap) {
       // The line it stopped at is copied out of the mapping while the watch is on; the next skip
       // goes on over the mapping from the line after it.
-      taken = TakeLineFromMap(file, line);
+      taken = TakeLineFromMap(file, lineEnd, line);
       if (taken) {
         LeaveMap(file);
       } else {

@@ -38,6 +38,7 @@ struct PlainRunFound {
   size_t at;     // the line start it stopped at
   size_t lines;  // lines passed before at
   bool cut;      // the run ends before the line at at is known to be plain or not (or at is its end)
+  size_t end = SIZE_MAX;  // the line-end byte of the line at at when the search met it, else SIZE_MAX
 };
 
 // One width's searches; eol is the line-end byte (CR, or LF in a Linux text file).

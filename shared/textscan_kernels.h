@@ -240,7 +240,7 @@ PlainRunFound SkipPlainLinesIn(const uint8_t* buf, size_t pos, size_t end, const
       // One test for all the ways a line can fail, since most lines pass them all.
       if ((bad & ((uint64_t(1) << k) - 1)) | uint64_t(e - s > width) | uint64_t(first == start0) |
           uint64_t(first == start1) | uint64_t(lines == limit)) {
-        return {s, lines, false};
+        return {s, lines, false, e};
       }
       size_t next = e + 1;
       if (crEnds) {
