@@ -209,6 +209,7 @@ struct FindingQueue {
   std::FILE* spill = nullptr;  // the items before those in bytes, once they grew past SpillFrom
   long lastLine = 0;           // of the last item put in
   long givenLine = 0;          // of the last item taken out
+  size_t spilled = 0;          // the bytes of whole items written there
   bool spillFailed = false;    // the temporary file could not be made or take more
 };
 
@@ -384,7 +385,7 @@ struct Checker {
     Queue(item);
   }
 
-  bool QueueEmpty() const { return !queue.spill && queue.head == queue.bytes.size(); }
+  bool QueueEmpty() const { return queue.spilled == 0 && queue.head == queue.bytes.size(); }
   void Queue(const QueueItem& item);
   bool IsReady(const QueueItem& item) const;
   void GiveItem(const QueueItem& item);
@@ -436,19 +437,15 @@ void Checker::Queue(const QueueItem& item) {
   queue.lastLine = item.line;
   if (queue.bytes.size() - queue.head < SpillFrom || queue.spillFailed) return;
   if (!queue.spill) queue.spill = std::tmpfile();
-  long written = queue.spill ? std::ftell(queue.spill) : -1;
-  size_t n = queue.bytes.size() - queue.head;
-  if (written < 0 || std::fwrite(queue.bytes.data() + queue.head, 1, n, queue.spill) != n ||
+  const size_t n = queue.bytes.size() - queue.head;
+  if (!queue.spill || std::fwrite(queue.bytes.data() + queue.head, 1, n, queue.spill) != n ||
       std::fflush(queue.spill) != 0) {
-    // No room for it: the queue stays in memory from here on, after what the file holds whole.
+    // No room for it: the queue stays in memory from here on, after what the file holds whole
+    // (the bytes past that are never read back).
     queue.spillFailed = true;
-    if (queue.spill && (written < 0 || ftruncate(fileno(queue.spill), written) != 0)) std::abort();
-    if (queue.spill && written == 0) {
-      std::fclose(queue.spill);
-      queue.spill = nullptr;
-    }
     return;
   }
+  queue.spilled += n;
   queue.bytes.clear();
   queue.head = 0;
 }
@@ -568,16 +565,19 @@ void Checker::GiveItem(const QueueItem& item) {
 
 void Checker::Flush(bool final) {
   QueueItem item;
-  if (queue.spill) {
+  if (queue.spilled > 0) {
     if (!final) return;
     // Everything is known now: the spilled items come out first, read back in order.
     std::FILE* spill = queue.spill;
+    size_t left = queue.spilled;
     queue.spill = nullptr;
+    queue.spilled = 0;
     std::rewind(spill);
     std::vector<char> bytes(SpillFrom);
     size_t held = 0;
     for (;;) {
-      size_t got = std::fread(bytes.data() + held, 1, bytes.size() - held, spill);
+      size_t got = std::fread(bytes.data() + held, 1, std::min(bytes.size() - held, left), spill);
+      left -= got;
       held += got;
       size_t at = 0;
       while (size_t length = Decode(bytes.data() + at, bytes.data() + held, item, queue.givenLine)) {
@@ -592,6 +592,9 @@ void Checker::Flush(bool final) {
       if (held == bytes.size()) bytes.resize(bytes.size() * 2);
     }
     std::fclose(spill);
+  } else if (final && queue.spill) {
+    std::fclose(queue.spill);
+    queue.spill = nullptr;
   }
   while (queue.head < queue.bytes.size()) {
     size_t length = Decode(queue.bytes.data() + queue.head, queue.bytes.data() + queue.bytes.size(), item,

@@ -1,6 +1,7 @@
 #include "checker/check.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -8,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 
@@ -308,14 +310,14 @@ TEST_F(CheckerTest, FindingsOfTheSource) {
   });
 }
 
-// Findings behind one that waits for the end of the file keep their order, however many there are
-// (past a few megabytes they wait in a temporary file).
-TEST_F(CheckerTest, FindingsThatWaitComeOutInLineOrder) {
+// A help whose second line waits for the end of the file, with a finding on each of the many
+// lines after it, and the findings it gives.
+void WriteWaitingHelp(std::vector<std::string>& expected) {
   const int faulty = 120000;
   std::string source = "##A\r\n@Nowhere@\r\n";
   for (int i = 0; i < faulty; ++i) source += "line\nfeed\r\n";
   WriteHelp("Help", source + "!#\r\n");
-  std::vector<std::string> expected = {"Help.Hlp:2: error: \"@\" link \"Nowhere\" names no topic"};
+  expected = {"Help.Hlp:2: error: \"@\" link \"Nowhere\" names no topic"};
   const std::string pageLines = std::to_string(faulty + 1);
   for (int n = 3; n < faulty + 3; ++n) {
     expected.push_back("Help.Hlp:" + std::to_string(n) +
@@ -330,6 +332,13 @@ TEST_F(CheckerTest, FindingsThatWaitComeOutInLineOrder) {
                          " lines: lines past 1000 are dropped");
     }
   }
+}
+
+// Findings behind one that waits for the end of the file keep their order, however many there are
+// (past a megabyte they wait in a temporary file).
+TEST_F(CheckerTest, FindingsThatWaitComeOutInLineOrder) {
+  std::vector<std::string> expected;
+  WriteWaitingHelp(expected);
   CheckReport report = CheckHelpFile("Help");
   EXPECT_EQ(Lines(report), expected);
   EXPECT_EQ(CheckExitCode(report), 2);
@@ -358,6 +367,20 @@ int ExitCodeOf(Body body) {
   int status = 0;
   waitpid(child, &status, 0);
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// When the temporary file cannot take them, the findings wait in memory and none is lost.
+TEST_F(CheckerTest, FindingsWaitInMemoryWhenTheTemporaryFileIsFull) {
+  std::vector<std::string> expected;
+  WriteWaitingHelp(expected);
+  int code = ExitCodeOf([&] {
+    // Files may grow to 64 KiB: the first write of the queue fails part way.
+    signal(SIGXFSZ, SIG_IGN);
+    struct rlimit limit = {64 << 10, 64 << 10};
+    setrlimit(RLIMIT_FSIZE, &limit);
+    _exit(Lines(CheckHelpFile("Help")) == expected ? 0 : 1);
+  });
+  EXPECT_EQ(code, 0);
 }
 
 struct PictureCase {
