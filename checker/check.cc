@@ -5,8 +5,8 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <climits>
 #include <array>
+#include <climits>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -168,9 +168,9 @@ struct PageRecord {
   PageEnd noEnd = PageOpen;  // known when the next header, a "!#" or the end of the text comes
   long nextHeader = 0;       // the header it runs on into
   TopicName nextName;
-  bool ended = false;  // a "!#" or the end of the text ended it
-  long end = 0;        // that line ("!#"), or one past the last line
-  int links = 0;       // links collected from its held lines so far
+  bool ended = false;     // a "!#" or the end of the text ended it
+  long end = 0;           // that line ("!#"), or one past the last line
+  int links = 0;          // links collected from its held lines so far
   bool heldDone = false;  // its held lines have all been read
   uint8_t dropKind = 0;   // the first link past the ones collected
   TopicName dropWord;
@@ -183,14 +183,14 @@ struct PageRecord {
 // its kind, its line as the step from the item before (they come in line order), and what its
 // kind needs, numbers written 7 bits a byte.
 enum ItemKind : uint8_t {
-  ReadyItem,         // level, text length, text
-  NoTopicsItem,      // nothing
-  NoEndItem,         // the topic's number among the first 512; so are the next three
+  ReadyItem,     // level, text length, text
+  NoTopicsItem,  // nothing
+  NoEndItem,     // the topic's number among the first 512; so are the next three
   ScrollingItem,
   CutItem,
   DroppedLinksItem,
-  LinkItem,          // the number of the link word's entry
-  LinkWordItem,      // the link word (when the names table holds no more)
+  LinkItem,      // the number of the link word's entry
+  LinkWordItem,  // the link word (when the names table holds no more)
 };
 constexpr size_t SpillFrom = 1 << 20;
 
@@ -204,7 +204,7 @@ struct QueueItem {
 };
 
 struct FindingQueue {
-  std::vector<char> bytes;     // the items from head on, one after the other
+  std::vector<char> bytes;  // the items from head on, one after the other
   size_t head = 0;
   std::FILE* spill = nullptr;  // the items before those in bytes, once they grew past SpillFrom
   long lastLine = 0;           // of the last item put in
@@ -298,7 +298,7 @@ struct Checker {
   // The lines before it are held by an open page of the first 512 (body lines 1 to 1000): only
   // they are ever shown, and checked as page lines. It is that page's 1001st line, or 0.
   long heldUntil = 0;
-  long nextEvent = 0;               // the next line where an open page reaches its 20th or 1001st line
+  long nextEvent = 0;  // the next line where an open page reaches its 20th or 1001st line
   bool sourceEnded = false;
   bool lastLinkIndexed = false;  // the word of the "@" link before, which pages repeat, names one of the first 512
   TopicName lastLinkWord;
@@ -597,8 +597,8 @@ void Checker::Flush(bool final) {
     queue.spill = nullptr;
   }
   while (queue.head < queue.bytes.size()) {
-    size_t length = Decode(queue.bytes.data() + queue.head, queue.bytes.data() + queue.bytes.size(), item,
-                           queue.givenLine);
+    size_t length =
+        Decode(queue.bytes.data() + queue.head, queue.bytes.data() + queue.bytes.size(), item, queue.givenLine);
     if (!final && !IsReady(item)) break;
     queue.givenLine = item.line;
     GiveItem(item);
@@ -624,8 +624,8 @@ void Checker::LoadSettings() {
     if (!readable) {
       AddSettings(ErrorLevel, "the settings file cannot be read: the viewer stops at start");
     } else if (bytes.size() < size_t(SettingsBytes)) {
-      AddSettings(ErrorLevel, "the settings file is ", Number{(long long)bytes.size()}, " bytes long, shorter than its ",
-                  Number{SettingsBytes}, "-byte record: the viewer stops at start");
+      AddSettings(ErrorLevel, "the settings file is ", Number{(long long)bytes.size()},
+                  " bytes long, shorter than its ", Number{SettingsBytes}, "-byte record: the viewer stops at start");
     } else {
       settings = DecodeSettings(bytes.data());
       settingsFromFile = true;
@@ -1022,10 +1022,10 @@ void Checker::ClosePages(long end, bool endOfText) {
 
 void Checker::CheckPictureSettings() {
   if (sawPictures && pictureDirState != PictureDirUsable) {
-    AddSettings(ErrorLevel, "picture directory ", Quote{settings.PictureDir.Str()},
-                pictureDirState == PictureDirOnDrive ? " names a drive, which this system does not have"
-                                                     : " does not exist",
-                ": the viewer stops at the first picture or animation");
+    AddSettings(
+        ErrorLevel, "picture directory ", Quote{settings.PictureDir.Str()},
+        pictureDirState == PictureDirOnDrive ? " names a drive, which this system does not have" : " does not exist",
+        ": the viewer stops at the first picture or animation");
   }
   if (pictureDirState == PictureDirUsable) {
     if (sawPicture) CheckProgram("GIF viewer", Picture, settings.GifViewer.Str());
@@ -1070,8 +1070,8 @@ void Checker::CheckIndexRecords() {
     case IndexUsable: break;
   }
   if (indexRecords > size_t(MaxTopics)) {
-    AddIndex(0, WarningLevel, "the index holds ", Number{(long long)indexRecords}, " records; the viewer loads the first ",
-             Number{MaxTopics});
+    AddIndex(0, WarningLevel, "the index holds ", Number{(long long)indexRecords},
+             " records; the viewer loads the first ", Number{MaxTopics});
   }
   for (size_t r = 1; r <= records.size(); ++r) {
     const IndexRecord& record = records[r - 1];
@@ -1084,7 +1084,8 @@ void Checker::CheckIndexRecords() {
                ", which is not a topic header: the viewer would show the wrong page", rerun);
     } else if (View(record.headerName) != record.name) {
       AddIndex(long(r), ErrorLevel, "entry ", Name{record.name}, " points to line ", Number{record.line},
-               ", the header of topic ", Name{View(record.headerName)}, ": the viewer would show the wrong page", rerun);
+               ", the header of topic ", Name{View(record.headerName)}, ": the viewer would show the wrong page",
+               rerun);
     }
   }
 }

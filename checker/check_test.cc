@@ -14,7 +14,6 @@
 #include <filesystem>
 
 #include "console/platform.h"
-#include "viewer/directory.h"
 #include "console/process.h"
 #include "console/visible.h"
 #include "indexer/indexing.h"
@@ -25,6 +24,7 @@
 #include "shared/page.h"
 #include "shared/topic.h"
 #include "shared/words.h"
+#include "viewer/directory.h"
 #include "viewer/settings.h"
 #include "viewer/startup.h"
 

@@ -636,10 +636,8 @@ static long SkipWhilePlain(TextFile& file, const PlainLineRule& rule, long limit
   long skipped = 0;
   lineEnd = SIZE_MAX;
   while (skipped < limit && NextBytes(file)) {
-    const PlainLineBytes bytes{{rule.marks[0], rule.marks[1], rule.marks[2]},
-                               {rule.starts[0], rule.starts[1]},
-                               LineEnd(file),
-                               rule.width};
+    const PlainLineBytes bytes{
+        {rule.marks[0], rule.marks[1], rule.marks[2]}, {rule.starts[0], rule.starts[1]}, LineEnd(file), rule.width};
     const size_t from = file.pos;
     const size_t stop = SearchEnd(file);
     PlainRunFound found = scan.skipPlainLines(file.buffer, from, stop, bytes, size_t(limit - skipped));
@@ -688,8 +686,7 @@ static bool TakeLineFromMap(TextFile& file, size_t lineEnd, TextLineView& line) 
   return true;
 }
 
-bool ReadLineAfterPlainLines(TextFile& file, const PlainLineRule& rule, long limit, TextLineView& line,
-                             long& skipped) {
+bool ReadLineAfterPlainLines(TextFile& file, const PlainLineRule& rule, long limit, TextLineView& line, long& skipped) {
   line.fromUtf8 = false;
   line.unknownCount = 0;
   bool taken = false;

@@ -90,7 +90,6 @@ struct PlainLineRule {
 long SkipPlainLines(TextFile& file, const PlainLineRule& rule, long limit);
 // SkipPlainLines, with the lines skipped in skipped, then ReadTextLineView of the line it stopped
 // at, in one go: what the reader of a mostly plain file calls line after line.
-bool ReadLineAfterPlainLines(TextFile& file, const PlainLineRule& rule, long limit, TextLineView& line,
-                             long& skipped);
+bool ReadLineAfterPlainLines(TextFile& file, const PlainLineRule& rule, long limit, TextLineView& line, long& skipped);
 // Closes the file; nothing is written.
 void CloseTextFile(TextFile& file);

@@ -779,8 +779,8 @@ void ExpectPlainSkips(const std::string& name, const std::string& bytes, size_t 
     ASSERT_LE(skipped, limit);
     ASSERT_LE(at + size_t(skipped), raw.size());
     for (long k = 0; k < skipped; k++)
-      ASSERT_TRUE(IsPlain(raw[at + size_t(k)], rule, linuxText)) << "skipped line " << at + size_t(k) + 1 << ": "
-          << testing::PrintToString(raw[at + size_t(k)].bytes);
+      ASSERT_TRUE(IsPlain(raw[at + size_t(k)], rule, linuxText))
+          << "skipped line " << at + size_t(k) + 1 << ": " << testing::PrintToString(raw[at + size_t(k)].bytes);
     at += size_t(skipped);
     ASSERT_EQ(got, together && at < raw.size()) << "line " << at + 1;
     if (at == raw.size()) break;
@@ -820,9 +820,13 @@ std::string PlainTestFile(std::mt19937& rng, bool linuxText, size_t size, bool h
     for (char& c : text)
       if (rng() % 4 == 0) c = ' ';
     switch (rng() % 16) {
-      case 0: if (!text.empty()) text[rng() % text.size()] = "@^~"[rng() % 3]; break;
+      case 0:
+        if (!text.empty()) text[rng() % text.size()] = "@^~"[rng() % 3];
+        break;
       case 1: text = std::string(1, "#!"[rng() % 2]) + text; break;
-      case 2: if (!text.empty()) text[rng() % text.size()] = char(0x80 + rng() % 128); break;
+      case 2:
+        if (!text.empty()) text[rng() % text.size()] = char(0x80 + rng() % 128);
+        break;
       case 3:
         if (!text.empty() && (!linuxText || bytes.size() > size_t(HelpTextBufferSize)))
           text[rng() % text.size()] = linuxText ? '\r' : '\n';
@@ -852,16 +856,20 @@ TEST(TextFile, SkipPlainLinesStopsAtTheFirstLineThatIsNotPlain) {
       {"a#\r\nb!\r\n", 2, nullptr},  // only the first byte counts
       {x75 + "\r\n" + x76 + "\r\nz\r\n", 1, x76.c_str()},
       {"\r\n\r\n\r\n#", 3, "#"},
-      {"a\rb\r\n\r@\r\n", 3, "@"},          // a lone CR ends a line, and so does CR LF
-      {"a\r\nb\nc\r\nd\r\n", 1, "b\nc"},    // a lone LF is a character of a DOS file, not a plain one
+      {"a\rb\r\n\r@\r\n", 3, "@"},        // a lone CR ends a line, and so does CR LF
+      {"a\r\nb\nc\r\nd\r\n", 1, "b\nc"},  // a lone LF is a character of a DOS file, not a plain one
       {"a\r\n\xC3\xA9\r\n", 1, "\xC3\xA9"},
-      {"a\r\nb\x1a\r\nc\r\n", 1, "b"},      // the text ends in the line
-      {"a\r\n\x1a" "b\r\n", 1, nullptr},
+      {"a\r\nb\x1a\r\nc\r\n", 1, "b"},  // the text ends in the line
+      {"a\r\n\x1a"
+       "b\r\n",
+       1, nullptr},
       {"a\r\x1a\nb\r\n", 1, nullptr},
-      {"a\r\nb", 1, "b"},                   // the last line has no line end
+      {"a\r\nb", 1, "b"},  // the last line has no line end
       {"a\n\nb^\n", 2, "b^"},
       {"a\n" + x76 + "\nb\n", 1, x76.c_str()},
-      {"\xEF\xBB\xBF" "a\n#b\n", 1, "#b"},
+      {"\xEF\xBB\xBF"
+       "a\n#b\n",
+       1, "#b"},
   };
   TempDir dir;
   const PlainLineRule rule = {{'@', '^', '~'}, {'#', '!'}, 75};
@@ -878,8 +886,8 @@ TEST(TextFile, SkipPlainLinesStopsAtTheFirstLineThatIsNotPlain) {
 TEST(TextFile, SkipPlainLinesAgreesWithReadingLineByLine) {
   TempDir dir;
   std::mt19937 rng(3141);
-  const PlainLineRule rules[] = {{{'@', '^', '~'}, {'#', '!'}, 75}, {{'a', 'a', 'a'}, {' ', ' '}, 80},
-                                 {{'@', '@', '@'}, {'#', '#'}, 0}};
+  const PlainLineRule rules[] = {
+      {{'@', '^', '~'}, {'#', '!'}, 75}, {{'a', 'a', 'a'}, {' ', ' '}, 80}, {{'@', '@', '@'}, {'#', '#'}, 0}};
   for (int round = 0; round < 12; round++) {
     const bool linuxText = round % 2 == 1;
     std::string bytes = PlainTestFile(rng, linuxText, rng() % 60000, false);

@@ -35,9 +35,9 @@ struct PlainLineBytes {
 
 // Where a run of plain lines stopped.
 struct PlainRunFound {
-  size_t at;     // the line start it stopped at
-  size_t lines;  // lines passed before at
-  bool cut;      // the run ends before the line at at is known to be plain or not (or at is its end)
+  size_t at;              // the line start it stopped at
+  size_t lines;           // lines passed before at
+  bool cut;               // the run ends before the line at at is known to be plain or not (or at is its end)
   size_t end = SIZE_MAX;  // the line-end byte of the line at at when the search met it, else SIZE_MAX
 };
 
@@ -53,10 +53,9 @@ struct TextScan {
   // The first of the three bytes any (or a byte 26) in p[0..n), and the eol bytes before it.
   ByteFound (*findByteOf)(const uint8_t* p, size_t n, const uint8_t* any, uint8_t eol);
   // From the line start pos: passes up to limit whole lines before end that are plain (at most width bytes,
-  // none of marks, no byte from 128 up, no byte 26 and, with CR line ends, no LF; not beginning with one of
-  // starts), stopping at the first line that is not.
-  PlainRunFound (*skipPlainLines)(const uint8_t* buf, size_t pos, size_t end, const PlainLineBytes& rule,
-                                  size_t limit);
+  // none of marks, no byte from 128 up, no byte 26 and, with CR line ends, no LF but the one of a CR LF; not beginning
+  // with one of starts), stopping at the first line that is not.
+  PlainRunFound (*skipPlainLines)(const uint8_t* buf, size_t pos, size_t end, const PlainLineBytes& rule, size_t limit);
 };
 
 enum class TextScanWidth : uint8_t { Plain, Sse2, Avx2 };

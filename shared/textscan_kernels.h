@@ -181,8 +181,7 @@ struct PlainMasks {
 };
 
 template <class L>
-PlainRunFound SkipPlainLinesIn(const uint8_t* buf, size_t pos, size_t end, const PlainLineBytes& rule,
-                               size_t limit) {
+PlainRunFound SkipPlainLinesIn(const uint8_t* buf, size_t pos, size_t end, const PlainLineBytes& rule, size_t limit) {
   const PlainMasks<L> masks(rule);
   const bool crEnds = rule.eol == ScanCR;
   const size_t width = rule.width;
