@@ -19,15 +19,16 @@ int main(int argc, char** argv) {
   long lines = 0;
   long read = 0;
   size_t bytes = 0;
-  TextLineView view;
+  static PlainLineBatch batch;
   for (;;) {
-    long skipped = 0;
-    bool got = ReadLineAfterPlainLines(file, rule, 1L << 40, view, skipped);
-    lines += skipped;
-    if (!got) break;
-    lines++;
-    read++;
-    bytes += view.text.size();
+    bool more = ReadLinesAfterPlainLines(file, rule, 1L << 40, PlainBatchLines, batch);
+    for (int i = 0; i < batch.count; i++) {
+      lines += batch.skipped[i] + 1;
+      read++;
+      bytes += batch.length[i];
+    }
+    lines += batch.after;
+    if (!more) break;
   }
   CloseTextFile(file);
   std::printf("%ld lines, %ld read (%zu characters)\n", lines, read, bytes);

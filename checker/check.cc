@@ -671,10 +671,10 @@ bool Checker::ReadSource() {
          PathExists(sourceName) ? "cannot be read as a help source file" : "no such help source file");
     return false;
   }
-  // Room after the buffer, and after the copy of a line that was put together in view.held,
-  // for ExamineLine and TakeOutMarkers to read past a line's end.
+  // Room after the buffer for ExamineLine and TakeOutMarkers to read past a line's end; the lines
+  // of a batch have that room of their own.
+  static_assert(PlainBatchLineRoom >= LineSlack);
   std::vector<uint8_t> buffer(HelpTextBufferSize + LineSlack);
-  char heldLine[LineSlack] = {};
   TextFile file;
   if (OpenTextFile(file, sourceName, buffer.data(), HelpTextBufferSize)) {
     Give(SourceFile, 0, ErrorLevel, "cannot be read as a help source file");
@@ -687,28 +687,29 @@ bool Checker::ReadSource() {
   }
   // Whether the help has topics is known at the first header; the findings before it wait.
   QueuePage(NoTopicsItem, 0, 0);
-  TextLineView view;
+  auto batch = std::make_unique<PlainLineBatch>();
+  const TextLineView plainView{};
   long n = 0;
   // Lines with nothing to report go by in bulk: no marker, byte from 128 up or lone LF, not wider
   // than the page, and not a header or a topic end. They stop before each line where an open page
   // reaches its 20th or 1001st line, which is counted.
   // Past the held lines only headers, topic ends, lone LFs and (in a Linux text file) characters
   // to read from UTF-8 are looked at.
+  // A batch ends after a header or a topic end and at the line counted, so what it is read for
+  // holds for all of its lines.
   const PlainLineRule plain{{'@', '^', '~'}, {'#', '!'}, size_t(PageTextWidth)};
   const PlainLineRule unheld{{'#', '#', '#'}, {'#', '!'}, size_t(MaxLineLength)};
   for (;;) {
-    long skipped = 0;
     const bool held = n + 1 <= heldUntil;  // the line after the held ones is counted too
     const long limit = held ? (nextEvent > n ? std::min(nextEvent, heldUntil) : heldUntil) - n - 1 : LONG_MAX;
-    bool got = ReadLineAfterPlainLines(file, held ? plain : unheld, limit, view, skipped);
-    n += skipped;
-    if (!got) break;
-    std::string_view line = view.text;
-    if (line.data() == view.held) {
-      std::memcpy(heldLine, line.data(), line.size());
-      line = std::string_view(heldLine, line.size());
+    const bool more = ReadLinesAfterPlainLines(file, held ? plain : unheld, limit, PlainBatchLines, *batch);
+    for (int i = 0; i < batch->count; i++) {
+      n += batch->skipped[i];
+      const bool read = batch->lastRead && i == batch->count - 1;
+      CheckLine(++n, std::string_view(batch->text[i], batch->length[i]), read ? batch->view : plainView);
     }
-    CheckLine(++n, line, view);
+    n += batch->after;
+    if (!more) break;
   }
   CloseTextFile(file);
   ClosePages(n + 1, true);

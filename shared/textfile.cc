@@ -663,49 +663,79 @@ long SkipPlainLines(TextFile& file, const PlainLineRule& rule, long limit) {
   });
 }
 
-// Reads the line at pos into line.held when it lies whole in the mapping and is read byte for
-// byte (no UTF-8 to read, no byte 26 ending it); false, changing nothing, when it does not.
-// lineEnd is the buffer offset of its line-end byte when the skip met it, else SIZE_MAX.
-static bool TakeLineFromMap(TextFile& file, size_t lineEnd, TextLineView& line) {
+// Copies the line at pos to to (its first 80 bytes; PlainBatchLineRoom of room) when it lies whole in
+// the mapping and is read byte for byte (no UTF-8 to read, no byte 26 ending it), and moves past it;
+// returns its length, or -1, changing nothing, when it does not. lineEnd is the buffer offset of
+// its line-end byte when the skip met it, else SIZE_MAX.
+static int TakeLineFromMap(TextFile& file, size_t lineEnd, char* to) {
   const uint8_t* p = file.buffer + file.pos;
   const size_t n = file.end - file.pos;
   size_t at = lineEnd - file.pos;
   // A Linux text file's line is read from UTF-8 when it holds a byte from 128 up.
   if (lineEnd < file.pos || lineEnd >= file.end || file.buffer[lineEnd] != LineEnd(file) || file.linuxText) {
     LineEndFound f = ActiveTextScan().findLineEnd(p, n, LineEnd(file));
-    if (file.linuxText && f.high) return false;
+    if (file.linuxText && f.high) return -1;
     at = f.at;
   }
   // A CR LF's LF must be in the window too.
-  if (at + (file.linuxText ? 0 : 1) >= n || p[at] == CtrlZ) return false;
+  if (at + (file.linuxText ? 0 : 1) >= n || p[at] == CtrlZ) return -1;
   const size_t kept = std::min(at, size_t(MaxLineLength));
-  // A copy of fixed size is quicker, where the window holds that much.
-  std::memcpy(line.held, p, n >= size_t(MaxLineLength) ? size_t(MaxLineLength) : kept);
-  line.text = std::string_view(line.held, kept);
+  // A copy of fixed size is quicker (a few vector moves), where the window holds that much.
+  if (n >= size_t(MaxLineLength)) {
+    std::memcpy(to, p, size_t(MaxLineLength));
+  } else {
+    std::memcpy(to, p, kept);
+  }
   PassLineEndAt(file, file.pos + at);
-  return true;
+  return int(kept);
 }
 
-bool ReadLineAfterPlainLines(TextFile& file, const PlainLineRule& rule, long limit, TextLineView& line, long& skipped) {
-  line.fromUtf8 = false;
-  line.unknownCount = 0;
-  bool taken = false;
-  skipped = WatchingTheMap(file, 0L, [&] {
-    size_t lineEnd;
-    long passed = SkipWhilePlain(file, rule, limit, lineEnd);
-    if (file.inMap) {
+bool ReadLinesAfterPlainLines(TextFile& file, const PlainLineRule& rule, long limit, int most, PlainLineBatch& batch) {
+  batch.count = 0;
+  batch.lastRead = false;
+  batch.after = 0;
+  batch.ended = false;
+  most = std::clamp(most, 1, PlainBatchLines);
+  // The lines skipped before the line that is still to be read, or -1 when the batch is full.
+  const long pending = WatchingTheMap(file, 0L, [&] {
+    long left = limit;
+    for (;;) {
+      size_t lineEnd;
+      const long passed = SkipWhilePlain(file, rule, left, lineEnd);
+      if (!file.inMap) return passed;
       // The line it stopped at is copied out of the mapping while the watch is on; the next skip
       // goes on over the mapping from the line after it.
-      taken = TakeLineFromMap(file, lineEnd, line);
-      if (taken) {
-        LeaveMap(file);
-      } else {
+      const int i = batch.count;
+      const int kept = TakeLineFromMap(file, lineEnd, batch.text[i]);
+      if (kept < 0) {
         LeaveMapWithLine(file);
+        return passed;
       }
+      batch.skipped[i] = passed;
+      batch.length[i] = uint8_t(kept);
+      batch.count++;
+      left -= passed;
+      const uint8_t first = uint8_t(batch.text[i][0]);
+      if (left == 0 || batch.count == most || (kept > 0 && (first == rule.starts[0] || first == rule.starts[1]))) {
+        LeaveMap(file);
+        return -1L;
+      }
+      left--;
     }
-    return passed;
   });
-  return taken || ReadTextLineView(file, line);
+  if (pending < 0) return true;
+  TextLineView& view = batch.view;
+  if (!ReadTextLineView(file, view)) {
+    batch.after = pending;
+    batch.ended = true;
+    return false;
+  }
+  const int i = batch.count++;
+  batch.skipped[i] = pending;
+  batch.length[i] = uint8_t(view.text.size());
+  std::memcpy(batch.text[i], view.text.data(), view.text.size());
+  batch.lastRead = true;
+  return true;
 }
 
 void CloseTextFile(TextFile& file) {

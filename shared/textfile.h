@@ -88,8 +88,27 @@ struct PlainLineRule {
 // first line that is not plain; it may stop sooner (at a line that runs on past the part of the file
 // searched at once, or before a byte 26): the caller reads the line it stops at itself.
 long SkipPlainLines(TextFile& file, const PlainLineRule& rule, long limit);
-// SkipPlainLines, with the lines skipped in skipped, then ReadTextLineView of the line it stopped
-// at, in one go: what the reader of a mostly plain file calls line after line.
-bool ReadLineAfterPlainLines(TextFile& file, const PlainLineRule& rule, long limit, TextLineView& line, long& skipped);
+// How many lines a PlainLineBatch holds at most.
+constexpr int PlainBatchLines = 64;
+// The room for each line of a PlainLineBatch: its first 80 bytes, and bytes after them that a reader
+// of the line may read past its end.
+constexpr size_t PlainBatchLineRoom = MaxLineLength + 32;
+// The lines a plain-line skip stopped at, read by ReadLinesAfterPlainLines.
+struct PlainLineBatch {
+  int count;                                      // lines held
+  long skipped[PlainBatchLines];                  // plain lines skipped before each
+  uint8_t length[PlainBatchLines];                // each line's length (its first 80 characters)
+  char text[PlainBatchLines][PlainBatchLineRoom];  // each line's characters
+  bool lastRead;                                  // the last line was read by ReadTextLineView into view
+  TextLineView view;                              // that line's reading (its text is in text too)
+  long after;                                     // plain lines skipped after the last one held, at the end
+  bool ended;                                     // the text has ended after them
+};
+// SkipPlainLines then ReadTextLineView of the line it stopped at, over and over, into batch: up to most
+// (1 to PlainBatchLines) lines, with at most limit lines in all before the last one. It ends after a line
+// that begins with one of rule.starts, after the line at which limit runs out, when most are held, at
+// the end of the text (ended, and false), or after a line that is not copied from the mapping
+// (lastRead). Lines read byte for byte have no unknown characters and are not from UTF-8.
+bool ReadLinesAfterPlainLines(TextFile& file, const PlainLineRule& rule, long limit, int most, PlainLineBatch& batch);
 // Closes the file; nothing is written.
 void CloseTextFile(TextFile& file);

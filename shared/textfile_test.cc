@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
@@ -748,8 +749,10 @@ bool IsPlain(const RawLine& line, const PlainLineRule& rule, bool linuxText) {
 }
 
 // Alternates SkipPlainLines (with a random limit) and a line read through name, against expected
-// (the lines read one by one). A skip passes only plain lines; it stops at a plain line (early)
-// only where it may: the text's last line, or a line that the buffer or a mapping window cuts.
+// (the lines read one by one), with batches of ReadLinesAfterPlainLines (random limits and sizes)
+// in between. A skip passes only plain lines; it stops at a plain line (early) only where it may:
+// the text's last line, or a line that the buffer or a mapping window cuts. A batch ends only
+// where it must.
 void ExpectPlainSkips(const std::string& name, const std::string& bytes, size_t bufferSize,
                       const std::vector<std::string>& expected, const PlainLineRule& rule, std::mt19937& rng) {
   std::vector<uint8_t> buffer(bufferSize);
@@ -761,33 +764,65 @@ void ExpectPlainSkips(const std::string& name, const std::string& bytes, size_t 
   ASSERT_EQ(raw.size(), expected.size()) << "the model disagrees with the reader";
   size_t at = 0;
   size_t early = 0;
+  size_t batched = 0;  // lines after the first of a batch
   TextLineView view;
   std::string line;
-  for (;;) {
-    long limit = rng() % 3 == 0 ? long(rng() % 4) : 1000000;
-    // The skip and the read of the line it stops at, apart or in one call.
-    const bool together = rng() % 3 == 0;
-    long skipped = 0;
-    bool got = false;
-    if (together) {
-      got = ReadLineAfterPlainLines(file, rule, limit, view, skipped);
-      line = view.text;
-    } else {
-      skipped = SkipPlainLines(file, rule, limit);
-    }
-    ASSERT_GE(skipped, 0);
-    ASSERT_LE(skipped, limit);
-    ASSERT_LE(at + size_t(skipped), raw.size());
-    for (long k = 0; k < skipped; k++)
+  auto batch = std::make_unique<PlainLineBatch>();
+  // Checks n skipped lines from at against the model, and counts an early stop after them.
+  auto expectSkipped = [&](long n, long limit) {
+    ASSERT_GE(n, 0);
+    ASSERT_LE(n, limit);
+    ASSERT_LE(at + size_t(n), raw.size());
+    for (long k = 0; k < n; k++)
       ASSERT_TRUE(IsPlain(raw[at + size_t(k)], rule, linuxText))
           << "skipped line " << at + size_t(k) + 1 << ": " << testing::PrintToString(raw[at + size_t(k)].bytes);
-    at += size_t(skipped);
-    ASSERT_EQ(got, together && at < raw.size()) << "line " << at + 1;
+    at += size_t(n);
+    if (n < limit && at + 1 < raw.size() && IsPlain(raw[at], rule, linuxText)) early++;
+  };
+  for (;;) {
+    long limit = rng() % 3 == 0 ? long(rng() % 4) : rng() % 4 == 0 ? long(rng() % 200) : 1000000;
+    if (rng() % 2 == 0) {
+      const int most = rng() % 3 == 0 ? 1 : rng() % 2 ? int(rng() % 8) + 1 : PlainBatchLines;
+      const bool more = ReadLinesAfterPlainLines(file, rule, limit, most, *batch);
+      ASSERT_EQ(more, !batch->ended);
+      ASSERT_LE(batch->count, most);
+      ASSERT_TRUE(batch->count > 0 || batch->ended);
+      long left = limit;
+      for (int i = 0; i < batch->count; i++) {
+        SCOPED_TRACE("line " + std::to_string(at + size_t(batch->skipped[i]) + 1) + " of a batch");
+        ASSERT_NO_FATAL_FAILURE(expectSkipped(batch->skipped[i], left));
+        left -= batch->skipped[i];
+        ASSERT_LT(at, raw.size());
+        ASSERT_EQ(std::string(batch->text[i], batch->length[i]), expected[at]);
+        const bool last = i == batch->count - 1;
+        const uint8_t first = expected[at].empty() ? 0 : uint8_t(expected[at][0]);
+        const bool starts = first != 0 && (first == rule.starts[0] || first == rule.starts[1]);
+        if (last) {
+          ASSERT_TRUE(starts || left == 0 || batch->count == most || batch->lastRead || batch->ended)
+              << "the batch ends early";
+          if (batch->lastRead) {
+            ASSERT_EQ(batch->view.text, expected[at]);
+          }
+        } else {
+          ASSERT_FALSE(starts) << "a line that begins with one of the rule's first bytes ends the batch";
+          ASSERT_GT(left, 0) << "the limit has run out";
+        }
+        at++;
+        left--;
+        batched += i > 0;
+      }
+      if (batch->ended) {
+        ASSERT_NO_FATAL_FAILURE(expectSkipped(batch->after, left));
+        ASSERT_EQ(at, raw.size());
+        break;
+      }
+      ASSERT_EQ(batch->after, 0);
+      continue;
+    }
+    const long skipped = SkipPlainLines(file, rule, limit);
+    ASSERT_NO_FATAL_FAILURE(expectSkipped(skipped, limit));
     if (at == raw.size()) break;
-    if (skipped < limit && at + 1 < raw.size() && IsPlain(raw[at], rule, linuxText)) early++;
-    if (together) {
-      // line holds what the call read.
-    } else if (rng() % 2) {
+    if (rng() % 2) {
       ASSERT_TRUE(ReadTextLineView(file, view));
       line = view.text;
     } else {
@@ -798,9 +833,12 @@ void ExpectPlainSkips(const std::string& name, const std::string& bytes, size_t 
   }
   EXPECT_TRUE(AtEndOfText(file));
   EXPECT_EQ(SkipPlainLines(file, rule, 10), 0);
+  EXPECT_FALSE(ReadLinesAfterPlainLines(file, rule, 10, PlainBatchLines, *batch));
+  EXPECT_EQ(batch->count, 0);
   CloseTextFile(file);
   if (mapped) {
     EXPECT_LE(early, bytes.size() / (1 << 20) + 2) << "the skip runs over the mapping, a window at a time";
+    EXPECT_GT(batched, 0u) << "the lines of the mapping are read in batches";
   } else if (bytes.size() < bufferSize) {
     EXPECT_EQ(early, 0u) << "the buffer holds the whole file";
   } else if (bufferSize >= 1000) {
