@@ -676,6 +676,8 @@ static int TakeLineFromMap(TextFile& file, size_t lineEnd, char* to) {
     LineEndFound f = ActiveTextScan().findLineEnd(p, n, LineEnd(file));
     if (file.linuxText && f.high) return -1;
     at = f.at;
+  } else if (std::memchr(p, CtrlZ, at)) {
+    return -1;  // the skip stopped at it for a byte 26 in it, where the text ends
   }
   // A CR LF's LF must be in the window too.
   if (at + (file.linuxText ? 0 : 1) >= n || p[at] == CtrlZ) return -1;
@@ -700,6 +702,8 @@ bool ReadLinesAfterPlainLines(TextFile& file, const PlainLineRule& rule, long li
   const long pending = WatchingTheMap(file, 0L, [&] {
     long left = limit;
     for (;;) {
+      // The skip reads no bytes when it may pass no line: the line is still looked for in the mapping.
+      if (left == 0) NextBytes(file);
       size_t lineEnd;
       const long passed = SkipWhilePlain(file, rule, left, lineEnd);
       if (!file.inMap) return passed;

@@ -959,6 +959,112 @@ TEST(TextFile, SkipPlainLinesRunsOverTheMapping) {
   }
 }
 
+TEST(TextFile, ABatchOfLinesAfterPlainLinesEndsWhereItMust) {
+  struct Case {
+    const char* what;
+    std::string lines;  // after 25000 plain lines (a mapped file), or alone (a file too small to map)
+    bool mapped;
+    long limit;
+    int most;
+    std::vector<std::pair<long, std::string>> got;  // plain lines skipped before each line, and the line
+    bool lastRead;
+    bool ended;
+    long after;
+  };
+  const std::string x40(40, 'x');
+  const Case cases[] = {
+      {"a line that begins with a rule's first byte", "a\r\nb@\r\n#h\r\nc@\r\n", true, 1000000, 64,
+       {{1, "b@"}, {0, "#h"}}, false, false, 0},
+      {"the line at which the limit runs out", "a@\r\nb\r\nc\r\nd@\r\n", true, 2, 64, {{0, "a@"}, {1, "c"}}, false,
+       false, 0},
+      {"a limit of none", "a\r\nb@\r\n", true, 0, 64, {{0, "a"}}, false, false, 0},
+      {"as many lines as asked for", "a@\r\nb@\r\nc@\r\n", true, 1000000, 2, {{0, "a@"}, {0, "b@"}}, false, false, 0},
+      {"the end of the text", "a@\r\nb\r\nc\r\n", true, 1000000, 64, {{0, "a@"}}, false, true, 2},
+      {"the end of the text, in the last line", "a@\r\nb@\r\nc", true, 1000000, 64, {{0, "a@"}, {0, "b@"}, {0, "c"}},
+       true, false, 0},
+      {"a byte 26", "a@\r\nb\x1a\r\nc@\r\n", true, 1000000, 64, {{0, "a@"}, {0, "b"}}, true, false, 0},
+      {"a file too small to map", "a@\r\nb@\r\n", false, 1000000, 64, {{0, "a@"}}, true, false, 0},
+      {"a CR LF whose LF is the file's last byte", "a@\r\nb@\r\n", true, 1000000, 64, {{0, "a@"}, {0, "b@"}}, false,
+       true, 0},
+  };
+  TempDir dir;
+  const PlainLineRule rule = {{'@', '^', '~'}, {'#', '!'}, 75};
+  std::string filler;
+  for (int k = 0; k < 25000; k++) filler += x40 + "\r\n";
+  ForEachScanWidth([&] {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.what);
+      const std::string name = dir.Write("b.Hlp", (c.mapped ? filler : "") + c.lines);
+      std::vector<uint8_t> buffer(HelpTextBufferSize);
+      TextFile file;
+      ASSERT_FALSE(OpenTextFile(file, name, buffer.data(), buffer.size()));
+      ASSERT_EQ(file.mapLimit > 0, c.mapped);
+      auto batch = std::make_unique<PlainLineBatch>();
+      if (c.mapped) {
+        ASSERT_TRUE(ReadLinesAfterPlainLines(file, rule, 24999, 64, *batch));
+        ASSERT_EQ(batch->count, 1);
+        EXPECT_EQ(batch->skipped[0], 24999);
+      }
+      EXPECT_EQ(ReadLinesAfterPlainLines(file, rule, c.limit, c.most, *batch), !c.ended);
+      std::vector<std::pair<long, std::string>> got;
+      for (int i = 0; i < batch->count; i++) got.emplace_back(batch->skipped[i], std::string(batch->text[i], batch->length[i]));
+      EXPECT_EQ(got, c.got);
+      EXPECT_EQ(batch->lastRead, c.lastRead);
+      EXPECT_EQ(batch->ended, c.ended);
+      EXPECT_EQ(batch->after, c.after);
+      CloseTextFile(file);
+    }
+  });
+}
+
+TEST(TextFile, ABatchOfLinesAfterPlainLinesReadsTheLinesItCannotCopyAsViews) {
+  TempDir dir;
+  const PlainLineRule rule = {{'@', '^', '~'}, {'#', '!'}, 75};
+  // A line read from UTF-8 in a Linux text file, with its unknown characters.
+  std::string bytes;
+  while (bytes.size() < (1u << 20)) bytes += std::string(40, 'x') + "\n";
+  const std::string name = dir.Write("u.Hlp", bytes + "a@\n\xC3\xA9\xE2\x82\xAC@\nb@\n");
+  // A line that runs on past a window of the mapping.
+  const size_t cutStart = (4u << 20) - 10;
+  std::string cut(cutStart % 42 + 40, 'x');
+  cut += "\r\n";
+  while (cut.size() < cutStart) cut += std::string(40, 'x') + "\r\n";
+  ASSERT_EQ(cut.size(), cutStart);
+  const long cutAt = long(std::count(cut.begin(), cut.end(), '\r'));
+  const std::string cutName = dir.Write("c.Hlp", cut + std::string(30, 'y') + "@\r\nz@\r\n");
+  ForEachScanWidth([&] {
+    std::vector<uint8_t> buffer(HelpTextBufferSize);
+    auto batch = std::make_unique<PlainLineBatch>();
+    TextFile file;
+    ASSERT_FALSE(OpenTextFile(file, name, buffer.data(), buffer.size()));
+    ASSERT_TRUE(ReadLinesAfterPlainLines(file, rule, 1000000, 64, *batch));
+    ASSERT_EQ(batch->count, 2);
+    EXPECT_EQ(std::string(batch->text[0], batch->length[0]), "a@");
+    EXPECT_EQ(std::string(batch->text[1], batch->length[1]), "\x82?@");
+    EXPECT_TRUE(batch->lastRead);
+    EXPECT_TRUE(batch->view.fromUtf8);
+    ASSERT_EQ(batch->view.unknownCount, 1);
+    EXPECT_EQ(batch->view.unknownColumn[0], 2);
+    EXPECT_EQ(batch->view.unknownChar[0], U'\u20AC');
+    EXPECT_FALSE(ReadLinesAfterPlainLines(file, rule, 1000000, 64, *batch)) << "the text ends after it";
+    ASSERT_EQ(batch->count, 1);
+    EXPECT_EQ(std::string(batch->text[0], batch->length[0]), "b@");
+    EXPECT_FALSE(batch->lastRead);
+    CloseTextFile(file);
+
+    ASSERT_FALSE(OpenTextFile(file, cutName, buffer.data(), buffer.size()));
+    ASSERT_TRUE(ReadLinesAfterPlainLines(file, rule, 1000000, 64, *batch));
+    ASSERT_EQ(batch->count, 1);
+    EXPECT_EQ(batch->skipped[0], cutAt);
+    EXPECT_EQ(std::string(batch->text[0], batch->length[0]), std::string(30, 'y') + "@");
+    EXPECT_TRUE(batch->lastRead);
+    ReadLinesAfterPlainLines(file, rule, 1000000, 64, *batch);
+    ASSERT_EQ(batch->count, 1);
+    EXPECT_EQ(std::string(batch->text[0], batch->length[0]), "z@");
+    CloseTextFile(file);
+  });
+}
+
 TEST(TextFile, ALineAPlainSkipStopsAtInTheMappingIsReadFromTheBuffer) {
   TempDir dir;
   // Every fifth line is marked; each is read where the skip stops, as a view.
