@@ -414,7 +414,8 @@ struct Checker {
   void LoadIndex();
   bool ReadSource();
   void CheckLine(long n, std::string_view line, const TextLineView& view);
-  void AddHeader(long n, std::string_view line);
+  // The header on line n of the topic of that name (30 characters).
+  void AddHeader(long n, std::string_view headerName);
   void CheckBodyLine(long n, std::string_view line, int bytes);
   void CheckLink(long n, const LineLinks& ll, int i);
   void TopicLink(const char* word);
@@ -776,10 +777,12 @@ void Checker::CheckLine(long n, std::string_view line, const TextLineView& view)
   lineMarkers.count = 0;
   if (n < heldUntil) CheckBodyLine(n, line, bytes);
   if (n <= heldUntil) CountHeldLine(n, lineMarkers, lineMarkers.count);
+  std::string name;  // of the topic whose header this is
   bool unindexed = false;
   if (header) {
-    AddHeader(n, line);
-    unindexed = topics <= MaxTopics && indexState == IndexUsable && !indexNames.count(TopicHeaderName(line));
+    name = TopicHeaderName(line);
+    AddHeader(n, name);
+    unindexed = topics <= MaxTopics && indexState == IndexUsable && !indexNames.count(name);
   }
   // On one line, the "@" links come after the line's other findings, and a topic missing from the index last.
   for (const auto& [number, word] : lineLinks) {
@@ -796,12 +799,12 @@ void Checker::CheckLine(long n, std::string_view line, const TextLineView& view)
     }
   }
   if (unindexed) {
-    Add(n, ErrorLevel, "topic ", Name{TopicHeaderName(line)}, " is not in the index", rerun);
+    Add(n, ErrorLevel, "topic ", Name{name}, " is not in the index", rerun);
   }
 }
 
-void Checker::AddHeader(long n, std::string_view line) {
-  const TopicName name = NameOf(TopicHeaderName(line));
+void Checker::AddHeader(long n, std::string_view headerName) {
+  const TopicName name = NameOf(headerName);
   Name shown{View(name)};
   long number = ++topics;
   // The page before, if it is one of the first 512 and still open, runs on into this one.
@@ -1146,7 +1149,7 @@ CheckReport CheckHelpFile(const std::string& stem) {
   report.stem = HelpStemPath(stem);
   CheckHelpFile(stem, [&report](const Finding& f) {
     Finding kept = f;
-    kept.text = StoreText(report.texts, f.text);
+    kept.text = report.texts.emplace_back(f.text);
     report.findings.push_back(kept);
   });
   return report;

@@ -1,9 +1,7 @@
 #include "checker/findings.h"
 
-#include <algorithm>
 #include <charconv>
 #include <cstdio>
-#include <cstring>
 
 #include "console/visible.h"
 #include "shared/settings.h"
@@ -42,49 +40,38 @@ void Put(std::string& out, Nth n) {
   out += tens >= 11 && tens <= 13 ? "th" : ones == 1 ? "st" : ones == 2 ? "nd" : ones == 3 ? "rd" : "th";
 }
 
-std::string ShowText(std::string_view text) { return Visible(text, TextBytes::HelpText); }
-
-std::string_view StoreText(TextStore& store, std::string_view text) {
-  if (store.room < text.size()) {
-    size_t size = std::max(text.size(), size_t(1) << 20);
-    store.blocks.push_back(std::make_unique_for_overwrite<char[]>(size));
-    store.next = store.blocks.back().get();
-    store.room = size;
-  }
-  if (!text.empty()) std::memcpy(store.next, text.data(), text.size());
-  std::string_view copy(store.next, text.size());
-  store.next += text.size();
-  store.room -= text.size();
-  return copy;
+std::string ShownFileName(const std::string& stem, FindingFile file) {
+  if (file == SettingsFile) return SettingsFileName;
+  return Visible(stem) + (file == SourceFile ? ".Hlp" : ".Hdx");
 }
 
-void AppendFinding(const std::string& stem, const Finding& finding, std::string& out) {
+void AppendFinding(std::string_view fileName, const Finding& finding, std::string& out) {
   static const std::string_view levels[3] = {": note: ", ": warning: ", ": error: "};
-  if (finding.file == SettingsFile) {
-    out += SettingsFileName;
-  } else {
-    AppendVisible(out, stem);
-    out += finding.file == SourceFile ? ".Hlp" : ".Hdx";
-  }
+  out += fileName;
   if (finding.line > 0) {
     out += ':';
     Put(out, Number{finding.line});
   }
   out += levels[finding.level];
   out += finding.text;
+  out += '\n';
 }
 
 std::string FormatFinding(const CheckReport& report, const Finding& finding) {
   std::string text;
-  AppendFinding(report.stem, finding, text);
+  AppendFinding(ShownFileName(report.stem, finding.file), finding, text);
+  text.pop_back();
   return text;
+}
+
+int RaiseExitCode(int code, FindingLevel level) {
+  if (level == ErrorLevel) return 2;
+  if (level == WarningLevel && code < 1) return 1;
+  return code;
 }
 
 int CheckExitCode(const CheckReport& report) {
   int code = 0;
-  for (const Finding& f : report.findings) {
-    if (f.level == ErrorLevel) code = 2;
-    if (f.level == WarningLevel && code < 1) code = 1;
-  }
+  for (const Finding& f : report.findings) code = RaiseExitCode(code, f.level);
   return code;
 }

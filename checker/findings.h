@@ -1,9 +1,9 @@
-// The findings of quencheck, the store that holds their texts, and their output lines.
+// The findings of quencheck, a report that gathers them, and their output lines.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
-#include <memory>
+#include <deque>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -17,35 +17,21 @@ struct Finding {
   FindingFile file = SourceFile;
   FindingLevel level = WarningLevel;
   long line = 0;          // source line or index record, 1-based; 0 for the file as a whole
-  std::string_view text;  // held by the report's TextStore, or by the checker while a sink has it
-};
-
-// The findings' texts, in blocks that never move (the texts that come by the thousand are made once
-// and shared by the checks themselves).
-struct TextStore {
-  std::vector<std::unique_ptr<char[]>> blocks;
-  char* next = nullptr;  // the free end of the last block
-  size_t room = 0;       // bytes free there
+  std::string_view text;  // held by the report's texts, or by the checker while a sink has it
 };
 
 struct CheckReport {
   std::string stem;
   std::vector<Finding> findings;  // by file, then by line; the findings of one line in the order found
-  TextStore texts;
+  std::deque<std::string> texts;  // the findings' texts, which stay where they are as more come
 };
-
-// The text of a help file for a finding: printable ASCII as is, other bytes and "\" as \xNN.
-std::string ShowText(std::string_view text);
-
-// A copy of text held by store for as long as store lives.
-std::string_view StoreText(TextStore& store, std::string_view text);
 
 // s without the spaces that end it (topic names and link words are filled up with them).
 std::string_view TrimRight(std::string_view s);
 
 // The pieces a finding's text is put together from.
 struct Quote {
-  std::string_view text;  // help file text, shown in double quotes with ShowText's escapes
+  std::string_view text;  // help file text, shown in double quotes: printable ASCII as is, other bytes and "\" as \xNN
 };
 // A topic name or link word: quoted like Quote, without the spaces that fill it up.
 struct Name {
@@ -70,9 +56,15 @@ void Put(std::string& out, Number n);
 void Put(std::string& out, Nth n);
 void Put(std::string& out, CodePoint c);
 
-// Appends "FILE:LINE: LEVEL: TEXT" to out, without ":LINE" for a finding about the whole file.
-void AppendFinding(const std::string& stem, const Finding& finding, std::string& out);
-// The finding as AppendFinding writes it.
+// How the file a finding is about is named in its line: stem (shown as by Visible) + ".Hlp" or
+// ".Hdx", or the settings file.
+std::string ShownFileName(const std::string& stem, FindingFile file);
+// Appends "FILE:LINE: LEVEL: TEXT" and a line end to out, FILE being fileName (ShownFileName),
+// without ":LINE" for a finding about the whole file.
+void AppendFinding(std::string_view fileName, const Finding& finding, std::string& out);
+// The finding as AppendFinding writes it, without the line end.
 std::string FormatFinding(const CheckReport& report, const Finding& finding);
-// 2 when there is an error, 1 when there is a warning, else 0 (notes do not count).
+// code, raised to 2 by an error and to 1 by a warning (notes do not count).
+int RaiseExitCode(int code, FindingLevel level);
+// 2 when there is an error, 1 when there is a warning, else 0.
 int CheckExitCode(const CheckReport& report);

@@ -1,7 +1,4 @@
-#include <charconv>
-#include <cstring>
 #include <iostream>
-#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -70,46 +67,22 @@ int CheckerMain(int argc, char** argv, std::ostream& out, std::ostream& err) {
   // The programs always append ".Hlp"; a name given with it is taken as its stem.
   if (stem.size() > 4 && stem.compare(stem.size() - 4, 4, ".Hlp") == 0) stem.resize(stem.size() - 4);
 
-  // Findings are put together in one large block, written out whenever the next does not fit;
-  // it is left uninitialised, so that only the part a short report uses is ever touched.
-  size_t blockSize = size_t(1) << 20;
-  std::unique_ptr<char[]> block = std::make_unique_for_overwrite<char[]>(blockSize);
-  size_t used = 0;
+  // Findings are put together in one buffer, written out whenever it holds a megabyte.
+  std::string lines;
   int code = 0;
-  static const std::string_view levels[3] = {": note: ", ": warning: ", ": error: "};
-  const std::string shownStem = Visible(HelpStemPath(stem));
-  const std::string fileNames[3] = {shownStem + ".Hlp", shownStem + ".Hdx", SettingsFileName};
+  const std::string path = HelpStemPath(stem);
+  const std::string fileNames[3] = {ShownFileName(path, SourceFile), ShownFileName(path, IndexFile),
+                                    ShownFileName(path, SettingsFile)};
   CheckHelpFile(stem, [&](const Finding& f) {
-    if (f.level == ErrorLevel) code = 2;
-    if (f.level == WarningLevel && code < 1) code = 1;
+    code = RaiseExitCode(code, f.level);
     if (quiet && f.level != ErrorLevel) return;
-    // As AppendFinding writes it.
-    const std::string& file = fileNames[f.file];
-    std::string_view level = levels[f.level];
-    size_t most = file.size() + 21 + level.size() + f.text.size() + 1;
-    if (used + most > blockSize) {
-      out.write(block.get(), std::streamsize(used));
-      used = 0;
-      if (most > blockSize) {
-        blockSize = most;
-        block = std::make_unique_for_overwrite<char[]>(blockSize);
-      }
+    AppendFinding(fileNames[f.file], f, lines);
+    if (lines.size() >= size_t(1) << 20) {
+      out.write(lines.data(), std::streamsize(lines.size()));
+      lines.clear();
     }
-    char* at = block.get() + used;
-    std::memcpy(at, file.data(), file.size());
-    at += file.size();
-    if (f.line > 0) {
-      *at++ = ':';
-      at = std::to_chars(at, at + 20, f.line).ptr;
-    }
-    std::memcpy(at, level.data(), level.size());
-    at += level.size();
-    std::memcpy(at, f.text.data(), f.text.size());
-    at += f.text.size();
-    *at++ = '\n';
-    used = size_t(at - block.get());
   });
-  out.write(block.get(), std::streamsize(used));
+  out.write(lines.data(), std::streamsize(lines.size()));
   out.flush();
   return code;
 }
