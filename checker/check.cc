@@ -4,8 +4,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <climits>
 #include <cstdio>
 #include <cstring>
@@ -97,14 +102,17 @@ size_t HashName(const char* word) {
   return size_t(h ^ (h >> 32));
 }
 
-// Whether two names (30 characters) are the same, compared in the pieces HashName reads.
+// Whether two names (30 characters) are the same.
 bool SameName(const char* a, const char* b) {
-  uint64_t x[4], y[4];
-  for (int i = 0; i < 4; ++i) {
-    std::memcpy(&x[i], a + (i < 3 ? 8 * i : 22), 8);
-    std::memcpy(&y[i], b + (i < 3 ? 8 * i : 22), 8);
-  }
-  return ((x[0] ^ y[0]) | (x[1] ^ y[1]) | (x[2] ^ y[2]) | (x[3] ^ y[3])) == 0;
+#ifdef __SSE2__
+  // In the two blocks of 16 that a link word is written in (PutLinkWord), so that the loads are
+  // served from those stores.
+  auto block = [](const char* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); };
+  const __m128i differ = _mm_or_si128(_mm_xor_si128(block(a), block(b)), _mm_xor_si128(block(a + 14), block(b + 14)));
+  return _mm_movemask_epi8(_mm_cmpeq_epi8(differ, _mm_setzero_si128())) == 0xFFFF;
+#else
+  return std::memcmp(a, b, TopicNameLength) == 0;
+#endif
 }
 
 // The names met so far: of every one of the first 512 topics, of the topics past them up to
@@ -213,9 +221,10 @@ struct FindingQueue {
   bool spillFailed = false;    // the temporary file could not be made or take more
 };
 
-void PutNumber(std::vector<char>& to, uint64_t v) {
-  for (; v >= 0x80; v >>= 7) to.push_back(char(v | 0x80));
-  to.push_back(char(v));
+char* PutNumber(char* to, uint64_t v) {
+  for (; v >= 0x80; v >>= 7) *to++ = char(v | 0x80);
+  *to++ = char(v);
+  return to;
 }
 
 // Reads a number at p, before end; false when it does not lie whole there.
@@ -230,18 +239,23 @@ bool GetNumber(const char*& p, const char* end, uint64_t& v) {
 }
 
 void Encode(std::vector<char>& to, const QueueItem& item, long previousLine) {
-  to.push_back(char(item.kind));
-  PutNumber(to, uint64_t(item.line - previousLine));
+  // Put together here (the most a number takes is 10 bytes), then added at once.
+  char head[1 + 10 + 1 + 10 + TopicNameLength];
+  char* p = head;
+  *p++ = char(item.kind);
+  p = PutNumber(p, uint64_t(item.line - previousLine));
   switch (item.kind) {
     case ReadyItem:
-      to.push_back(char(item.level));
-      PutNumber(to, item.text.size());
+      *p++ = char(item.level);
+      p = PutNumber(p, item.text.size());
+      to.insert(to.end(), head, p);
       to.insert(to.end(), item.text.begin(), item.text.end());
-      break;
+      return;
     case NoTopicsItem: break;
-    case LinkWordItem: to.insert(to.end(), item.word.begin(), item.word.end()); break;
-    default: PutNumber(to, uint64_t(item.number)); break;
+    case LinkWordItem: p = std::copy(item.word.begin(), item.word.end(), p); break;
+    default: p = PutNumber(p, uint64_t(item.number)); break;
   }
+  to.insert(to.end(), head, p);
 }
 
 // Reads the item at p (before end) that follows one of previousLine, and returns the bytes it
@@ -900,7 +914,9 @@ void Checker::CheckBodyLine(long n, std::string_view line, int bytes) {
   } else {
     TakeOutMarkers(line, markerPlaces, bytes, ll, false);
     if (ll.shownLength > PageTextWidth) WideLine(n, ll.shownLength);
-    for (int k = RelatedTopic; k <= Animation; ++k) {
+    // Only the kinds of marker that the line holds can be left over.
+    for (int kinds = bytes & AnyMarker; kinds; kinds &= kinds - 1) {
+      const int k = std::countr_zero(unsigned(kinds)) - 1;
       if (ll.markers[k] >= 4) {
         AddCached(secondText[k][ll.thirdColumn[k]], n, WarningLevel, "second ", MarkerLabel(k),
                   " link on the line, at column ", Number{ll.thirdColumn[k]},

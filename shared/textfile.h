@@ -77,6 +77,8 @@ long SkipLinesNotStartingWith(TextFile& file, uint8_t first, long limit);
 // are other than the line-end bytes and byte 26.
 long SkipLinesWithout(TextFile& file, const uint8_t (&any)[3], long limit);
 // What makes a line plain to SkipPlainLines.
+// marks[1] and marks[2] differ in one bit at most, and so do starts[0] and starts[1]: a pair is
+// looked for as one byte with that bit either way.
 struct PlainLineRule {
   uint8_t marks[3];   // bytes a plain line does not hold (repeat one to give fewer); ASCII, not a line-end byte or 26
   uint8_t starts[2];  // bytes a plain line does not begin with (repeat one to give fewer); same restriction

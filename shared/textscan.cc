@@ -17,6 +17,8 @@ struct PlainLanes {
   static V Zero() { return 0; }
   static V Eq(V a, V b) { return a == b ? 0xFF : 0; }
   static V Or(V a, V b) { return V(a | b); }
+  static V And(V a, V b) { return V(a & b); }
+  static V AndNot(V a, V b) { return V(~a & b); }
   static uint32_t Bits(V v) { return v >> 7; }
   static V Count(V acc, V eq) { return V(acc + (eq & 1)); }
   static size_t Sum(V acc) { return acc; }
@@ -31,6 +33,8 @@ struct Sse2Lanes {
   static V Zero() { return _mm_setzero_si128(); }
   static V Eq(V a, V b) { return _mm_cmpeq_epi8(a, b); }
   static V Or(V a, V b) { return _mm_or_si128(a, b); }
+  static V And(V a, V b) { return _mm_and_si128(a, b); }
+  static V AndNot(V a, V b) { return _mm_andnot_si128(a, b); }
   static uint32_t Bits(V v) { return uint32_t(_mm_movemask_epi8(v)); }
   static V Count(V acc, V eq) { return _mm_sub_epi8(acc, eq); }
   static size_t Sum(V acc) {

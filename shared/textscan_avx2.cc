@@ -17,6 +17,8 @@ struct Avx2Lanes {
   static V Zero() { return _mm256_setzero_si256(); }
   static V Eq(V a, V b) { return _mm256_cmpeq_epi8(a, b); }
   static V Or(V a, V b) { return _mm256_or_si256(a, b); }
+  static V And(V a, V b) { return _mm256_and_si256(a, b); }
+  static V AndNot(V a, V b) { return _mm256_andnot_si256(a, b); }
   static uint32_t Bits(V v) { return uint32_t(_mm256_movemask_epi8(v)); }
   static V Count(V acc, V eq) { return _mm256_sub_epi8(acc, eq); }
   static size_t Sum(V acc) {

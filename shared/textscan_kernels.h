@@ -149,7 +149,7 @@ ByteFound FindByteOfIn(const uint8_t* p, size_t n, const uint8_t* any, uint8_t e
 // that no plain line begins with.
 template <class L>
 struct PlainMasks {
-  typename L::V ve, v0, v1, v2, vz, vx, t0, t1;
+  typename L::V ve, v0, v1, v2, vz, vx, t0, t1, vl, md, mu, td, tu;
 
   explicit PlainMasks(const PlainLineBytes& rule)
       : ve(L::Splat(rule.eol)),
@@ -161,7 +161,13 @@ struct PlainMasks {
         // place of that search is taken by a mark again.
         vx(L::Splat(rule.eol == ScanCR ? ScanLF : rule.marks[0])),
         t0(L::Splat(rule.starts[0])),
-        t1(L::Splat(rule.starts[1])) {}
+        t1(L::Splat(rule.starts[1])),
+        vl(L::Splat(ScanLF)),
+        // A pair that differs in one bit is one byte with that bit set either way.
+        md(L::Splat(rule.marks[1] ^ rule.marks[2])),
+        mu(L::Splat(rule.marks[1] | rule.marks[2])),
+        td(L::Splat(rule.starts[0] ^ rule.starts[1])),
+        tu(L::Splat(rule.starts[0] | rule.starts[1])) {}
 
   // eols: line-end bytes; bad: marks, byte 26, bytes from 128 up, and LF with CR line ends;
   // lfs: the LFs among them (with CR line ends); starts: bytes that no plain line begins with.
@@ -178,7 +184,52 @@ struct PlainMasks {
       starts |= uint64_t(L::Bits(L::Or(L::Eq(v, t0), L::Eq(v, t1)))) << r;
     }
   }
+
+  // eols as Of gives them, and stops: the bad bytes of Of, but for the LF of a CR LF, and the
+  // bytes of starts that begin a line, told by the byte before each (p[-1] must be at hand): a
+  // byte after a line end begins a line, and so does one after an LF (the LF is bad unless it
+  // ends a CR LF).
+  void StopsOf(const uint8_t* p, uint64_t& eols, uint64_t& stops) const {
+    eols = stops = 0;
+    for (size_t r = 0; r < 64; r += L::Width) {
+      typename L::V v = L::Load(p + r);
+      typename L::V before = L::Load(p + r - 1);
+      eols |= uint64_t(L::Bits(L::Eq(v, ve))) << r;
+      // With LF line ends vx is marks[0], which v0 finds wherever it is.
+      typename L::V afterEnd = L::Eq(before, ve);
+      typename L::V loneLf = L::AndNot(afterEnd, L::Eq(v, vx));
+      typename L::V lineStart = L::Or(afterEnd, L::Eq(before, vl));
+      typename L::V start = L::And(L::Eq(L::Or(v, td), tu), lineStart);
+      typename L::V b = L::Or(L::Or(L::Or(L::Eq(v, v0), L::Eq(L::Or(v, md), mu)), L::Eq(v, vz)),
+                              L::Or(L::Or(loneLf, start), v));
+      stops |= uint64_t(L::Bits(b)) << r;
+    }
+  }
 };
+
+// From block i (the byte before it at hand): passes the blocks whose lines are all plain, which
+// it counts, while the byte after a block is at hand too; s is the start of the line looked at.
+// Returns false at the first block it cannot pass, with i at it and its StopsOf masks; true at
+// the last block or two, which it leaves alone.
+template <class L>
+bool PassPlainBlocks(const PlainMasks<L>& masks, const uint8_t* buf, size_t& i, size_t end, bool crEnds,
+                     size_t width, size_t limit, size_t& s, size_t& lines, uint64_t& eols, uint64_t& bad) {
+  for (; end - i > 64; i += 64) {
+    masks.StopsOf(buf + i, eols, bad);
+    // Lines of at most 63 bytes between two line ends of the block fit a width of 64 or more,
+    // so only the line from s can be too wide.
+    const size_t firstEnd = eols ? i + size_t(__builtin_ctzll(eols)) : i + 64;
+    const size_t ends = size_t(__builtin_popcountll(eols));
+    if (bad | uint64_t(width < 64) | uint64_t(firstEnd - s > width) | uint64_t(lines + ends > limit)) return false;
+    lines += ends;
+    if (eols) {
+      size_t next = i + 64 - size_t(__builtin_clzll(eols));
+      if (crEnds && buf[next] == ScanLF) next++;
+      s = next;
+    }
+  }
+  return true;
+}
 
 template <class L>
 PlainRunFound SkipPlainLinesIn(const uint8_t* buf, size_t pos, size_t end, const PlainLineBytes& rule, size_t limit) {
@@ -189,48 +240,30 @@ PlainRunFound SkipPlainLinesIn(const uint8_t* buf, size_t pos, size_t end, const
   const uint8_t start1 = rule.starts[1];
   size_t s = pos;  // the start of the line looked at
   size_t lines = 0;
-  // 64 bytes at a time. A block whose lines are all plain goes by counting its line ends; any
-  // other block's line ends are walked bit by bit, and the line that each ends is plain when no
-  // bad bit lies between its start and its end.
+  // The byte before pos tells that a line begins there when it ends one, as it does after a line
+  // the caller read; else the first block is walked.
+  const bool toldStart = pos > 0 && (buf[pos - 1] == rule.eol || buf[pos - 1] == ScanLF);
+  // 64 bytes at a time. The line that each line end of a block ends is plain when no bad bit
+  // lies between its start and its end. Most blocks go by counting their line ends.
   for (size_t i = pos; i < end; i += 64) {
+    uint64_t eols, bad;
+    const bool stopped =
+        (i > pos || toldStart) && !PassPlainBlocks(masks, buf, i, end, crEnds, width, limit, s, lines, eols, bad);
     const size_t n = end - i < 64 ? end - i : 64;
-    uint64_t eols, bad, lfs, starts;
-    if (n == 64) {
-      masks.Of(buf + i, eols, bad, lfs, starts);
-    } else {
-      uint8_t tail[64] = {};
-      __builtin_memcpy(tail, buf + i, n);
-      masks.Of(tail, eols, bad, lfs, starts);
-      const uint64_t held = (uint64_t(1) << n) - 1;
-      eols &= held;
-      bad &= held;
-    }
-    // The LF of a CR LF that ended the last block belongs to the line end before s.
-    if (s > i) bad &= ~uint64_t(0) << (s - i);
-    // Lines of at most 63 bytes between two line ends of the block fit a width of 64 or more,
-    // so only the line from s can be too wide. The byte after the block must be at hand, for
-    // the LF of a CR LF at its end.
-    if (width >= 64 && n == 64 && i + 64 < end) {
-      uint64_t after = eols << 1;  // the bytes that follow a line end in the block
-      uint64_t lineStarts = after;
-      if (crEnds) {
-        const uint64_t crLf = after & lfs;  // an LF right after a CR belongs to its line end
-        bad &= ~crLf;
-        lineStarts = (after & ~lfs) | (crLf << 1);
+    if (!stopped) {
+      uint64_t lfs, starts;
+      if (n == 64) {
+        masks.Of(buf + i, eols, bad, lfs, starts);
+      } else {
+        uint8_t tail[64] = {};
+        __builtin_memcpy(tail, buf + i, n);
+        masks.Of(tail, eols, bad, lfs, starts);
+        const uint64_t held = (uint64_t(1) << n) - 1;
+        eols &= held;
+        bad &= held;
       }
-      const size_t ends = size_t(__builtin_popcountll(eols));
-      const size_t firstEnd = eols ? i + size_t(__builtin_ctzll(eols)) : i + 64;
-      const uint8_t first = buf[s];
-      if ((bad | (lineStarts & starts)) == 0 && firstEnd - s <= width && first != start0 && first != start1 &&
-          lines + ends <= limit) {
-        lines += ends;
-        if (eols) {
-          size_t next = i + 63 - size_t(__builtin_clzll(eols)) + 1;
-          if (crEnds && buf[next] == ScanLF) next++;
-          s = next;
-        }
-        continue;
-      }
+      // The LF of a CR LF that ended the last block belongs to the line end before s.
+      if (s > i) bad &= ~uint64_t(0) << (s - i);
     }
     while (eols) {
       const unsigned k = unsigned(__builtin_ctzll(eols));
@@ -252,9 +285,12 @@ PlainRunFound SkipPlainLinesIn(const uint8_t* buf, size_t pos, size_t end, const
       bad = passed < 64 ? bad & (~uint64_t(0) << passed) : 0;
       eols &= eols - 1;
     }
-    // The line from s runs on past the block: a byte in it or its length may already tell.
+    // The line from s runs on past the block: a byte in it, its length or its first byte may
+    // already tell. (StopsOf sees the first byte of a line only after a line end.)
     const size_t blockEnd = i + n;
-    if (s < blockEnd && (bad != 0 || blockEnd - s > width)) return {s, lines, false};
+    if (s < blockEnd && (bad != 0 || blockEnd - s > width || buf[s] == start0 || buf[s] == start1)) {
+      return {s, lines, false};
+    }
   }
   return {s, lines, true};
 }
