@@ -401,6 +401,13 @@ struct Checker {
 
   bool QueueEmpty() const { return queue.spilled == 0 && queue.head == queue.bytes.size(); }
   void Queue(const QueueItem& item);
+  // Queue for a LinkItem of that entry.
+  void QueueLink(long line, long number);
+  // Takes out the first queued item when it is a LinkItem whose word names one of the first 512,
+  // which gives nothing; false, taking nothing, when it is not.
+  bool PassIndexedLink();
+  // Moves the queue to the temporary file when it has grown past SpillFrom.
+  void SpillIfLarge();
   bool IsReady(const QueueItem& item) const;
   void GiveItem(const QueueItem& item);
   // Gives out the queued findings that wait no more; at the end, every one.
@@ -432,6 +439,15 @@ struct Checker {
   void AddHeader(long n, std::string_view headerName);
   void CheckBodyLine(long n, std::string_view line, int bytes);
   void CheckLink(long n, const LineLinks& ll, int i);
+  // Checks body line n of a held page, which holds one pair of "@" markers, no other byte that
+  // ExamineLine reports, and is no header: as CheckBodyLine and CountHeldLine do, more directly.
+  void CheckLinkLine(long n, std::string_view line);
+  // Gives out or queues the findings of the "@" links of line n in lineLinks.
+  void GiveLineLinks(long n);
+  void LongLinkWord(long n, uint8_t kind, int column, int length) {
+    Add(n, WarningLevel, MarkerLabel(kind), " link word at column ", Number{column}, " is ", Number{length},
+        " characters long: only its first ", Number{TopicNameLength}, " are used");
+  }
   void TopicLink(const char* word);
   // Counts body line n on the open pages that hold it, with its links ll (none when links is 0).
   void CountHeldLine(long n, const LineLinks& ll, int links);
@@ -450,6 +466,34 @@ struct Checker {
 void Checker::Queue(const QueueItem& item) {
   Encode(queue.bytes, item, queue.lastLine);
   queue.lastLine = item.line;
+  SpillIfLarge();
+}
+
+void Checker::QueueLink(long line, long number) {
+  char item[1 + 10 + 10];
+  char* p = item;
+  *p++ = char(LinkItem);
+  p = PutNumber(p, uint64_t(line - queue.lastLine));
+  p = PutNumber(p, uint64_t(number));
+  queue.bytes.insert(queue.bytes.end(), item, p);
+  queue.lastLine = line;
+  SpillIfLarge();
+}
+
+bool Checker::PassIndexedLink() {
+  const char* p = queue.bytes.data() + queue.head;
+  const char* end = queue.bytes.data() + queue.bytes.size();
+  uint64_t step, number;
+  if (*p++ != LinkItem || !GetNumber(p, end, step) || !GetNumber(p, end, number) ||
+      names.entries[size_t(number)].state != IndexedName) {
+    return false;
+  }
+  queue.givenLine += long(step);
+  queue.head = size_t(p - queue.bytes.data());
+  return true;
+}
+
+void Checker::SpillIfLarge() {
   if (queue.bytes.size() - queue.head < SpillFrom || queue.spillFailed) return;
   if (!queue.spill) queue.spill = std::tmpfile();
   const size_t n = queue.bytes.size() - queue.head;
@@ -612,6 +656,8 @@ void Checker::Flush(bool final) {
     queue.spill = nullptr;
   }
   while (queue.head < queue.bytes.size()) {
+    // Most of what waits is "@" links whose words turned out to name topics the index holds.
+    if (PassIndexedLink()) continue;
     size_t length =
         Decode(queue.bytes.data() + queue.head, queue.bytes.data() + queue.bytes.size(), item, queue.givenLine);
     if (!final && !IsReady(item)) break;
@@ -750,6 +796,11 @@ void Checker::CheckLine(long n, std::string_view line, const TextLineView& view)
     if (n <= heldUntil) CountHeldLine(n, lineMarkers, 0);
     return;
   }
+  // Most of the rest that a page shows hold one "@" link and nothing else to look at.
+  if (bytes == MarkerOf(RelatedTopic) && markerPlaces.count[RelatedTopic] == 2 && line[0] != '#' && n < heldUntil) {
+    CheckLinkLine(n, line);
+    return;
+  }
   if (bytes & LineFeeds) {
     size_t lf = line.find('\n');
     if (lf != std::string_view::npos) {
@@ -799,8 +850,38 @@ void Checker::CheckLine(long n, std::string_view line, const TextLineView& view)
     unindexed = topics <= MaxTopics && indexState == IndexUsable && !indexNames.count(name);
   }
   // On one line, the "@" links come after the line's other findings, and a topic missing from the index last.
+  GiveLineLinks(n);
+  if (unindexed) {
+    Add(n, ErrorLevel, "topic ", Name{name}, " is not in the index", rerun);
+  }
+}
+
+void Checker::CheckLinkLine(long n, std::string_view line) {
+  const int open = markerPlaces.at[RelatedTopic][0];
+  const int close = markerPlaces.at[RelatedTopic][1];
+  const int shown = int(line.size()) - 2;
+  if (shown > PageTextWidth) WideLine(n, shown);
+  const int raw = close - open - 1;
+  if (raw > TopicNameLength) LongLinkWord(n, RelatedTopic, open + 1, raw);
+  // CountHeldLine takes a dropped link's kind and word from lineMarkers.
+  LineLinks& ll = lineMarkers;
+  ll.count = 1;
+  ll.itemKind[1] = RelatedTopic;
+  PutLinkWord(line.data(), open + 1, raw, ll.items[1].word);
+  lineLinks.clear();
+  TopicLink(WordOf(ll.items[1]).data());
+  CountHeldLine(n, ll, 1);
+  GiveLineLinks(n);
+}
+
+void Checker::GiveLineLinks(long n) {
   for (const auto& [number, word] : lineLinks) {
-    if (number >= 0 && QueueEmpty() && names.entries[size_t(number)].state == IndexedName) continue;
+    // Most wait for their word's topic, further down.
+    if (number >= 0 && (names.entries[size_t(number)].state == LinkedName || !QueueEmpty())) {
+      QueueLink(n, number);
+      continue;
+    }
+    if (number >= 0 && names.entries[size_t(number)].state == IndexedName) continue;
     QueueItem& item = linkItem;
     item.line = n;
     item.kind = number >= 0 ? LinkItem : LinkWordItem;
@@ -811,9 +892,6 @@ void Checker::CheckLine(long n, std::string_view line, const TextLineView& view)
     } else {
       Queue(item);
     }
-  }
-  if (unindexed) {
-    Add(n, ErrorLevel, "topic ", Name{name}, " is not in the index", rerun);
   }
 }
 
@@ -964,10 +1042,7 @@ void Checker::CheckLink(long n, const LineLinks& ll, int i) {
   uint8_t kind = ll.itemKind[i];
   std::string_view word = WordOf(item);
   Name shown{word};
-  if (ll.rawLength[i] > TopicNameLength) {
-    Add(n, WarningLevel, MarkerLabel(kind), " link word at column ", Number{ll.openColumn[i]}, " is ",
-        Number{ll.rawLength[i]}, " characters long: only its first ", Number{TopicNameLength}, " are used");
-  }
+  if (ll.rawLength[i] > TopicNameLength) LongLinkWord(n, kind, ll.openColumn[i], ll.rawLength[i]);
   switch (kind) {
     case RelatedTopic: TopicLink(word.data()); break;
     case Picture:

@@ -167,8 +167,8 @@ InterestingBits InterestingBytes(const char* p, size_t n) {
   return found;
 }
 
-// The word of a link that lies whole in line[start, start + length): cut or filled with spaces
-// to 30 characters in word.
+}  // namespace
+
 void PutLinkWord(const char* line, int start, int length, PString<TopicNameLength>& word) {
   int held = std::min(length, TopicNameLength);
 #ifdef __SSE2__
@@ -190,8 +190,6 @@ void PutLinkWord(const char* line, int start, int length, PString<TopicNameLengt
 #endif
   word.b[0] = TopicNameLength;
 }
-
-}  // namespace
 
 int ExamineLine(std::string_view line, MarkerPlaces& places) {
   InterestingBits bits = InterestingBytes(line.data(), line.size());

@@ -82,6 +82,9 @@ constexpr size_t LineSlack = MaxLineLength + 32;
 // The LineByteFlags of line (at most 80 characters), whose bytes may be read up to LineSlack
 // from its start; places holds its markers when it has any.
 int ExamineLine(std::string_view line, MarkerPlaces& places);
+// Puts the link word that lies whole in line[start, start + length) in word, cut or filled with
+// spaces to 30 characters (line may be read up to LineSlack from its start).
+void PutLinkWord(const char* line, int start, int length, PString<TopicNameLength>& word);
 // Takes the markers out of line as ScanLineLinks does, from where ExamineLine found them (line may
 // be read up to LineSlack from its start). The line without them is written to out.shown only
 // when withShown; out.shownLength is its length in any case.
