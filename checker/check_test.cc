@@ -154,6 +154,10 @@ TEST_F(CheckerTest, FindingsOfTheSource) {
        CrLfText({"##A", Repeat("x", 75), Repeat("y", 70) + " @A@", "!#"}),
        {},
        0},
+      {"a line with one link, 76 columns once its markers are out",
+       CrLfText({"##A", Repeat("y", 74) + " @A@", "!#"}),
+       {"Help.Hlp:2: warning: line is 76 columns wide on the page, which has room for 75: it runs past the frame"},
+       1},
       {"a line of 76 columns",
        CrLfText({"##A", Repeat("x", 76), "!#"}),
        {"Help.Hlp:2: warning: line is 76 columns wide on the page, which has room for 75: it runs past the frame"},
@@ -218,6 +222,11 @@ TEST_F(CheckerTest, FindingsOfTheSource) {
         "message",
         "Help.Hlp:12: warning: \"@\" link \"A\" is the 11th link on the page of topic \"A\", which collects 10: it and "
         "the link after it are dropped"},
+       1},
+      {"the eleventh link alone on its line, to a topic further down",
+       "##A\r\n" + Repeat("@A@\r\n", 10) + "@B@\r\n!#\r\n##B\r\n!#\r\n",
+       {"Help.Hlp:12: warning: \"@\" link \"B\" is the 11th link on the page of topic \"A\", which collects 10: it is "
+        "dropped"},
        1},
       {"the links past the tenth are counted in one finding, up to the page's 1000th line",
        "##A\r\n" + Repeat("@A@\r\n", 9) + "~Help~ @A@\r\n" + Repeat("x\r\n", 988) + Repeat("@A@\r\n", 3) + "!#\r\n",
