@@ -630,8 +630,12 @@ static void LeaveMapWithLine(TextFile& file) {
 }
 
 // Skips plain lines over the buffer or the mapping; lineEnd is the buffer offset of the line-end
-// byte of the line it stopped at, when the search met it, else SIZE_MAX.
-static long SkipWhilePlain(TextFile& file, const PlainLineRule& rule, long limit, size_t& lineEnd) {
+// byte of the line it stopped at, when the search met it, else SIZE_MAX. With stops, lines that
+// are not plain are taken over the mapping as skipPlainLines takes them (the first one's plain
+// lines counting those of the searches before), and it returns after the first search that took
+// any, with the plain lines after the last one; taken tells whether that search ended after it.
+static long SkipWhilePlain(TextFile& file, const PlainLineRule& rule, long limit, size_t& lineEnd,
+                           PlainStops* stops = nullptr, bool* taken = nullptr) {
   const TextScan& scan = ActiveTextScan();
   long skipped = 0;
   lineEnd = SIZE_MAX;
@@ -640,9 +644,16 @@ static long SkipWhilePlain(TextFile& file, const PlainLineRule& rule, long limit
         {rule.marks[0], rule.marks[1], rule.marks[2]}, {rule.starts[0], rule.starts[1]}, LineEnd(file), rule.width};
     const size_t from = file.pos;
     const size_t stop = SearchEnd(file);
-    PlainRunFound found = scan.skipPlainLines(file.buffer, from, stop, bytes, size_t(limit - skipped));
+    PlainStops* take = stops && file.inMap ? stops : nullptr;
+    PlainRunFound found = scan.skipPlainLines(file.buffer, from, stop, bytes, size_t(limit - skipped), take);
     file.pos = found.at;
     lineEnd = found.end;
+    if (take && take->count > 0) {
+      // The caller copies them out before the mapping moves on.
+      take->lines[0] += size_t(skipped);
+      *taken = found.taken;
+      return long(found.lines);
+    }
     skipped += long(found.lines);
     if (!found.cut) break;
     if (found.at == stop) continue;
@@ -701,21 +712,54 @@ bool ReadLinesAfterPlainLines(TextFile& file, const PlainLineRule& rule, long li
   // The lines skipped before the line that is still to be read, or -1 when the batch is full.
   const long pending = WatchingTheMap(file, 0L, [&] {
     long left = limit;
+    long carried = 0;  // plain lines passed after the last line held, by a skip that took lines
+    PlainStops stops;
     for (;;) {
       // The skip reads no bytes when it may pass no line: the line is still looked for in the mapping.
       if (left == 0) NextBytes(file);
       size_t lineEnd;
-      const long passed = SkipWhilePlain(file, rule, left, lineEnd);
-      if (!file.inMap) return passed;
+      bool taken = false;
+      stops.room = size_t(most - batch.count);
+      stops.count = 0;
+      const long passed = SkipWhilePlain(file, rule, left, lineEnd, &stops, &taken);
+      if (stops.count > 0) {
+        // The lines the skip took, in turn, from their places in the mapping.
+        const size_t after = file.pos;
+        for (size_t r = 0; r < stops.count; r++) {
+          const long before = carried + long(stops.lines[r]);
+          carried = 0;
+          file.pos = stops.at[r];
+          const int i = batch.count;
+          const int kept = TakeLineFromMap(file, stops.end[r], batch.text[i]);
+          if (kept < 0) {
+            LeaveMapWithLine(file);
+            return before;
+          }
+          batch.skipped[i] = before;
+          batch.length[i] = uint8_t(kept);
+          batch.count++;
+          left -= long(stops.lines[r]) + 1;
+        }
+        file.pos = after;
+        if (taken) {
+          LeaveMap(file);
+          return -1L;
+        }
+        carried = passed;
+        left -= passed;
+        continue;
+      }
+      if (!file.inMap) return carried + passed;
       // The line it stopped at is copied out of the mapping while the watch is on; the next skip
       // goes on over the mapping from the line after it.
       const int i = batch.count;
       const int kept = TakeLineFromMap(file, lineEnd, batch.text[i]);
       if (kept < 0) {
         LeaveMapWithLine(file);
-        return passed;
+        return carried + passed;
       }
-      batch.skipped[i] = passed;
+      batch.skipped[i] = carried + passed;
+      carried = 0;
       batch.length[i] = uint8_t(kept);
       batch.count++;
       left -= passed;

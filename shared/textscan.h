@@ -36,9 +36,20 @@ struct PlainLineBytes {
 // Where a run of plain lines stopped.
 struct PlainRunFound {
   size_t at;              // the line start it stopped at
-  size_t lines;           // lines passed before at
+  size_t lines;           // lines passed before at (after the last line taken)
   bool cut;               // the run ends before the line at at is known to be plain or not (or at is its end)
   size_t end = SIZE_MAX;  // the line-end byte of the line at at when the search met it, else SIZE_MAX
+  bool taken = false;     // it ended after the last line it took, which began with a start or filled the room
+};
+
+// The lines that are not plain that a run of plain lines goes on past, for the caller to read.
+constexpr size_t MostPlainStops = 64;
+struct PlainStops {
+  size_t room;                   // how many it may take (none: the run stops at the first)
+  size_t count;                  // taken
+  size_t at[MostPlainStops];     // each one's start
+  size_t end[MostPlainStops];    // its line-end byte
+  size_t lines[MostPlainStops];  // the plain lines before it, after the one taken before
 };
 
 // One width's searches; eol is the line-end byte (CR, or LF in a Linux text file).
@@ -54,8 +65,12 @@ struct TextScan {
   ByteFound (*findByteOf)(const uint8_t* p, size_t n, const uint8_t* any, uint8_t eol);
   // From the line start pos: passes up to limit whole lines before end that are plain (at most width bytes,
   // none of marks, no byte from 128 up, no byte 26 and, with CR line ends, no LF but the one of a CR LF; not beginning
-  // with one of starts), stopping at the first line that is not.
-  PlainRunFound (*skipPlainLines)(const uint8_t* buf, size_t pos, size_t end, const PlainLineBytes& rule, size_t limit);
+  // with one of starts), stopping at the first line that is not. With stops, a line that is not plain is
+  // taken instead while there is room, where its line end (and the byte after it) lies before end, and
+  // counts as one of the limit; the run ends after a line taken that begins with one of starts or fills
+  // the room.
+  PlainRunFound (*skipPlainLines)(const uint8_t* buf, size_t pos, size_t end, const PlainLineBytes& rule, size_t limit,
+                                  PlainStops* stops);
 };
 
 enum class TextScanWidth : uint8_t { Plain, Sse2, Avx2 };

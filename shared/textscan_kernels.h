@@ -232,14 +232,16 @@ bool PassPlainBlocks(const PlainMasks<L>& masks, const uint8_t* buf, size_t& i, 
 }
 
 template <class L>
-PlainRunFound SkipPlainLinesIn(const uint8_t* buf, size_t pos, size_t end, const PlainLineBytes& rule, size_t limit) {
+PlainRunFound SkipPlainLinesIn(const uint8_t* buf, size_t pos, size_t end, const PlainLineBytes& rule, size_t limit,
+                               PlainStops* stops) {
   const PlainMasks<L> masks(rule);
   const bool crEnds = rule.eol == ScanCR;
   const size_t width = rule.width;
   const uint8_t start0 = rule.starts[0];
   const uint8_t start1 = rule.starts[1];
   size_t s = pos;  // the start of the line looked at
-  size_t lines = 0;
+  size_t lines = 0;  // plain lines passed since pos or the last line taken; limit is what is left
+  bool taking = false;  // the line from s is not plain, and is taken at its line end
   // The byte before pos tells that a line begins there when it ends one, as it does after a line
   // the caller read; else the first block is walked.
   const bool toldStart = pos > 0 && (buf[pos - 1] == rule.eol || buf[pos - 1] == ScanLF);
@@ -247,10 +249,17 @@ PlainRunFound SkipPlainLinesIn(const uint8_t* buf, size_t pos, size_t end, const
   // lies between its start and its end. Most blocks go by counting their line ends.
   for (size_t i = pos; i < end; i += 64) {
     uint64_t eols, bad;
-    const bool stopped =
-        (i > pos || toldStart) && !PassPlainBlocks(masks, buf, i, end, crEnds, width, limit, s, lines, eols, bad);
+    bool masked = false;
+    if (i > pos || toldStart) {
+      if (!taking) {
+        masked = !PassPlainBlocks(masks, buf, i, end, crEnds, width, limit, s, lines, eols, bad);
+      } else if (end - i > 64) {
+        masks.StopsOf(buf + i, eols, bad);
+        masked = true;
+      }
+    }
     const size_t n = end - i < 64 ? end - i : 64;
-    if (!stopped) {
+    if (!masked) {
       uint64_t lfs, starts;
       if (n == 64) {
         masks.Of(buf + i, eols, bad, lfs, starts);
@@ -269,29 +278,45 @@ PlainRunFound SkipPlainLinesIn(const uint8_t* buf, size_t pos, size_t end, const
       const unsigned k = unsigned(__builtin_ctzll(eols));
       const size_t e = i + k;
       const uint8_t first = buf[s];
+      const bool starting = first == start0 || first == start1;
       // One test for all the ways a line can fail, since most lines pass them all.
-      if ((bad & ((uint64_t(1) << k) - 1)) | uint64_t(e - s > width) | uint64_t(first == start0) |
-          uint64_t(first == start1) | uint64_t(lines == limit)) {
-        return {s, lines, false, e};
+      if ((bad & ((uint64_t(1) << k) - 1)) | uint64_t(e - s > width) | uint64_t(starting) | uint64_t(taking) |
+          uint64_t(lines == limit)) {
+        // The line is taken when there is room and what comes after its line end is at hand.
+        if (lines == limit || !stops || stops->count == stops->room || (crEnds && e + 1 == end)) {
+          return {s, lines, false, e};
+        }
+        stops->at[stops->count] = s;
+        stops->end[stops->count] = e;
+        stops->lines[stops->count] = lines;
+        stops->count++;
+        limit -= lines + 1;
+        lines = 0;
+        taking = false;
+        s = e + 1 + (crEnds && buf[e + 1] == ScanLF);
+        if (starting || stops->count == stops->room) return {s, 0, false, SIZE_MAX, true};
+      } else {
+        size_t next = e + 1;
+        if (crEnds) {
+          if (next == end) return {s, lines, true};  // whether an LF comes next is not known
+          next += buf[next] == ScanLF;
+        }
+        lines++;
+        s = next;
       }
-      size_t next = e + 1;
-      if (crEnds) {
-        if (next == end) return {s, lines, true};  // whether an LF comes next is not known
-        next += buf[next] == ScanLF;
-      }
-      lines++;
-      s = next;
-      const size_t passed = next - i;
+      const size_t passed = s - i;
       bad = passed < 64 ? bad & (~uint64_t(0) << passed) : 0;
       eols &= eols - 1;
     }
     // The line from s runs on past the block: a byte in it, its length or its first byte may
     // already tell. (StopsOf sees the first byte of a line only after a line end.)
     const size_t blockEnd = i + n;
-    if (s < blockEnd && (bad != 0 || blockEnd - s > width || buf[s] == start0 || buf[s] == start1)) {
-      return {s, lines, false};
+    if (s < blockEnd && !taking && (bad != 0 || blockEnd - s > width || buf[s] == start0 || buf[s] == start1)) {
+      if (lines == limit || !stops || stops->count == stops->room) return {s, lines, false};
+      taking = true;
     }
   }
+  if (taking) return {s, lines, false};
   return {s, lines, true};
 }
 
