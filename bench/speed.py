@@ -1,13 +1,14 @@
 #!/usr/bin/env python3
 """Every speed figure as a ratio against the peer command a user would pick instead, run by hand.
 
-  bench/speed.py [--bin DIR] [--work DIR] [--runs N] [--sizes 1,4,16] [SECTION ...]
+  bench/speed.py [--bin DIR] [--work DIR] [--runs N] [--sizes 1,4,16] [--cpu N] [SECTION ...]
 
 Each figure runs the two commands in turn, A B A B ..., as whole processes without a
 terminal, after one warm-up run of each, and prints the wall and CPU time of each (median)
 and the ratio A/B pair by pair as min / median / max, with A's peak memory (a started
 program counts this script's own pages until it runs, so peaks below about 15 MiB read as
-that floor). The help
+that floor). With --cpu every command runs on that one processor, which on a shared machine
+takes out the moves between processors from the spread. The help
 sources are made in the work directory (default DIR/../speed) by bench/gen_help.py and
 kept for the next run. Sections (all when none is named):
 
@@ -243,8 +244,12 @@ def main():
     parser.add_argument("--work", type=Path, help="where the help sources are made (default BIN/../speed)")
     parser.add_argument("--runs", type=int, default=11, help="counted runs of each command")
     parser.add_argument("--sizes", default="1,4,16", help="source sizes in millions of lines")
+    parser.add_argument("--cpu", type=int, help="run every command on this processor")
     parser.add_argument("sections", nargs="*", metavar="SECTION", help=", ".join(SECTIONS))
     args = parser.parse_args()
+    if args.cpu is not None:
+        # The commands inherit it; this script only waits for them.
+        os.sched_setaffinity(0, {args.cpu})
     args.bin = args.bin.resolve()
     args.work = (args.work or args.bin.parent / "speed").resolve()
     args.work.mkdir(parents=True, exist_ok=True)
