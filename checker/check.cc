@@ -105,8 +105,7 @@ size_t HashName(const char* word) {
 // Whether two names (30 characters) are the same.
 bool SameName(const char* a, const char* b) {
 #ifdef __SSE2__
-  // In the two blocks of 16 that a link word is written in (PutLinkWord), so that the loads are
-  // served from those stores.
+  // In two blocks of 16, at 0 and 14.
   auto block = [](const char* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); };
   const __m128i differ = _mm_or_si128(_mm_xor_si128(block(a), block(b)), _mm_xor_si128(block(a + 14), block(b + 14)));
   return _mm_movemask_epi8(_mm_cmpeq_epi8(differ, _mm_setzero_si128())) == 0xFFFF;
@@ -401,8 +400,8 @@ struct Checker {
 
   bool QueueEmpty() const { return queue.spilled == 0 && queue.head == queue.bytes.size(); }
   void Queue(const QueueItem& item);
-  // Queue for a LinkItem of that entry.
-  void QueueLink(long line, long number);
+  // Queues a LinkItem of line n for the entry of that number.
+  void QueueLink(long n, long number);
   // Takes out the first queued item when it is a LinkItem whose word names one of the first 512,
   // which gives nothing; false, taking nothing, when it is not.
   bool PassIndexedLink();
@@ -469,14 +468,14 @@ void Checker::Queue(const QueueItem& item) {
   SpillIfLarge();
 }
 
-void Checker::QueueLink(long line, long number) {
+void Checker::QueueLink(long n, long number) {
   char item[1 + 10 + 10];
   char* p = item;
   *p++ = char(LinkItem);
-  p = PutNumber(p, uint64_t(line - queue.lastLine));
+  p = PutNumber(p, uint64_t(n - queue.lastLine));
   p = PutNumber(p, uint64_t(number));
   queue.bytes.insert(queue.bytes.end(), item, p);
-  queue.lastLine = line;
+  queue.lastLine = n;
   SpillIfLarge();
 }
 

@@ -713,6 +713,7 @@ bool ReadLinesAfterPlainLines(TextFile& file, const PlainLineRule& rule, long li
   const long pending = WatchingTheMap(file, 0L, [&] {
     long left = limit;
     long carried = 0;  // plain lines passed after the last line held, by a skip that took lines
+    static_assert(MostPlainStops >= size_t(PlainBatchLines));
     PlainStops stops;
     for (;;) {
       // The skip reads no bytes when it may pass no line: the line is still looked for in the mapping.
