@@ -758,7 +758,7 @@ bool Checker::ReadSource() {
   // A batch ends after a header or a topic end and at the line counted, so what it is read for
   // holds for all of its lines.
   const PlainLineRule plain{{'@', '^', '~'}, {'#', '!'}, size_t(PageTextWidth)};
-  const PlainLineRule unheld{{'#', '#', '#'}, {'#', '!'}, size_t(MaxLineLength)};
+  const PlainLineRule unheld{{'#', '#', '#'}, {'#', '!'}, SIZE_MAX};
   for (;;) {
     const bool held = n + 1 <= heldUntil;  // the line after the held ones is counted too
     const long limit = held ? (nextEvent > n ? std::min(nextEvent, heldUntil) : heldUntil) - n - 1 : LONG_MAX;
@@ -870,7 +870,7 @@ void Checker::CheckLinkLine(long n, std::string_view line) {
   lineLinks.clear();
   TopicLink(WordOf(ll.items[1]).data());
   CountHeldLine(n, ll, 1);
-  GiveLineLinks(n);
+  if (!lineLinks.empty()) GiveLineLinks(n);
 }
 
 void Checker::GiveLineLinks(long n) {
@@ -1009,6 +1009,16 @@ void Checker::CheckBodyLine(long n, std::string_view line, int bytes) {
 }
 
 void Checker::CountHeldLine(long n, const LineLinks& ll, int links) {
+  // Most held lines lie on one open page, before its 1001st line and past its 11th link or
+  // short of it: they only add to its counts.
+  if (n != nextEvent && open.size() == 1) {
+    PageRecord& page = pages[open[0]];
+    if (n - page.header <= MaxPageLines && (page.links > MaxRelatedItems || page.links + links <= MaxRelatedItems)) {
+      if (page.links > MaxRelatedItems) page.droppedAfter += links;
+      page.links += links;
+      return;
+    }
+  }
   if (n == nextEvent) FindNextEvent(n);
   bool heldEnds = false;
   // Only the first MaxPageLines body lines of a page are held, and only they give links.

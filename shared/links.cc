@@ -146,8 +146,27 @@ InterestingBits InterestingBytes(const char* p, size_t n) {
 
 // The LineByteFlags of the bytes of line that bits names; places holds its markers.
 [[gnu::noinline]] int ExamineInterestingBytes(std::string_view line, InterestingBits bits, MarkerPlaces& places) {
-  int found = 0;
   for (int k = RelatedTopic; k <= Animation; ++k) places.count[k] = 0;
+  // The common link line: two bytes of interest, both "@".
+  const int first = bits.low ? std::countr_zero(bits.low) : 64 + std::countr_zero(bits.high);
+  const int second = bits.high ? 127 - std::countl_zero(bits.high) : 63 - std::countl_zero(bits.low);
+  auto without = [first, second](uint64_t v, int from) {
+    for (int at : {first, second}) {
+      if (at >= from && at < from + 64) v &= ~(uint64_t(1) << (at - from));
+    }
+    return v;
+  };
+  if (first < second && (without(bits.low, 0) | without(bits.high, 64)) == 0) {
+    if (uint8_t(line[size_t(first)]) == LinkMarkers[RelatedTopic] &&
+        uint8_t(line[size_t(second)]) == LinkMarkers[RelatedTopic]) {
+      places.count[RelatedTopic] = 2;
+      places.at[RelatedTopic][0] = first;
+      places.at[RelatedTopic][1] = second;
+      places.last[RelatedTopic] = second;
+      return MarkerOf(RelatedTopic);
+    }
+  }
+  int found = 0;
   // Few bytes of a line are of interest: each is looked at on its own, in line order.
   for (int half = 0; half < 2; ++half) {
     for (uint64_t left = half ? bits.high : bits.low; left; left &= left - 1) {

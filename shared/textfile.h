@@ -82,7 +82,7 @@ long SkipLinesWithout(TextFile& file, const uint8_t (&any)[3], long limit);
 struct PlainLineRule {
   uint8_t marks[3];   // bytes a plain line does not hold (repeat one to give fewer); ASCII, not a line-end byte or 26
   uint8_t starts[2];  // bytes a plain line does not begin with (repeat one to give fewer); same restriction
-  size_t width;       // the most bytes a plain line holds before its line end (at most 80)
+  size_t width;       // the most bytes a plain line holds before its line end (at most 80), or SIZE_MAX for any
 };
 // From the start of a line: skips whole plain lines (at most rule.width bytes; none of rule.marks, no byte
 // from 128 up, no byte 26, and in a DOS file no LF that does not follow a CR; not beginning with one of

@@ -777,7 +777,8 @@ void ExpectPlainSkips(const std::string& name, const std::string& bytes, size_t 
       ASSERT_TRUE(IsPlain(raw[at + size_t(k)], rule, linuxText))
           << "skipped line " << at + size_t(k) + 1 << ": " << testing::PrintToString(raw[at + size_t(k)].bytes);
     at += size_t(n);
-    if (n < limit && at + 1 < raw.size() && IsPlain(raw[at], rule, linuxText)) early++;
+    // A plain line longer than a search over the mapping takes at once (64 KiB) is the caller's to read.
+    if (n < limit && at + 1 < raw.size() && IsPlain(raw[at], rule, linuxText) && raw[at].bytes.size() < 65536) early++;
   };
   for (;;) {
     long limit = rng() % 3 == 0 ? long(rng() % 4) : rng() % 4 == 0 ? long(rng() % 200) : 1000000;
@@ -924,8 +925,10 @@ TEST(TextFile, SkipPlainLinesStopsAtTheFirstLineThatIsNotPlain) {
 TEST(TextFile, SkipPlainLinesAgreesWithReadingLineByLine) {
   TempDir dir;
   std::mt19937 rng(3141);
-  const PlainLineRule rules[] = {
-      {{'@', '^', '~'}, {'#', '!'}, 75}, {{'a', 'a', 'a'}, {' ', ' '}, 80}, {{'@', '@', '@'}, {'#', '#'}, 0}};
+  const PlainLineRule rules[] = {{{'@', '^', '~'}, {'#', '!'}, 75},
+                                 {{'a', 'a', 'a'}, {' ', ' '}, 80},
+                                 {{'@', '@', '@'}, {'#', '#'}, 0},
+                                 {{'#', '#', '#'}, {'#', '!'}, SIZE_MAX}};
   for (int round = 0; round < 12; round++) {
     const bool linuxText = round % 2 == 1;
     std::string bytes = PlainTestFile(rng, linuxText, rng() % 60000, false);
@@ -945,7 +948,8 @@ TEST(TextFile, SkipPlainLinesAgreesWithReadingLineByLine) {
 TEST(TextFile, SkipPlainLinesRunsOverTheMapping) {
   TempDir dir;
   std::mt19937 rng(1618);
-  const PlainLineRule rule = {{'@', '^', '~'}, {'#', '!'}, 75};
+  // A width to keep to, and none.
+  const PlainLineRule rules[] = {{{'@', '^', '~'}, {'#', '!'}, 75}, {{'#', '#', '#'}, {'#', '!'}, SIZE_MAX}};
   for (int round = 0; round < 3; round++) {
     const bool linuxText = round == 1;
     std::string bytes = PlainTestFile(rng, linuxText, round < 2 ? 3u << 19 : 9u << 20, true);
@@ -954,7 +958,7 @@ TEST(TextFile, SkipPlainLinesRunsOverTheMapping) {
     std::vector<std::string> expected = ReadAll(name, HelpTextBufferSize);
     ForEachScanWidth([&] {
       SCOPED_TRACE("round " + std::to_string(round));
-      ExpectPlainSkips(name, bytes, HelpTextBufferSize, expected, rule, rng);
+      for (const PlainLineRule& rule : rules) ExpectPlainSkips(name, bytes, HelpTextBufferSize, expected, rule, rng);
     });
   }
 }

@@ -30,7 +30,7 @@ struct PlainLineBytes {
   uint8_t marks[3];   // bytes it does not hold
   uint8_t starts[2];  // bytes it does not begin with
   uint8_t eol;        // the line-end byte: CR, or LF in a Linux text file
-  size_t width;       // the most bytes it holds before its line-end byte
+  size_t width;       // the most bytes it holds before its line-end byte, or SIZE_MAX for any
 };
 
 // Where a run of plain lines stopped.

@@ -193,19 +193,51 @@ struct PlainMasks {
     eols = stops = 0;
     for (size_t r = 0; r < 64; r += L::Width) {
       typename L::V v = L::Load(p + r);
-      typename L::V before = L::Load(p + r - 1);
       eols |= uint64_t(L::Bits(L::Eq(v, ve))) << r;
-      // With LF line ends vx is marks[0], which v0 finds wherever it is.
-      typename L::V afterEnd = L::Eq(before, ve);
-      typename L::V loneLf = L::AndNot(afterEnd, L::Eq(v, vx));
-      typename L::V lineStart = L::Or(afterEnd, L::Eq(before, vl));
-      typename L::V start = L::And(L::Eq(L::Or(v, td), tu), lineStart);
-      typename L::V b = L::Or(L::Or(L::Or(L::Eq(v, v0), L::Eq(L::Or(v, md), mu)), L::Eq(v, vz)),
-                              L::Or(L::Or(loneLf, start), v));
-      stops |= uint64_t(L::Bits(b)) << r;
+      stops |= uint64_t(L::Bits(Stops(v, L::Load(p + r - 1)))) << r;
     }
   }
+
+  // The stops of StopsOf among the bytes v, the bytes before each being before.
+  typename L::V Stops(typename L::V v, typename L::V before) const {
+    // With LF line ends vx is marks[0], which v0 finds wherever it is.
+    typename L::V afterEnd = L::Eq(before, ve);
+    typename L::V loneLf = L::AndNot(afterEnd, L::Eq(v, vx));
+    typename L::V lineStart = L::Or(afterEnd, L::Eq(before, vl));
+    typename L::V start = L::And(L::Eq(L::Or(v, td), tu), lineStart);
+    return L::Or(L::Or(L::Or(L::Eq(v, v0), L::Eq(L::Or(v, md), mu)), L::Eq(v, vz)), L::Or(L::Or(loneLf, start), v));
+  }
 };
+
+// From block i (the byte before it at hand), for a rule with no width: passes groups of blocks
+// with no stop in them, their line ends counted side by side, while the byte after a group is
+// at hand too, and moves s to the line start after the last line end passed.
+template <class L>
+void PassPlainGroups(const PlainMasks<L>& masks, const uint8_t* buf, size_t& i, size_t end, bool crEnds,
+                     size_t limit, size_t& s, size_t& lines) {
+  constexpr size_t Group = 256;  // at most 255 line ends to a counter
+  const size_t from = i;
+  for (; end - i > Group; i += Group) {
+    typename L::V ends = L::Zero();
+    typename L::V stops = L::Zero();
+    for (size_t r = 0; r < Group; r += L::Width) {
+      typename L::V v = L::Load(buf + i + r);
+      ends = L::Count(ends, L::Eq(v, masks.ve));
+      stops = L::Or(stops, masks.Stops(v, L::Load(buf + i + r - 1)));
+    }
+    const size_t count = L::Sum(ends);
+    if (L::Bits(stops) || lines + count > limit) break;
+    lines += count;
+  }
+  if (i == from) return;
+  // The line start after the last line end before i (past the LF of a CR LF), if one is there.
+  const uint8_t eol = crEnds ? ScanCR : ScanLF;
+  for (size_t k = i; k > from && k > s; k--) {
+    if (buf[k - 1] != eol) continue;
+    s = k + (crEnds && buf[k] == ScanLF);
+    break;
+  }
+}
 
 // From block i (the byte before it at hand): passes the blocks whose lines are all plain, which
 // it counts, while the byte after a block is at hand too; s is the start of the line looked at.
@@ -214,6 +246,7 @@ struct PlainMasks {
 template <class L>
 bool PassPlainBlocks(const PlainMasks<L>& masks, const uint8_t* buf, size_t& i, size_t end, bool crEnds,
                      size_t width, size_t limit, size_t& s, size_t& lines, uint64_t& eols, uint64_t& bad) {
+  if (width == SIZE_MAX) PassPlainGroups(masks, buf, i, end, crEnds, limit, s, lines);
   for (; end - i > 64; i += 64) {
     masks.StopsOf(buf + i, eols, bad);
     // Lines of at most 63 bytes between two line ends of the block fit a width of 64 or more,
