@@ -703,6 +703,26 @@ static int TakeLineFromMap(TextFile& file, size_t lineEnd, char* to) {
   return int(kept);
 }
 
+// Copies the line from buffer offset at to its line-end byte at end, which a skip took and which
+// lies whole in the mapping with the byte after it, as TakeLineFromMap does, leaving pos alone.
+static int CopyTakenLine(const TextFile& file, size_t at, size_t end, char* to) {
+  const uint8_t* p = file.buffer + at;
+  const size_t length = end - at;
+  // A Linux text file's line is read from UTF-8 when it holds a byte from 128 up; the text ends
+  // at a byte 26.
+  if (file.linuxText ? ActiveTextScan().findLineEnd(p, length, LF).high : std::memchr(p, CtrlZ, length) != nullptr) {
+    return -1;
+  }
+  const size_t kept = std::min(length, size_t(MaxLineLength));
+  // A copy of fixed size is quicker (a few vector moves), where the window holds that much.
+  if (file.end - at >= size_t(MaxLineLength)) {
+    std::memcpy(to, p, size_t(MaxLineLength));
+  } else {
+    std::memcpy(to, p, kept);
+  }
+  return int(kept);
+}
+
 bool ReadLinesAfterPlainLines(TextFile& file, const PlainLineRule& rule, long limit, int most, PlainLineBatch& batch) {
   batch.count = 0;
   batch.lastRead = false;
@@ -729,10 +749,10 @@ bool ReadLinesAfterPlainLines(TextFile& file, const PlainLineRule& rule, long li
         for (size_t r = 0; r < stops.count; r++) {
           const long before = carried + long(stops.lines[r]);
           carried = 0;
-          file.pos = stops.at[r];
           const int i = batch.count;
-          const int kept = TakeLineFromMap(file, stops.end[r], batch.text[i]);
+          const int kept = CopyTakenLine(file, stops.at[r], stops.end[r], batch.text[i]);
           if (kept < 0) {
+            file.pos = stops.at[r];
             LeaveMapWithLine(file);
             return before;
           }
