@@ -313,8 +313,6 @@ struct Checker {
   long heldUntil = 0;
   long nextEvent = 0;  // the next line where an open page reaches its 20th or 1001st line
   bool sourceEnded = false;
-  bool lastLinkIndexed = false;  // the word of the "@" link before, which pages repeat, names one of the first 512
-  TopicName lastLinkWord;
   // The "@" links of the line being checked that name none of the first 512 (yet): the number of
   // the word's entry, -1 when the table holds no more.
   std::vector<std::pair<long, TopicName>> lineLinks;
@@ -447,9 +445,29 @@ struct Checker {
     Add(n, WarningLevel, MarkerLabel(kind), " link word at column ", Number{column}, " is ", Number{length},
         " characters long: only its first ", Number{TopicNameLength}, " are used");
   }
-  void TopicLink(const char* word);
+  // Looks up the word of a "@" link (30 characters): one that names none of the first 512 topics
+  // (yet) goes to lineLinks.
+  void TopicLink(const char* word) {
+    const long number = FindName(names, word);
+    if (number < 0 || names.entries[size_t(number)].state != IndexedName) LinkWaits(word, number);
+  }
+  // A link word with that entry number (-1 for none) that names none of the first 512 topics (yet).
+  [[gnu::noinline]] void LinkWaits(const char* word, long number);
   // Counts body line n on the open pages that hold it, with its links ll (none when links is 0).
-  void CountHeldLine(long n, const LineLinks& ll, int links);
+  void CountHeldLine(long n, const LineLinks& ll, int links) {
+    // Most held lines lie on one open page, before its 1001st line and past its 11th link or
+    // short of it: they only add to its counts.
+    if (n != nextEvent && open.size() == 1) {
+      PageRecord& page = pages[open[0]];
+      if (n - page.header <= MaxPageLines && (page.links > MaxRelatedItems || page.links + links <= MaxRelatedItems)) {
+        if (page.links > MaxRelatedItems) page.droppedAfter += links;
+        page.links += links;
+        return;
+      }
+    }
+    CountHeldLineOnPages(n, ll, links);
+  }
+  [[gnu::noinline]] void CountHeldLineOnPages(long n, const LineLinks& ll, int links);
   void FindNextEvent(long n);
   void WideLine(long n, int width) {
     AddCached(wideText[width], n, WarningLevel, "line is ", Number{width},
@@ -1008,17 +1026,7 @@ void Checker::CheckBodyLine(long n, std::string_view line, int bytes) {
   }
 }
 
-void Checker::CountHeldLine(long n, const LineLinks& ll, int links) {
-  // Most held lines lie on one open page, before its 1001st line and past its 11th link or
-  // short of it: they only add to its counts.
-  if (n != nextEvent && open.size() == 1) {
-    PageRecord& page = pages[open[0]];
-    if (n - page.header <= MaxPageLines && (page.links > MaxRelatedItems || page.links + links <= MaxRelatedItems)) {
-      if (page.links > MaxRelatedItems) page.droppedAfter += links;
-      page.links += links;
-      return;
-    }
-  }
+void Checker::CountHeldLineOnPages(long n, const LineLinks& ll, int links) {
   if (n == nextEvent) FindNextEvent(n);
   bool heldEnds = false;
   // Only the first MaxPageLines body lines of a page are held, and only they give links.
@@ -1091,15 +1099,7 @@ void Checker::CheckLink(long n, const LineLinks& ll, int i) {
   }
 }
 
-void Checker::TopicLink(const char* word) {
-  // Pages repeat their links, so the word of the link before is tried first.
-  if (lastLinkIndexed && SameName(lastLinkWord.data(), word)) return;
-  long number = FindName(names, word);
-  if (number >= 0 && names.entries[size_t(number)].state == IndexedName) {
-    lastLinkIndexed = true;
-    std::memcpy(lastLinkWord.data(), word, TopicNameLength);
-    return;
-  }
+void Checker::LinkWaits(const char* word, long number) {
   TopicName name;
   std::memcpy(name.data(), word, TopicNameLength);
   if (number < 0 && names.linked < LinkedNamesKept) {
