@@ -149,19 +149,15 @@ ByteFound FindByteOfIn(const uint8_t* p, size_t n, const uint8_t* any, uint8_t e
 // that no plain line begins with.
 template <class L>
 struct PlainMasks {
-  typename L::V ve, v0, v1, v2, vz, vx, t0, t1, vl, md, mu, td, tu;
+  typename L::V ve, v0, vz, vx, vl, md, mu, td, tu;
 
   explicit PlainMasks(const PlainLineBytes& rule)
       : ve(L::Splat(rule.eol)),
         v0(L::Splat(rule.marks[0])),
-        v1(L::Splat(rule.marks[1])),
-        v2(L::Splat(rule.marks[2])),
         vz(L::Splat(ScanCtrlZ)),
         // With CR line ends an LF is no line end: bad unless it follows a CR. With LF ones the
         // place of that search is taken by a mark again.
         vx(L::Splat(rule.eol == ScanCR ? ScanLF : rule.marks[0])),
-        t0(L::Splat(rule.starts[0])),
-        t1(L::Splat(rule.starts[1])),
         vl(L::Splat(ScanLF)),
         // A pair that differs in one bit is one byte with that bit set either way.
         md(L::Splat(rule.marks[1] ^ rule.marks[2])),
@@ -179,9 +175,9 @@ struct PlainMasks {
       eols |= uint64_t(L::Bits(L::Eq(v, ve))) << r;
       lfs |= uint64_t(L::Bits(x)) << r;
       // v itself adds the bytes from 128 up: Bits takes each byte's top bit.
-      typename L::V b = L::Or(L::Or(L::Or(L::Eq(v, v0), L::Eq(v, v1)), L::Or(L::Eq(v, v2), L::Eq(v, vz))), L::Or(x, v));
+      typename L::V b = L::Or(L::Or(L::Or(L::Eq(v, v0), Pair(v, md, mu)), L::Eq(v, vz)), L::Or(x, v));
       bad |= uint64_t(L::Bits(b)) << r;
-      starts |= uint64_t(L::Bits(L::Or(L::Eq(v, t0), L::Eq(v, t1)))) << r;
+      starts |= uint64_t(L::Bits(Pair(v, td, tu))) << r;
     }
   }
 
@@ -204,9 +200,13 @@ struct PlainMasks {
     typename L::V afterEnd = L::Eq(before, ve);
     typename L::V loneLf = L::AndNot(afterEnd, L::Eq(v, vx));
     typename L::V lineStart = L::Or(afterEnd, L::Eq(before, vl));
-    typename L::V start = L::And(L::Eq(L::Or(v, td), tu), lineStart);
-    return L::Or(L::Or(L::Or(L::Eq(v, v0), L::Eq(L::Or(v, md), mu)), L::Eq(v, vz)), L::Or(L::Or(loneLf, start), v));
+    typename L::V start = L::And(Pair(v, td, tu), lineStart);
+    return L::Or(L::Or(L::Or(L::Eq(v, v0), Pair(v, md, mu)), L::Eq(v, vz)), L::Or(L::Or(loneLf, start), v));
   }
+
+  // The bytes of v that are one of a pair: those with the bit d, in which the two differ, set
+  // either way, and u, both with it set.
+  static typename L::V Pair(typename L::V v, typename L::V d, typename L::V u) { return L::Eq(L::Or(v, d), u); }
 };
 
 // From block i (the byte before it at hand), for a rule with no width: passes groups of blocks
