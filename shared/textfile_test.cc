@@ -922,6 +922,17 @@ TEST(TextFile, SkipPlainLinesStopsAtTheFirstLineThatIsNotPlain) {
   });
 }
 
+TEST(TextFile, SkipPlainLinesWithNoWidthCountsRunsOfLineEnds) {
+  TempDir dir;
+  const PlainLineRule rule = {{'#', '#', '#'}, {'#', '!'}, SIZE_MAX};
+  // Lines of no bytes, and of more than a search of the mapping takes at once.
+  const std::string source = "a\r\n" + std::string(1000, '\r') + std::string(3000, 'L') + "\r\n#x\r\n";
+  ForEachScanWidth([&] {
+    ExpectSkipThenLine(
+        dir.Write("p.Hlp", source), [&](TextFile& file) { return SkipPlainLines(file, rule, 1L << 20); }, 1002, "#x");
+  });
+}
+
 TEST(TextFile, SkipPlainLinesAgreesWithReadingLineByLine) {
   TempDir dir;
   std::mt19937 rng(3141);

@@ -209,13 +209,13 @@ struct PlainMasks {
   static typename L::V Pair(typename L::V v, typename L::V d, typename L::V u) { return L::Eq(L::Or(v, d), u); }
 };
 
-// From block i (the byte before it at hand), for a rule with no width: passes groups of blocks
+// From block i (the byte before it at hand), for a rule with no width: passes groups of three blocks
 // with no stop in them, their line ends counted side by side, while the byte after a group is
 // at hand too, and moves s to the line start after the last line end passed.
 template <class L>
 void PassPlainGroups(const PlainMasks<L>& masks, const uint8_t* buf, size_t& i, size_t end, bool crEnds,
                      size_t limit, size_t& s, size_t& lines) {
-  constexpr size_t Group = 256;  // at most 255 line ends to a counter
+  constexpr size_t Group = 192;  // a counter of one byte counts fewer line ends than 256
   const size_t from = i;
   for (; end - i > Group; i += Group) {
     typename L::V ends = L::Zero();
