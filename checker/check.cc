@@ -87,27 +87,31 @@ std::vector<uint8_t> ReadBytes(const std::string& name, size_t limit, size_t& si
   return bytes;
 }
 
-// Names are looked up by the hundred thousand. A name is 30 bytes: four pieces of eight (the last
-// overlapping the third), mixed side by side.
+// Names are looked up by the hundred thousand, most of them link words that PutLinkWord has just
+// written, as characters 0 to 15 and then 14 to 29. They are read in pieces that each lie within
+// what one of those writes left (0 to 13, 14 to 29), so that the reads are served from the writes.
+// A name is 30 bytes: four pieces of eight (at 0, 6, 14 and 22), mixed side by side.
 size_t HashName(const char* word) {
   auto piece = [word](int at) {
     uint64_t x;
     std::memcpy(&x, word + at, 8);
     return x;
   };
-  static_assert(TopicNameLength == 30, "a name is read as the pieces at 0, 8, 16 and 22");
-  uint64_t h = (piece(0) * 0x9E3779B97F4A7C15u) ^ (piece(8) * 0xC2B2AE3D27D4EB4Fu) ^ (piece(16) * 0x165667B19E3779F9u) ^
+  static_assert(TopicNameLength == 30, "a name is read as the pieces at 0, 6, 14 and 22");
+  uint64_t h = (piece(0) * 0x9E3779B97F4A7C15u) ^ (piece(6) * 0xC2B2AE3D27D4EB4Fu) ^ (piece(14) * 0x165667B19E3779F9u) ^
                (piece(22) * 0xD6E8FEB86659FD93u);
   h = (h ^ (h >> 29)) * 0x9E3779B97F4A7C15u;
   return size_t(h ^ (h >> 32));
 }
 
-// Whether two names (30 characters) are the same.
+// Whether two names (30 characters) are the same, read in the pieces HashName reads.
 bool SameName(const char* a, const char* b) {
 #ifdef __SSE2__
-  // In two blocks of 16, at 0 and 14.
-  auto block = [](const char* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); };
-  const __m128i differ = _mm_or_si128(_mm_xor_si128(block(a), block(b)), _mm_xor_si128(block(a + 14), block(b + 14)));
+  auto eight = [](const char* p) { return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)); };
+  auto sixteen = [](const char* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); };
+  const __m128i differ =
+      _mm_or_si128(_mm_or_si128(_mm_xor_si128(eight(a), eight(b)), _mm_xor_si128(eight(a + 6), eight(b + 6))),
+                   _mm_xor_si128(sixteen(a + 14), sixteen(b + 14)));
   return _mm_movemask_epi8(_mm_cmpeq_epi8(differ, _mm_setzero_si128())) == 0xFFFF;
 #else
   return std::memcmp(a, b, TopicNameLength) == 0;
