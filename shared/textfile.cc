@@ -674,6 +674,19 @@ long SkipPlainLines(TextFile& file, const PlainLineRule& rule, long limit) {
   });
 }
 
+// Copies the first 80 bytes of the line of length bytes at buffer offset at to to (PlainBatchLineRoom
+// of room), and returns how many of them the line has.
+static int CopyLineOut(const TextFile& file, size_t at, size_t length, char* to) {
+  const size_t kept = std::min(length, size_t(MaxLineLength));
+  // A copy of fixed size is quicker (a few vector moves), where the buffer holds that much.
+  if (file.end - at >= size_t(MaxLineLength)) {
+    std::memcpy(to, file.buffer + at, size_t(MaxLineLength));
+  } else {
+    std::memcpy(to, file.buffer + at, kept);
+  }
+  return int(kept);
+}
+
 // Copies the line at pos to to (its first 80 bytes; PlainBatchLineRoom of room) when it lies whole in
 // the mapping and is read byte for byte (no UTF-8 to read, no byte 26 ending it), and moves past it;
 // returns its length, or -1, changing nothing, when it does not. lineEnd is the buffer offset of
@@ -692,15 +705,9 @@ static int TakeLineFromMap(TextFile& file, size_t lineEnd, char* to) {
   }
   // A CR LF's LF must be in the window too.
   if (at + (file.linuxText ? 0 : 1) >= n || p[at] == CtrlZ) return -1;
-  const size_t kept = std::min(at, size_t(MaxLineLength));
-  // A copy of fixed size is quicker (a few vector moves), where the window holds that much.
-  if (n >= size_t(MaxLineLength)) {
-    std::memcpy(to, p, size_t(MaxLineLength));
-  } else {
-    std::memcpy(to, p, kept);
-  }
+  const int kept = CopyLineOut(file, file.pos, at, to);
   PassLineEndAt(file, file.pos + at);
-  return int(kept);
+  return kept;
 }
 
 // Copies the line from buffer offset at to its line-end byte at end, which a skip took and which
@@ -713,14 +720,7 @@ static int CopyTakenLine(const TextFile& file, size_t at, size_t end, char* to) 
   if (file.linuxText ? ActiveTextScan().findLineEnd(p, length, LF).high : std::memchr(p, CtrlZ, length) != nullptr) {
     return -1;
   }
-  const size_t kept = std::min(length, size_t(MaxLineLength));
-  // A copy of fixed size is quicker (a few vector moves), where the window holds that much.
-  if (file.end - at >= size_t(MaxLineLength)) {
-    std::memcpy(to, p, size_t(MaxLineLength));
-  } else {
-    std::memcpy(to, p, kept);
-  }
-  return int(kept);
+  return CopyLineOut(file, at, length, to);
 }
 
 bool ReadLinesAfterPlainLines(TextFile& file, const PlainLineRule& rule, long limit, int most, PlainLineBatch& batch) {

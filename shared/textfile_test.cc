@@ -195,6 +195,16 @@ TEST(TextFile, LineViewsPointIntoTheBufferUnlessALineStraddlesIt) {
   EXPECT_EQ(held, 0u);
 }
 
+// Reads the next line into line, with either reader as rng chooses.
+void ReadEitherWay(TextFile& file, std::mt19937& rng, TextLineView& view, std::string& line) {
+  if (rng() % 2) {
+    ASSERT_TRUE(ReadTextLineView(file, view));
+    line = view.text;
+  } else {
+    ASSERT_TRUE(ReadTextLine(file, line));
+  }
+}
+
 // Alternates SkipLinesNotStartingWith (with a random limit) and a line read over the
 // whole file: the skips must count exactly the lines the model has before the next "#" line.
 void ExpectSkipsToHeaders(const std::string& name, size_t bufferSize, const std::vector<std::string>& model,
@@ -213,12 +223,7 @@ void ExpectSkipsToHeaders(const std::string& name, size_t bufferSize, const std:
     at += plain;
     if (at == model.size()) break;
     // Either reader may follow a skip.
-    if (rng() % 2) {
-      ASSERT_TRUE(ReadTextLineView(file, view));
-      line = view.text;
-    } else {
-      ASSERT_TRUE(ReadTextLine(file, line));
-    }
+    ASSERT_NO_FATAL_FAILURE(ReadEitherWay(file, rng, view, line));
     ASSERT_EQ(line, model[at]) << "line " << at + 1;
     at++;
   }
@@ -823,12 +828,7 @@ void ExpectPlainSkips(const std::string& name, const std::string& bytes, size_t 
     const long skipped = SkipPlainLines(file, rule, limit);
     ASSERT_NO_FATAL_FAILURE(expectSkipped(skipped, limit));
     if (at == raw.size()) break;
-    if (rng() % 2) {
-      ASSERT_TRUE(ReadTextLineView(file, view));
-      line = view.text;
-    } else {
-      ASSERT_TRUE(ReadTextLine(file, line));
-    }
+    ASSERT_NO_FATAL_FAILURE(ReadEitherWay(file, rng, view, line));
     ASSERT_EQ(line, expected[at]) << "line " << at + 1;
     at++;
   }

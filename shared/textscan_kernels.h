@@ -145,8 +145,7 @@ ByteFound FindByteOfIn(const uint8_t* p, size_t n, const uint8_t* any, uint8_t e
   return {n, count, false};
 }
 
-// The line ends and the bytes that no plain line holds among 64 bytes, a bit each, and the bytes
-// that no plain line begins with.
+// The line ends among 64 bytes, a bit each, and the bytes that make a line not plain.
 template <class L>
 struct PlainMasks {
   typename L::V ve, v0, vz, vx, vl, md, mu, td, tu;
@@ -165,19 +164,15 @@ struct PlainMasks {
         td(L::Splat(rule.starts[0] ^ rule.starts[1])),
         tu(L::Splat(rule.starts[0] | rule.starts[1])) {}
 
-  // eols: line-end bytes; bad: marks, byte 26, bytes from 128 up, and LF with CR line ends;
-  // lfs: the LFs among them (with CR line ends); starts: bytes that no plain line begins with.
-  void Of(const uint8_t* p, uint64_t& eols, uint64_t& bad, uint64_t& lfs, uint64_t& starts) const {
-    eols = bad = lfs = starts = 0;
+  // eols: line-end bytes; bad: marks, byte 26, bytes from 128 up, and LF with CR line ends.
+  void Of(const uint8_t* p, uint64_t& eols, uint64_t& bad) const {
+    eols = bad = 0;
     for (size_t r = 0; r < 64; r += L::Width) {
       typename L::V v = L::Load(p + r);
-      typename L::V x = L::Eq(v, vx);
       eols |= uint64_t(L::Bits(L::Eq(v, ve))) << r;
-      lfs |= uint64_t(L::Bits(x)) << r;
       // v itself adds the bytes from 128 up: Bits takes each byte's top bit.
-      typename L::V b = L::Or(L::Or(L::Or(L::Eq(v, v0), Pair(v, md, mu)), L::Eq(v, vz)), L::Or(x, v));
+      typename L::V b = L::Or(L::Or(L::Or(L::Eq(v, v0), Pair(v, md, mu)), L::Eq(v, vz)), L::Or(L::Eq(v, vx), v));
       bad |= uint64_t(L::Bits(b)) << r;
-      starts |= uint64_t(L::Bits(Pair(v, td, tu))) << r;
     }
   }
 
@@ -293,13 +288,12 @@ PlainRunFound SkipPlainLinesIn(const uint8_t* buf, size_t pos, size_t end, const
     }
     const size_t n = end - i < 64 ? end - i : 64;
     if (!masked) {
-      uint64_t lfs, starts;
       if (n == 64) {
-        masks.Of(buf + i, eols, bad, lfs, starts);
+        masks.Of(buf + i, eols, bad);
       } else {
         uint8_t tail[64] = {};
         __builtin_memcpy(tail, buf + i, n);
-        masks.Of(tail, eols, bad, lfs, starts);
+        masks.Of(tail, eols, bad);
         const uint64_t held = (uint64_t(1) << n) - 1;
         eols &= held;
         bad &= held;
