@@ -531,13 +531,16 @@ class Session:
             time.sleep(0.02)
 
     def wait_screen(self, pred, timeout=10, what="the screen", colours=False):
-        """Waits until pred(screen) is true; returns that screen."""
+        """Waits until pred(screen) is true on two captures in a row that are alike; returns that screen."""
         box = {}
 
+        # tmux may capture a frame it has only parsed in part, so a match counts once the next
+        # capture, a poll later, shows the same screen.
         def check():
             s = self.screen(colours)
+            last = box.get("s")
             box["s"] = s
-            return pred(s)
+            return pred(s) and last is not None and last.signature() == s.signature()
 
         self.wait_for(check, timeout, what)
         return box["s"]
