@@ -715,9 +715,12 @@ static int TakeLineFromMap(TextFile& file, size_t lineEnd, char* to) {
 static int CopyTakenLine(const TextFile& file, size_t at, size_t end, char* to) {
   const uint8_t* p = file.buffer + at;
   const size_t length = end - at;
-  // A Linux text file's line is read from UTF-8 when it holds a byte from 128 up; the text ends
-  // at a byte 26.
-  if (file.linuxText ? ActiveTextScan().findLineEnd(p, length, LF).high : std::memchr(p, CtrlZ, length) != nullptr) {
+  // The text ends at a byte 26; a Linux text file's line is read from UTF-8 when it holds a byte
+  // from 128 up.
+  if (file.linuxText) {
+    const LineEndFound f = ActiveTextScan().findLineEnd(p, length, LF);
+    if (f.high || f.at < length) return -1;
+  } else if (std::memchr(p, CtrlZ, length)) {
     return -1;
   }
   return CopyLineOut(file, at, length, to);

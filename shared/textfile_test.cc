@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <random>
 #include <string>
@@ -1078,6 +1079,40 @@ TEST(TextFile, ABatchOfLinesAfterPlainLinesReadsTheLinesItCannotCopyAsViews) {
     EXPECT_EQ(std::string(batch->text[0], batch->length[0]), "z@");
     CloseTextFile(file);
   });
+}
+
+// A byte 26 ends the text in a line that a batch takes over the mapping, in either kind of file,
+// as it does when the lines are read one by one.
+TEST(TextFile, ABatchEndsTheTextAtAByte26InALineItTakes) {
+  TempDir dir;
+  const PlainLineRule rule = {{'@', '^', '~'}, {'#', '!'}, 75};
+  for (const char* eol : {"\r\n", "\n"}) {
+    SCOPED_TRACE(eol[0] == '\r' ? "DOS" : "Linux");
+    std::string bytes;
+    while (bytes.size() < (1u << 20)) bytes += std::string(40, 'x') + eol;
+    const long plain = long(bytes.size() / (40 + std::strlen(eol)));
+    bytes += std::string("a@") + eol + "b@\x1A" + "c@" + eol + "d@" + eol;
+    const std::string name = dir.Write("z.Hlp", bytes);
+    ForEachScanWidth([&] {
+      std::vector<uint8_t> buffer(HelpTextBufferSize);
+      TextFile file;
+      ASSERT_FALSE(OpenTextFile(file, name, buffer.data(), buffer.size()));
+      std::vector<std::string> taken;
+      long lines = 0;
+      auto batch = std::make_unique<PlainLineBatch>();
+      for (bool more = true; more;) {
+        more = ReadLinesAfterPlainLines(file, rule, 1000000, 64, *batch);
+        for (int i = 0; i < batch->count; i++) {
+          lines += batch->skipped[i] + 1;
+          taken.emplace_back(batch->text[i], batch->length[i]);
+        }
+        lines += batch->after;
+      }
+      EXPECT_EQ(taken, (std::vector<std::string>{"a@", "b@"}));
+      EXPECT_EQ(lines, plain + 2);
+      CloseTextFile(file);
+    });
+  }
 }
 
 TEST(TextFile, ALineAPlainSkipStopsAtInTheMappingIsReadFromTheBuffer) {
