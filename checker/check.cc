@@ -13,8 +13,10 @@
 #include <bit>
 #include <climits>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <string>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -222,7 +224,20 @@ struct FindingQueue {
   long givenLine = 0;          // of the last item taken out
   size_t spilled = 0;          // the bytes of whole items written there
   bool spillFailed = false;    // the temporary file could not be made or take more
+  bool lost = false;           // items written there could not be read back
 };
+
+// A temporary file in $TMPDIR (else /tmp) that is gone once closed; null when none can be made.
+std::FILE* OpenSpillFile() {
+  const char* dir = std::getenv("TMPDIR");
+  std::string name = std::string(dir && *dir ? dir : "/tmp") + "/quencheck.XXXXXX";
+  const int fd = mkostemp(name.data(), O_CLOEXEC);
+  if (fd < 0) return nullptr;
+  unlink(name.c_str());
+  std::FILE* f = fdopen(fd, "w+b");
+  if (!f) close(fd);
+  return f;
+}
 
 char* PutNumber(char* to, uint64_t v) {
   for (; v >= 0x80; v >>= 7) *to++ = char(v | 0x80);
@@ -516,7 +531,7 @@ bool Checker::PassIndexedLink() {
 
 void Checker::SpillIfLarge() {
   if (queue.bytes.size() - queue.head < SpillFrom || queue.spillFailed) return;
-  if (!queue.spill) queue.spill = std::tmpfile();
+  if (!queue.spill) queue.spill = OpenSpillFile();
   const size_t n = queue.bytes.size() - queue.head;
   if (!queue.spill || std::fwrite(queue.bytes.data() + queue.head, 1, n, queue.spill) != n ||
       std::fflush(queue.spill) != 0) {
@@ -671,6 +686,8 @@ void Checker::Flush(bool final) {
       held -= at;
       if (held == bytes.size()) bytes.resize(bytes.size() * 2);
     }
+    // What was not read back, or read back only in part, is lost: the report is not whole.
+    queue.lost = left > 0 || held > 0 || std::ferror(spill);
     std::fclose(spill);
   } else if (final && queue.spill) {
     std::fclose(queue.spill);
@@ -1233,7 +1250,7 @@ int FindUtf8Sequence(std::string_view line, int& length) {
   return first;
 }
 
-void CheckHelpFile(const std::string& stem, const FindingSink& sink) {
+bool CheckHelpFile(const std::string& stem, const FindingSink& sink) {
   // Large: the pages of 512 topics and the texts made once.
   auto checker = std::make_unique<Checker>();
   checker->stem = HelpStemPath(stem);
@@ -1242,16 +1259,18 @@ void CheckHelpFile(const std::string& stem, const FindingSink& sink) {
   checker->indexName = checker->stem + ".Hdx";
   checker->LoadSettings();
   checker->LoadIndex();
-  if (!checker->ReadSource()) return;
-  checker->CheckIndexRecords();
-  checker->CheckPictureSettings();
-  for (const auto& [level, text] : checker->settingsFindings) checker->Give(SettingsFile, 0, level, text);
+  if (checker->ReadSource()) {
+    checker->CheckIndexRecords();
+    checker->CheckPictureSettings();
+    for (const auto& [level, text] : checker->settingsFindings) checker->Give(SettingsFile, 0, level, text);
+  }
+  return !checker->queue.lost;
 }
 
 CheckReport CheckHelpFile(const std::string& stem) {
   CheckReport report;
   report.stem = HelpStemPath(stem);
-  CheckHelpFile(stem, [&report](const Finding& f) {
+  report.whole = CheckHelpFile(stem, [&report](const Finding& f) {
     Finding kept = f;
     kept.text = report.texts.emplace_back(f.text);
     report.findings.push_back(kept);

@@ -16,7 +16,8 @@ using FindingSink = std::function<void(const Finding&)>;
 
 // Checks stem + ".Hlp", stem + ".Hdx" and "Quendrix.QX" as seen from the current directory and
 // hands each finding to sink, by file and then by line, reading the source once: memory does not
-// grow with its size or its number of topics.
-void CheckHelpFile(const std::string& stem, const FindingSink& sink);
+// grow with its size or its number of topics. False when findings were lost: the temporary file
+// they waited in could not be read back.
+bool CheckHelpFile(const std::string& stem, const FindingSink& sink);
 // The same, with the findings gathered in a report.
 CheckReport CheckHelpFile(const std::string& stem);

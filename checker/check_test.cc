@@ -392,6 +392,51 @@ TEST_F(CheckerTest, FindingsWaitInMemoryWhenTheTemporaryFileIsFull) {
   EXPECT_EQ(code, 0);
 }
 
+// Past a megabyte, waiting findings go to a temporary file in $TMPDIR, else /tmp; where none can
+// be made, they wait in memory. Either way none is lost.
+TEST_F(CheckerTest, WaitingFindingsUseTheTemporaryDirectoryNamed) {
+  std::vector<std::string> expected;
+  WriteWaitingHelp(expected);
+  const fs::path tmp = fs::path(dir.path) / "tmp";
+  fs::create_directory(tmp);
+  const fs::path notDir = fs::path(dir.path) / "file";
+  std::fclose(std::fopen(notDir.c_str(), "w"));
+  struct Case {
+    const char* what;
+    const char* tmpdir;  // nullptr: not set
+    bool madeInTmp;
+  };
+  const std::vector<Case> cases = {
+      {"a directory", tmp.c_str(), true},
+      {"a file, which is no directory", notDir.c_str(), false},
+      {"empty", "", false},
+      {"not set", nullptr, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    struct stat before {};
+    ASSERT_EQ(stat(tmp.c_str(), &before), 0);
+    // A file made there and unlinked at once changes the directory's time.
+    usleep(20000);
+    int code = ExitCodeOf([&] {
+      if (c.tmpdir) {
+        setenv("TMPDIR", c.tmpdir, 1);
+      } else {
+        unsetenv("TMPDIR");
+      }
+      CheckReport report = CheckHelpFile("Help");
+      _exit(Lines(report) == expected && report.whole ? 0 : 1);
+    });
+    EXPECT_EQ(code, 0);
+    struct stat after {};
+    ASSERT_EQ(stat(tmp.c_str(), &after), 0);
+    const bool changed =
+        after.st_mtim.tv_sec != before.st_mtim.tv_sec || after.st_mtim.tv_nsec != before.st_mtim.tv_nsec;
+    EXPECT_EQ(changed, c.madeInTmp);
+    EXPECT_TRUE(fs::is_empty(tmp)) << "the file is gone";
+  }
+}
+
 struct PictureCase {
   const char* what;
   const char* pictureDir;  // nullptr: no settings file

@@ -24,6 +24,7 @@ struct CheckReport {
   std::string stem;
   std::vector<Finding> findings;  // by file, then by line; the findings of one line in the order found
   std::deque<std::string> texts;  // the findings' texts, which stay where they are as more come
+  bool whole = true;              // false when findings were lost (CheckHelpFile)
 };
 
 // s without the spaces that end it (topic names and link words are filled up with them).

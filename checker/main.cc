@@ -1,3 +1,5 @@
+#include <cerrno>
+#include <cstring>
 #include <iostream>
 #include <string>
 #include <string_view>
@@ -28,9 +30,18 @@ const char* const UsageText =
     "Reads STEM.Hlp, STEM.Hdx and the viewer's settings file Quendrix.QX in the\n"
     "current directory, and looks for the files the links name; writes nothing.\n"
     "\n"
-    "Exit status: 0 no warning or error, 1 warnings, 2 errors, 3 a bad command line.\n"
+    "Exit status: 0 no warning or error, 1 warnings, 2 errors, 3 a bad command line,\n"
+    "4 a report that could not be written or put together whole.\n"
     "\n"
     "Manual: man quencheck; the help file format: man quenbild.\n";
+
+// Flushes out; false, with a complaint to err, when what was written to it did not all get there.
+bool Written(std::ostream& out, std::ostream& err) {
+  errno = 0;
+  if (out.flush()) return true;
+  err << "quencheck: cannot write the report" << (errno ? std::string(": ") + std::strerror(errno) : "") << "\n";
+  return false;
+}
 
 // The program: quencheck [--quiet] [--help] [--version] STEM; findings to out, complaints to err.
 int CheckerMain(int argc, char** argv, std::ostream& out, std::ostream& err) {
@@ -46,10 +57,10 @@ int CheckerMain(int argc, char** argv, std::ostream& out, std::ostream& err) {
         quiet = true;
       } else if (arg == "-h" || arg == "--help") {
         out << UsageText;
-        return 0;
+        return Written(out, err) ? 0 : 4;
       } else if (arg == "-V" || arg == "--version") {
         out << "quencheck 1.0 (Quendrix 3.3)\n";
-        return 0;
+        return Written(out, err) ? 0 : 4;
       } else {
         err << "quencheck: unknown option '" << Visible(arg) << "'\nTry 'quencheck --help'.\n";
         return 3;
@@ -73,7 +84,7 @@ int CheckerMain(int argc, char** argv, std::ostream& out, std::ostream& err) {
   const std::string path = HelpStemPath(stem);
   const std::string fileNames[3] = {ShownFileName(path, SourceFile), ShownFileName(path, IndexFile),
                                     ShownFileName(path, SettingsFile)};
-  CheckHelpFile(stem, [&](const Finding& f) {
+  const bool whole = CheckHelpFile(stem, [&](const Finding& f) {
     code = RaiseExitCode(code, f.level);
     if (quiet && f.level != ErrorLevel) return;
     AppendFinding(fileNames[f.file], f, lines);
@@ -83,7 +94,11 @@ int CheckerMain(int argc, char** argv, std::ostream& out, std::ostream& err) {
     }
   });
   out.write(lines.data(), std::streamsize(lines.size()));
-  out.flush();
+  if (!Written(out, err)) return 4;
+  if (!whole) {
+    err << "quencheck: findings kept in a temporary file could not be read back: the report is incomplete\n";
+    return 4;
+  }
   return code;
 }
 

@@ -35,7 +35,7 @@ def index_of_alpha():
 
 
 class Messages(E2ECase):
-    def run_in(self, files, program, args, dirs=()):
+    def run_in(self, files, program, args, dirs=(), stdout=subprocess.PIPE):
         """Runs program with args in a new directory holding files ({name: bytes, None for a directory or
         "fifo"}); returns (dir, result)."""
         work = Path(tempfile.mkdtemp(prefix="qmsg-")).resolve()
@@ -50,7 +50,7 @@ class Messages(E2ECase):
                 os.mkfifo(path)
             else:
                 path.write_bytes(data)
-        p = subprocess.run([program] + list(args), cwd=work, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+        p = subprocess.run([program] + list(args), cwd=work, stdin=subprocess.DEVNULL, stdout=stdout,
                            stderr=subprocess.PIPE, timeout=30)
         return work, p
 
@@ -172,11 +172,18 @@ class Messages(E2ECase):
 
     def test_a_failed_write_of_the_help_is_no_success(self):
         with open("/dev/full", "wb") as full:
-            for program in (harness.QUENDRIX, harness.QUENBILD):
+            for program in (harness.QUENDRIX, harness.QUENBILD, harness.QUENCHECK):
                 with self.subTest(program=os.path.basename(program)):
                     p = subprocess.run([program, "--help"], stdin=subprocess.DEVNULL, stdout=full,
                                        stderr=subprocess.PIPE, timeout=30)
                     self.assertNotEqual(p.returncode, 0)
+
+    def test_a_report_that_cannot_be_written_is_no_success(self):
+        with open("/dev/full", "wb") as full:
+            # No index: a finding to write.
+            work, p = self.run_in({"Help.Hlp": help_source()}, harness.QUENCHECK, ["Help"], stdout=full)
+        self.assertEqual(p.returncode, 4)
+        self.assertEqual(p.stderr.decode(), "quencheck: cannot write the report: No space left on device\n")
 
     def test_the_builder_takes_other_parameters_as_before(self):
         hlp = help_source()
