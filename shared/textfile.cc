@@ -73,11 +73,11 @@ static void PrepareMapping(TextFile& file) {
   file.mapLimit = size_t(st.st_size);
 }
 
-// Maps the window of the file that holds offset at (below mapLimit); false when it cannot be,
-// and the file is only read from then on.
+// Maps the window of the file that holds offset at (below mapLimit) in place of the one before;
+// false when it cannot be, and the file is only read from then on, the window before left as it is
+// for the reading to go on from where it was.
 static bool MapWindowAt(TextFile& file, size_t at) {
   static const size_t page = size_t(sysconf(_SC_PAGESIZE));
-  Unmap(file);
   size_t start = at - at % page;
   size_t size = std::min(file.mapLimit - start, MapWindow);
   void* map = mmap(nullptr, size, PROT_READ, MAP_PRIVATE, file.fd, off_t(start));
@@ -85,6 +85,7 @@ static bool MapWindowAt(TextFile& file, size_t at) {
     file.mapLimit = 0;
     return false;
   }
+  Unmap(file);
   file.map = static_cast<const uint8_t*>(map);
   file.mapStart = start;
   file.mapSize = size;

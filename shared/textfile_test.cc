@@ -3,7 +3,9 @@
 #include "shared/textscan.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -678,6 +680,48 @@ TEST(TextFile, AFileThatGrowsWhileReadIsReadOnPastItsMapping) {
   SkipTextLines(file, 1);
   EXPECT_TRUE(AtEndOfText(file));
   CloseTextFile(file);
+}
+
+// A window of the mapping that cannot be mapped (no address space is left) leaves the reading
+// where it was: it goes on from there, through the buffer.
+TEST(TextFile, ReadingGoesOnFromWhereItWasWhenAWindowCannotBeMapped) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the sanitizer's own mappings need the address space this takes away";
+#endif
+  TempDir dir;
+  const int lines = 1200000;  // about 10 MiB: three windows
+  const std::string name = dir.Write("w.Hlp", NumberedLines(1, lines));
+  std::fflush(nullptr);
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    std::vector<uint8_t> buffer(HelpTextBufferSize);
+    TextFile file;
+    if (OpenTextFile(file, name, buffer.data(), buffer.size())) _exit(2);
+    SkipTextLines(file, 500000);  // into the second window
+    long pages = 0;
+    FILE* statm = std::fopen("/proc/self/statm", "r");
+    if (!statm || std::fscanf(statm, "%ld", &pages) != 1) _exit(2);
+    std::fclose(statm);
+    // Less room than is taken now, without the window (4 MiB) and the next one (2 MiB or more):
+    // nothing more can be mapped, whether the window goes first or not.
+    const rlim_t room = rlim_t(pages) * rlim_t(sysconf(_SC_PAGESIZE)) - (3 << 20);
+    struct rlimit limit = {room, room};
+    if (setrlimit(RLIMIT_AS, &limit) != 0) _exit(2);
+    SkipTextLines(file, 600000);  // past the second window
+    std::string line;
+    if (!ReadTextLine(file, line) || line != "x1100001") _exit(3);
+    long n = 1100001;
+    while (ReadTextLine(file, line)) {
+      if (line != "x" + std::to_string(++n)) _exit(4);
+    }
+    _exit(n != lines ? 5 : file.mapLimit != 0 ? 6 : 0);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "2: no test, 3: the wrong line after the skip, 4: a wrong line after it, "
+                                       "5: the wrong count, or still mapped";
 }
 
 TEST(TextFile, AFileThatShrinksWhileReadEndsItsText) {
