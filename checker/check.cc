@@ -1089,7 +1089,8 @@ void Checker::CheckLink(long n, const LineLinks& ll, int i) {
       (kind == Picture ? sawPicture : sawAnimation) = true;
       if (pictureDirState != PictureDirUsable) break;
       std::string file = PictureFileName(item, settings);
-      if (!Exists(InPictureDir(file))) {
+      // The viewer takes a "\\" in the name as a directory's end, as in every DOS name it is given.
+      if (!Exists(InPictureDir(PosixPath(file)))) {
         Add(n, WarningLevel, kind == Picture ? "picture " : "animation ", Quote{file}, " of ", MarkerLabel(kind),
             " link ", shown, " is not in the ", settingsFromFile ? "picture directory " : "default picture directory ",
             Quote{pictureDir});

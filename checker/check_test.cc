@@ -469,6 +469,12 @@ TEST_F(CheckerTest, PicturesAndAnimations) {
         "Help.Hlp:3: warning: picture \"There.GIF\" of \"^\" link \"There\" is not in the picture directory "
         "\"pics/sub\""},
        1},
+      {"a backslash in a picture's word ends a directory's name",
+       "pics",
+       CrLfText({"##A", "^sub\\Deep^", "^sub\\There^", "!#"}),
+       {"Help.Hlp:3: warning: picture \"sub\\x5CTher.GIF\" of \"^\" link \"sub\\x5CThere\" is not in the picture "
+        "directory \"pics\""},
+       1},
       {"an empty picture directory is the current one",
        "",
        CrLfText({"##A", "^Here^ ^^", "!#"}),
@@ -803,7 +809,7 @@ TEST_F(CheckerTest, AgreesWithTheViewersRules) {
     const std::string file = PictureFileName(list.items[1], settings);
     int fileCode = ExitCodeOf([&] {
       ChDir(c.dir);
-      _exit(FileExists(file) ? 0 : 1);
+      _exit(FileExists(FindDosName(PosixPath(file))) ? 0 : 1);
     });
     EXPECT_EQ(Reports(report, "is not in the"), fileCode != 0) << file;
   }
