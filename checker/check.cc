@@ -715,6 +715,10 @@ void Checker::Flush(bool final) {
 void Checker::LoadSettings() {
   // The return directory plays no part in the checks.
   settings = DefaultSettings("");
+  // The viewer opens the file to read and write it, and makes it, with its defaults, where there is
+  // none: where it can do neither, it stops at start.
+  const std::string found = FindDosName(SettingsFileName);
+  struct stat st;
   if (PathExists(SettingsFileName)) {
     bool readable = FileExists(SettingsFileName);
     std::vector<uint8_t> bytes;
@@ -722,6 +726,9 @@ void Checker::LoadSettings() {
     if (readable) bytes = ReadBytes(SettingsFileName, SettingsBytes, size);
     if (!readable) {
       AddSettings(ErrorLevel, "the settings file cannot be read: the viewer stops at start");
+    } else if (access(found.c_str(), W_OK) != 0) {
+      AddSettings(ErrorLevel, "the settings file cannot be written: the viewer, which opens it to read and write, "
+                  "stops at start");
     } else if (bytes.size() < size_t(SettingsBytes)) {
       AddSettings(ErrorLevel, "the settings file is ", Number{(long long)bytes.size()},
                   " bytes long, shorter than its ", Number{SettingsBytes}, "-byte record: the viewer stops at start");
@@ -729,6 +736,11 @@ void Checker::LoadSettings() {
       settings = DecodeSettings(bytes.data());
       settingsFromFile = true;
     }
+  } else if (lstat(found.c_str(), &st) == 0) {
+    AddSettings(ErrorLevel, "the settings file is a link that leads nowhere: the viewer stops at start");
+  } else if (access(".", W_OK) != 0) {
+    AddSettings(ErrorLevel, "there is no settings file, and the viewer cannot make one in this directory: it stops "
+                "at start");
   }
   std::string dosDir = settings.PictureDir.Str();
   pictureDir = DirectoryPath(dosDir);
@@ -1089,7 +1101,7 @@ void Checker::CheckLink(long n, const LineLinks& ll, int i) {
       (kind == Picture ? sawPicture : sawAnimation) = true;
       if (pictureDirState != PictureDirUsable) break;
       std::string file = PictureFileName(item, settings);
-      // The viewer takes a "\\" in the name as a directory's end, as in every DOS name it is given.
+      // The viewer takes a "\" in the name as the end of a directory's name, as in every DOS name it is given.
       if (!Exists(InPictureDir(PosixPath(file)))) {
         Add(n, WarningLevel, kind == Picture ? "picture " : "animation ", Quote{file}, " of ", MarkerLabel(kind),
             " link ", shown, " is not in the ", settingsFromFile ? "picture directory " : "default picture directory ",

@@ -12,6 +12,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 
 #include "console/platform.h"
 #include "console/process.h"
@@ -607,6 +608,60 @@ TEST_F(CheckerTest, SettingsFileThatTheViewerCannotRead) {
   EXPECT_EQ(Lines(report), std::vector<std::string>{"Quendrix.QX: error: the settings file is 100 bytes long, "
                                                     "shorter than its 625-byte record: the viewer stops at start"});
   EXPECT_EQ(CheckExitCode(report), 2);
+}
+
+// The checker says the viewer stops at start for want of its settings file exactly where the
+// viewer's own start does. Each case runs as a user whom file permissions bind (not root).
+TEST_F(CheckerTest, SettingsFileThatTheViewerCannotOpenOrMake) {
+  struct Case {
+    const char* what;
+    std::function<void()> make;
+  };
+  const std::vector<Case> cases = {
+      {"a file it may write", [] { WriteSettings("pics"); }},
+      {"a file it may only read",
+       [] {
+         WriteSettings("pics");
+         fs::permissions(SettingsFileName, fs::perms::owner_read);
+       }},
+      {"a link to a file",
+       [] {
+         WriteSettings("pics");
+         fs::rename(SettingsFileName, "real.QX");
+         fs::create_symlink("real.QX", SettingsFileName);
+       }},
+      {"a link that leads nowhere", [] { fs::create_symlink("nowhere.QX", SettingsFileName); }},
+      {"no file, in a directory it may write", [] {}},
+      {"no file, in a directory it may only read",
+       [] { fs::permissions(".", fs::perms::owner_read | fs::perms::owner_exec); }},
+  };
+  const uid_t nobody = 65534;
+  // The cases' directories are reached through this one.
+  fs::permissions(dir.path, fs::perms::others_exec, fs::perm_options::add);
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string caseDir = "case" + std::to_string(n++);
+    fs::create_directory(caseDir);
+    if (geteuid() == 0) {
+      ASSERT_EQ(chown(caseDir.c_str(), nobody, nobody), 0);
+    }
+    const int code = ExitCodeOf([&] {
+      if (geteuid() == 0 && (setgid(nobody) != 0 || setuid(nobody) != 0)) _exit(10);
+      if (chdir(caseDir.c_str()) != 0) _exit(10);
+      WriteHelp("Help", CrLfText({"##A", "x", "!#"}));
+      fs::create_directory("pics");
+      c.make();
+      const bool said = Reports(CheckHelpFile("Help"), "stops at start");
+      const int viewerCode = ExitCodeOf([] {
+        ViewerSettings settings;
+        LoadSettings(settings);
+      });
+      _exit(said == (viewerCode != 0) ? 0 : said ? 11 : 12);
+    });
+    EXPECT_EQ(code, 0) << "10: no case, 11: the viewer starts, 12: the checker says nothing of its stop";
+    fs::permissions(caseDir, fs::perms::owner_all);
+  }
 }
 
 struct IndexCase {
