@@ -918,10 +918,21 @@ void Checker::CheckLinkLine(long n, std::string_view line) {
   ll.count = 1;
   ll.itemKind[1] = RelatedTopic;
   PutLinkWord(line.data(), open + 1, raw, ll.items[1].word);
-  lineLinks.clear();
-  TopicLink(WordOf(ll.items[1]).data());
+  const char* word = WordOf(ll.items[1]).data();
+  const long number = FindName(names, word);
   CountHeldLine(n, ll, 1);
-  if (!lineLinks.empty()) GiveLineLinks(n);
+  if (number >= 0) {
+    const NameState state = names.entries[size_t(number)].state;
+    if (state == IndexedName) return;
+    // A word met before that waits for its topic further down, as GiveLineLinks would queue it.
+    if (state == LinkedName || !QueueEmpty()) {
+      QueueLink(n, number);
+      return;
+    }
+  }
+  lineLinks.clear();
+  LinkWaits(word, number);
+  GiveLineLinks(n);
 }
 
 void Checker::GiveLineLinks(long n) {

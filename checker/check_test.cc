@@ -236,6 +236,13 @@ TEST_F(CheckerTest, FindingsOfTheSource) {
         "Help.Hlp:21: warning: page of topic \"A\" has 1001 lines: it needs scrolling (the window shows 19)",
         "Help.Hlp:1002: warning: page of topic \"A\" has 1001 lines: lines past 1000 are dropped"},
        1},
+      {"a link to no topic comes after the other findings of its line",
+       "##A\r\n" + Repeat("@A@\r\n", 10) + Repeat("x\r\n", 9) + "@Nowhere@\r\n!#\r\n",
+       {"Help.Hlp:21: warning: page of topic \"A\" has 20 lines: it needs scrolling (the window shows 19)",
+        "Help.Hlp:21: warning: \"@\" link \"Nowhere\" is the 11th link on the page of topic \"A\", which collects 10: "
+        "it is dropped",
+        "Help.Hlp:21: error: \"@\" link \"Nowhere\" names no topic"},
+       2},
       {"links past line 25 of a page are collected too",
        "##A\r\n" + Repeat("@A@\r\n", 10) + Repeat("x\r\n", 15) + "@A@ @A\r\n!#\r\n",
        {"Help.Hlp:21: warning: page of topic \"A\" has 26 lines: it needs scrolling (the window shows 19)",
