@@ -460,6 +460,11 @@ struct Checker {
   void CheckLinkLine(long n, std::string_view line);
   // Gives out or queues the findings of the "@" links of line n in lineLinks.
   void GiveLineLinks(long n);
+  // Whether a link to the word of entry number (-1 for none) that names none of the first 512 topics
+  // goes to the queue as it is: its word waits for its topic, or findings before it wait.
+  bool LinkWaitsInQueue(long number) const {
+    return number >= 0 && (names.entries[size_t(number)].state == LinkedName || !QueueEmpty());
+  }
   void LongLinkWord(long n, uint8_t kind, int column, int length) {
     Add(n, WarningLevel, MarkerLabel(kind), " link word at column ", Number{column}, " is ", Number{length},
         " characters long: only its first ", Number{TopicNameLength}, " are used");
@@ -921,14 +926,11 @@ void Checker::CheckLinkLine(long n, std::string_view line) {
   const char* word = WordOf(ll.items[1]).data();
   const long number = FindName(names, word);
   CountHeldLine(n, ll, 1);
-  if (number >= 0) {
-    const NameState state = names.entries[size_t(number)].state;
-    if (state == IndexedName) return;
-    // A word met before that waits for its topic further down, as GiveLineLinks would queue it.
-    if (state == LinkedName || !QueueEmpty()) {
-      QueueLink(n, number);
-      return;
-    }
+  if (number >= 0 && names.entries[size_t(number)].state == IndexedName) return;
+  // Most are words met before that wait for their topic further down.
+  if (LinkWaitsInQueue(number)) {
+    QueueLink(n, number);
+    return;
   }
   lineLinks.clear();
   LinkWaits(word, number);
@@ -938,7 +940,7 @@ void Checker::CheckLinkLine(long n, std::string_view line) {
 void Checker::GiveLineLinks(long n) {
   for (const auto& [number, word] : lineLinks) {
     // Most wait for their word's topic, further down.
-    if (number >= 0 && (names.entries[size_t(number)].state == LinkedName || !QueueEmpty())) {
+    if (LinkWaitsInQueue(number)) {
       QueueLink(n, number);
       continue;
     }
