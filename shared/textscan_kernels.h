@@ -242,21 +242,35 @@ template <class L>
 bool PassPlainBlocks(const PlainMasks<L>& masks, const uint8_t* buf, size_t& i, size_t end, bool crEnds,
                      size_t width, size_t limit, size_t& s, size_t& lines, uint64_t& eols, uint64_t& bad) {
   if (width == SIZE_MAX) PassPlainGroups(masks, buf, i, end, crEnds, limit, s, lines);
+  if (width < 64) {
+    // Such a rule is looked at line by line, by the caller.
+    if (end - i <= 64) return true;
+    masks.StopsOf(buf + i, eols, bad);
+    return false;
+  }
+  // The line from the byte after the last line end passed: its length counts the LF of a CR LF,
+  // so a line just as wide as the rule allows is left to the caller, who tells it exactly.
+  size_t from = s;
+  size_t lastEnd = SIZE_MAX;
+  bool passed = true;
   for (; end - i > 64; i += 64) {
     masks.StopsOf(buf + i, eols, bad);
-    // Lines of at most 63 bytes between two line ends of the block fit a width of 64 or more,
-    // so only the line from s can be too wide.
+    // Lines of at most 63 bytes between two line ends of the block fit, so only the line from
+    // from can be too wide.
     const size_t firstEnd = eols ? i + size_t(__builtin_ctzll(eols)) : i + 64;
     const size_t ends = size_t(__builtin_popcountll(eols));
-    if (bad | uint64_t(width < 64) | uint64_t(firstEnd - s > width) | uint64_t(lines + ends > limit)) return false;
+    if (bad | uint64_t(firstEnd - from > width) | uint64_t(ends > limit - lines)) {
+      passed = false;
+      break;
+    }
     lines += ends;
     if (eols) {
-      size_t next = i + 64 - size_t(__builtin_clzll(eols));
-      if (crEnds && buf[next] == ScanLF) next++;
-      s = next;
+      lastEnd = i + 63 - size_t(__builtin_clzll(eols));
+      from = lastEnd + 1;
     }
   }
-  return true;
+  if (lastEnd != SIZE_MAX) s = lastEnd + 1 + (crEnds && buf[lastEnd + 1] == ScanLF);
+  return passed;
 }
 
 template <class L>
