@@ -1130,12 +1130,14 @@ TEST(TextFile, ABatchOfLinesAfterPlainLinesReadsTheLinesItCannotCopyAsViews) {
 TEST(TextFile, ABatchEndsTheTextAtAByte26InALineItTakes) {
   TempDir dir;
   const PlainLineRule rule = {{'@', '^', '~'}, {'#', '!'}, 75};
-  for (const char* eol : {"\r\n", "\n"}) {
-    SCOPED_TRACE(eol[0] == '\r' ? "DOS" : "Linux");
+  // The line with the byte 26 at the end of the file, and with more lines after it.
+  for (auto [eol, after] : {std::pair{"\r\n", 0}, std::pair{"\n", 0}, std::pair{"\r\n", 100}, std::pair{"\n", 100}}) {
+    SCOPED_TRACE(std::string(eol[0] == '\r' ? "DOS" : "Linux") + ", lines after: " + std::to_string(after));
     std::string bytes;
     while (bytes.size() < (1u << 20)) bytes += std::string(40, 'x') + eol;
     const long plain = long(bytes.size() / (40 + std::strlen(eol)));
     bytes += std::string("a@") + eol + "b@\x1A" + "c@" + eol + "d@" + eol;
+    for (int i = 0; i < after; i++) bytes += std::string("e@") + eol;
     const std::string name = dir.Write("z.Hlp", bytes);
     ForEachScanWidth([&] {
       std::vector<uint8_t> buffer(HelpTextBufferSize);
