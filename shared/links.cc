@@ -124,11 +124,6 @@ __attribute__((target("avx2"))) InterestingBits InterestingBytesWide(const char*
   return FirstBytes(bits[0] | bits[1] << 32, bits[2], n);
 }
 
-InterestingBits (*ChooseInterestingBytes())(const char*, size_t) {
-  __builtin_cpu_init();
-  return __builtin_cpu_supports("avx2") ? InterestingBytesWide : InterestingBytesPlain;
-}
-InterestingBits (*const InterestingBytes)(const char*, size_t) = ChooseInterestingBytes();
 #elif defined(__SSE2__)
 InterestingBits InterestingBytes(const char* p, size_t n) { return InterestingBytesPlain(p, n); }
 #else
@@ -147,25 +142,6 @@ InterestingBits InterestingBytes(const char* p, size_t n) {
 // The LineByteFlags of the bytes of line that bits names; places holds its markers.
 [[gnu::noinline]] int ExamineInterestingBytes(std::string_view line, InterestingBits bits, MarkerPlaces& places) {
   for (int k = RelatedTopic; k <= Animation; ++k) places.count[k] = 0;
-  // The common link line: two bytes of interest, both "@".
-  const int first = bits.low ? std::countr_zero(bits.low) : 64 + std::countr_zero(bits.high);
-  const int second = bits.high ? 127 - std::countl_zero(bits.high) : 63 - std::countl_zero(bits.low);
-  auto without = [first, second](uint64_t v, int from) {
-    for (int at : {first, second}) {
-      if (at >= from && at < from + 64) v &= ~(uint64_t(1) << (at - from));
-    }
-    return v;
-  };
-  if (first < second && (without(bits.low, 0) | without(bits.high, 64)) == 0) {
-    if (uint8_t(line[size_t(first)]) == LinkMarkers[RelatedTopic] &&
-        uint8_t(line[size_t(second)]) == LinkMarkers[RelatedTopic]) {
-      places.count[RelatedTopic] = 2;
-      places.at[RelatedTopic][0] = first;
-      places.at[RelatedTopic][1] = second;
-      places.last[RelatedTopic] = second;
-      return MarkerOf(RelatedTopic);
-    }
-  }
   int found = 0;
   // Few bytes of a line are of interest: each is looked at on its own, in line order.
   for (int half = 0; half < 2; ++half) {
@@ -210,11 +186,52 @@ void PutLinkWord(const char* line, int start, int length, PString<TopicNameLengt
   word.b[0] = TopicNameLength;
 }
 
-int ExamineLine(std::string_view line, MarkerPlaces& places) {
-  InterestingBits bits = InterestingBytes(line.data(), line.size());
+namespace {
+
+// ExamineInterestingBytes, with the common link line told at once: two bytes of interest, both "@".
+[[gnu::always_inline]] inline int ExamineBits(std::string_view line, InterestingBits bits, MarkerPlaces& places) {
   // Most lines hold none of them.
   if ((bits.low | bits.high) == 0) return 0;
+  if (std::popcount(bits.low) + std::popcount(bits.high) == 2) {
+    const int first = bits.low ? std::countr_zero(bits.low) : 64 + std::countr_zero(bits.high);
+    const int second = bits.high ? 127 - std::countl_zero(bits.high) : 63 - std::countl_zero(bits.low);
+    if (uint8_t(line[size_t(first)]) == LinkMarkers[RelatedTopic] &&
+        uint8_t(line[size_t(second)]) == LinkMarkers[RelatedTopic]) {
+      for (int k = RelatedTopic; k <= Animation; ++k) places.count[k] = 0;
+      places.count[RelatedTopic] = 2;
+      places.at[RelatedTopic][0] = first;
+      places.at[RelatedTopic][1] = second;
+      places.last[RelatedTopic] = second;
+      return MarkerOf(RelatedTopic);
+    }
+  }
   return ExamineInterestingBytes(line, bits, places);
+}
+
+#if defined(__x86_64__) && defined(__GNUC__)
+__attribute__((target("avx2"))) int ExamineLineWide(std::string_view line, MarkerPlaces& places) {
+  return ExamineBits(line, InterestingBytesWide(line.data(), line.size()), places);
+}
+
+int ExamineLineNarrow(std::string_view line, MarkerPlaces& places) {
+  return ExamineBits(line, InterestingBytesPlain(line.data(), line.size()), places);
+}
+
+int (*ChooseExamineLine())(std::string_view, MarkerPlaces&) {
+  __builtin_cpu_init();
+  return __builtin_cpu_supports("avx2") ? ExamineLineWide : ExamineLineNarrow;
+}
+int (*const ExamineLineOfWidth)(std::string_view, MarkerPlaces&) = ChooseExamineLine();
+#endif
+
+}  // namespace
+
+int ExamineLine(std::string_view line, MarkerPlaces& places) {
+#if defined(__x86_64__) && defined(__GNUC__)
+  return ExamineLineOfWidth(line, places);
+#else
+  return ExamineBits(line, InterestingBytes(line.data(), line.size()), places);
+#endif
 }
 
 void TakeOutMarkers(std::string_view line, const MarkerPlaces& places, int flags, LineLinks& out, bool withShown) {

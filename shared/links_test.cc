@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -146,6 +147,54 @@ TEST(LinkMarkers, AreTheFourMarkersByKind) {
   EXPECT_EQ(LinkMarkers[Picture], '^');
   EXPECT_EQ(LinkMarkers[ExternalHelp], '~');
   EXPECT_EQ(LinkMarkers[Animation], 0x92);
+}
+
+// Lines of every shape ExamineLine tells apart: none, one or more markers of one kind or of several,
+// in either half of an 80-character line and across the two, with line feeds and bytes from 128 up.
+// Each is read from a buffer whose bytes past the line are all "@", which must not count.
+TEST(ExamineLine, TellsTheBytesOfInterestAndWhereTheMarkersStand) {
+  const int link = MarkerOf(RelatedTopic);
+  const struct {
+    std::string line;
+    int flags;
+  } cases[] = {
+      {"", 0},
+      {"plain text of a page", 0},
+      {"@Topic@ and more", link},
+      {"see @a^ b", link | MarkerOf(Picture)},
+      {"see ^a@ b", link | MarkerOf(Picture)},
+      {"^pic^", MarkerOf(Picture)},
+      {"~help~", MarkerOf(ExternalHelp)},
+      {std::string(70, ' ') + "@x@", link},
+      {"@" + std::string(62, 'x') + "@", link},
+      {std::string(63, 'x') + "@@", link},
+      {std::string(79, 'x') + "@", link},
+      {"@a@b@", link},
+      {"a\nb@c@", LineFeeds | link},
+      {"\x82@a@", HighBytes | link},
+      {Anim + "a" + Anim, HighBytes | MarkerOf(Animation)},
+      {"@a@" + Anim + "b" + Anim, HighBytes | link | MarkerOf(Animation)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.line);
+    std::string buffer = c.line + std::string(LineSlack, '@');
+    MarkerPlaces places;
+    const int flags = ExamineLine(std::string_view(buffer.data(), c.line.size()), places);
+    EXPECT_EQ(flags, c.flags);
+    if (!(flags & AnyMarker)) continue;
+    for (int k = RelatedTopic; k <= Animation; ++k) {
+      std::vector<int> at;
+      for (size_t i = 0; i < c.line.size(); ++i) {
+        if (uint8_t(c.line[i]) == LinkMarkers[k]) at.push_back(int(i));
+      }
+      SCOPED_TRACE(k);
+      ASSERT_EQ(places.count[k], int(at.size()));
+      for (size_t i = 0; i < at.size() && i < 3; ++i) EXPECT_EQ(places.at[k][i], at[i]);
+      if (!at.empty()) {
+        EXPECT_EQ(places.last[k], at.back());
+      }
+    }
+  }
 }
 
 }  // namespace
