@@ -15,8 +15,6 @@
 #include "shared/textfile.h"
 #include "shared/topic.h"
 
-const uint8_t LinkMarkers[5] = {0, '@', '^', '~', 0x92};
-
 uint8_t CollectLinks(PageLines& page, RelatedList& list) {
   int counter = 0;
   LineLinks links;
@@ -86,6 +84,12 @@ InterestingBits FirstBytes(uint64_t low, uint64_t high, size_t n) {
   return InterestingBits{low & lowValid, high & highValid};
 }
 
+// The byte-146 marker is found among the bytes from 128 up, and the "^" and "~" markers, which
+// differ in one bit, as one byte with that bit set either way.
+static_assert(LinkMarkers[Animation] >= 0x80);
+static_assert((LinkMarkers[Picture] ^ LinkMarkers[ExternalHelp]) == 0x20);
+constexpr char PictureOrHelp = char(LinkMarkers[Picture] | 0x20);
+
 #ifdef __SSE2__
 // The InterestingBits of p[0..n), n at most 80. Every line is looked at here, so its blocks are
 // taken in one go, without a loop whose end the processor must guess.
@@ -94,11 +98,8 @@ InterestingBits InterestingBytesPlain(const char* p, size_t n) {
     __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + at));
     // The sign bit of v stands for the bytes from 128 up.
     __m128i hits = _mm_or_si128(_mm_or_si128(v, _mm_cmpeq_epi8(v, _mm_set1_epi8('\n'))),
-                                _mm_cmpeq_epi8(v, _mm_set1_epi8(char(LinkMarkers[Animation]))));
-    hits = _mm_or_si128(hits,
-                        _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8(char(LinkMarkers[RelatedTopic]))),
-                                     _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8(char(LinkMarkers[Picture]))),
-                                                  _mm_cmpeq_epi8(v, _mm_set1_epi8(char(LinkMarkers[ExternalHelp]))))));
+                                _mm_cmpeq_epi8(v, _mm_set1_epi8(char(LinkMarkers[RelatedTopic]))));
+    hits = _mm_or_si128(hits, _mm_cmpeq_epi8(_mm_or_si128(v, _mm_set1_epi8(0x20)), _mm_set1_epi8(PictureOrHelp)));
     return uint64_t(unsigned(_mm_movemask_epi8(hits)));
   };
   return FirstBytes(block(0) | block(16) << 16 | block(32) << 32 | block(48) << 48, block(64), n);
@@ -108,17 +109,14 @@ InterestingBits InterestingBytesPlain(const char* p, size_t n) {
 #if defined(__x86_64__) && defined(__GNUC__)
 __attribute__((target("avx2"))) InterestingBits InterestingBytesWide(const char* p, size_t n) {
   const __m256i lineFeed = _mm256_set1_epi8('\n');
-  const __m256i marker1 = _mm256_set1_epi8(char(LinkMarkers[RelatedTopic]));
-  const __m256i marker2 = _mm256_set1_epi8(char(LinkMarkers[Picture]));
-  const __m256i marker3 = _mm256_set1_epi8(char(LinkMarkers[ExternalHelp]));
-  const __m256i marker4 = _mm256_set1_epi8(char(LinkMarkers[Animation]));
+  const __m256i link = _mm256_set1_epi8(char(LinkMarkers[RelatedTopic]));
+  const __m256i bit = _mm256_set1_epi8(0x20);
+  const __m256i pictureOrHelp = _mm256_set1_epi8(PictureOrHelp);
   uint64_t bits[3];
   for (int b = 0; b < 3; ++b) {
     __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 32 * b));
-    __m256i hits = _mm256_or_si256(_mm256_or_si256(v, _mm256_cmpeq_epi8(v, lineFeed)), _mm256_cmpeq_epi8(v, marker4));
-    hits = _mm256_or_si256(
-        hits, _mm256_or_si256(_mm256_cmpeq_epi8(v, marker1),
-                              _mm256_or_si256(_mm256_cmpeq_epi8(v, marker2), _mm256_cmpeq_epi8(v, marker3))));
+    __m256i hits = _mm256_or_si256(_mm256_or_si256(v, _mm256_cmpeq_epi8(v, lineFeed)), _mm256_cmpeq_epi8(v, link));
+    hits = _mm256_or_si256(hits, _mm256_cmpeq_epi8(_mm256_or_si256(v, bit), pictureOrHelp));
     bits[b] = uint32_t(_mm256_movemask_epi8(hits));
   }
   return FirstBytes(bits[0] | bits[1] << 32, bits[2], n);

@@ -15,7 +15,7 @@
 enum LinkKind : uint8_t { RelatedTopic = 1, Picture = 2, ExternalHelp = 3, Animation = 4 };
 
 // The marker characters, indexed by kind 1 to 4.
-extern const uint8_t LinkMarkers[5];
+inline constexpr uint8_t LinkMarkers[5] = {0, '@', '^', '~', 0x92};
 
 struct RelatedItem {
   PString<30> word;  // always 30 characters, filled with spaces
