@@ -245,6 +245,11 @@ char* PutNumber(char* to, uint64_t v) {
   return to;
 }
 
+void PushNumber(std::vector<char>& to, uint64_t v) {
+  for (; v >= 0x80; v >>= 7) to.push_back(char(v | 0x80));
+  to.push_back(char(v));
+}
+
 // Reads a number at p, before end; false when it does not lie whole there.
 bool GetNumber(const char*& p, const char* end, uint64_t& v) {
   v = 0;
@@ -511,12 +516,10 @@ void Checker::Queue(const QueueItem& item) {
 }
 
 void Checker::QueueLink(long n, long number) {
-  char item[1 + 10 + 10];
-  char* p = item;
-  *p++ = char(LinkItem);
-  p = PutNumber(p, uint64_t(n - queue.lastLine));
-  p = PutNumber(p, uint64_t(number));
-  queue.bytes.insert(queue.bytes.end(), item, p);
+  // Byte by byte: an item of three or four bytes costs less so than as a block.
+  queue.bytes.push_back(char(LinkItem));
+  PushNumber(queue.bytes, uint64_t(n - queue.lastLine));
+  PushNumber(queue.bytes, uint64_t(number));
   queue.lastLine = n;
   SpillIfLarge();
 }
