@@ -13,6 +13,7 @@
 
 #include "shared/dospath.h"
 #include "shared/textfile.h"
+#include "shared/textscan.h"
 #include "shared/topic.h"
 
 uint8_t CollectLinks(PageLines& page, RelatedList& list) {
@@ -79,9 +80,8 @@ struct InterestingBits {
 
 // The bits of the first n bytes (n at most 80) among bits for bytes 0 .. 63 (low) and 64 on (high).
 InterestingBits FirstBytes(uint64_t low, uint64_t high, size_t n) {
-  uint64_t lowValid = n >= 64 ? ~uint64_t(0) : (uint64_t(1) << n) - 1;
-  uint64_t highValid = n > 64 ? (uint64_t(1) << (n - 64)) - 1 : 0;
-  return InterestingBits{low & lowValid, high & highValid};
+  const FirstBytesMask held = FirstBytesOf(n);
+  return InterestingBits{low & held.low, high & held.high};
 }
 
 // The byte-146 marker is found among the bytes from 128 up, and the "^" and "~" markers, which

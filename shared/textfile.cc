@@ -730,9 +730,8 @@ static bool CopyShortLineOut(const uint8_t* p, size_t length, char* to) {
   const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 64));
   _mm_storeu_si128(reinterpret_cast<__m128i*>(to + 64), v);
   const uint64_t high = uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi8(v, z)));
-  const uint64_t lowHeld = length >= 64 ? ~uint64_t(0) : (uint64_t(1) << length) - 1;
-  const uint64_t highHeld = length > 64 ? (uint64_t(1) << (length - 64)) - 1 : 0;
-  return ((low & lowHeld) | (high & highHeld)) == 0;
+  const FirstBytesMask held = FirstBytesOf(length);
+  return ((low & held.low) | (high & held.high)) == 0;
 #else
   std::memcpy(to, p, size_t(MaxLineLength));
   return !std::memchr(p, CtrlZ, length);

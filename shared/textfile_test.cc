@@ -1130,13 +1130,24 @@ TEST(TextFile, ABatchOfLinesAfterPlainLinesReadsTheLinesItCannotCopyAsViews) {
 TEST(TextFile, ABatchEndsTheTextAtAByte26InALineItTakes) {
   TempDir dir;
   const PlainLineRule rule = {{'@', '^', '~'}, {'#', '!'}, 75};
-  // The line with the byte 26 at the end of the file, and with more lines after it.
-  for (auto [eol, after] : {std::pair{"\r\n", 0}, std::pair{"\n", 0}, std::pair{"\r\n", 100}, std::pair{"\n", 100}}) {
-    SCOPED_TRACE(std::string(eol[0] == '\r' ? "DOS" : "Linux") + ", lines after: " + std::to_string(after));
+  // The line with the byte 26 at the end of the file and with more lines after it, the byte 26
+  // in its first 64 bytes and past them.
+  const struct {
+    const char* eol;
+    int after;
+    std::string before;  // the line's bytes before its byte 26
+  } cases[] = {
+      {"\r\n", 0, "b@"},   {"\n", 0, "b@"},   {"\r\n", 100, "b@"},
+      {"\n", 100, "b@"},    {"\r\n", 100, "b@" + std::string(66, 'x')},
+      {"\n", 100, "b@" + std::string(66, 'x')},
+  };
+  for (const auto& [eol, after, before] : cases) {
+    SCOPED_TRACE(std::string(eol[0] == '\r' ? "DOS" : "Linux") + ", lines after: " + std::to_string(after) +
+                 ", byte 26 at " + std::to_string(before.size()));
     std::string bytes;
     while (bytes.size() < (1u << 20)) bytes += std::string(40, 'x') + eol;
     const long plain = long(bytes.size() / (40 + std::strlen(eol)));
-    bytes += std::string("a@") + eol + "b@\x1A" + "c@" + eol + "d@" + eol;
+    bytes += std::string("a@") + eol + before + "\x1A" + "c@" + eol + "d@" + eol;
     for (int i = 0; i < after; i++) bytes += std::string("e@") + eol;
     const std::string name = dir.Write("z.Hlp", bytes);
     ForEachScanWidth([&] {
@@ -1154,7 +1165,7 @@ TEST(TextFile, ABatchEndsTheTextAtAByte26InALineItTakes) {
         }
         lines += batch->after;
       }
-      EXPECT_EQ(taken, (std::vector<std::string>{"a@", "b@"}));
+      EXPECT_EQ(taken, (std::vector<std::string>{"a@", before}));
       EXPECT_EQ(lines, plain + 2);
       CloseTextFile(file);
     });

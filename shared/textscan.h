@@ -5,6 +5,17 @@
 #include <cstddef>
 #include <cstdint>
 
+// The bits of the first n (at most 127) of 128 bytes, as the low and high 64, without a branch:
+// line lengths are too varied for one to be guessed.
+struct FirstBytesMask {
+  uint64_t low, high;
+};
+inline FirstBytesMask FirstBytesOf(size_t n) {
+  __extension__ typedef unsigned __int128 Bits128;
+  const Bits128 bits = (Bits128(1) << n) - 1;
+  return {uint64_t(bits), uint64_t(bits >> 64)};
+}
+
 // Where a line ends in a run of bytes.
 struct LineEndFound {
   size_t at;  // offset of the first line-end byte or byte 26, or the run's length when there is none
