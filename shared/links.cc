@@ -90,10 +90,23 @@ static_assert(LinkMarkers[Animation] >= 0x80);
 static_assert((LinkMarkers[Picture] ^ LinkMarkers[ExternalHelp]) == 0x20);
 constexpr char PictureOrHelp = char(LinkMarkers[Picture] | 0x20);
 
+// The InterestingBits of p[0..n), n at most 80, a byte at a time: the path for CPUs without
+// vectors, and the reference the others are tested against.
+InterestingBits InterestingBytesByByte(const char* p, size_t n) {
+  uint64_t bits[2] = {};
+  for (size_t i = 0; i < n; ++i) {
+    uint8_t c = uint8_t(p[i]);
+    bool hit = c >= 0x80 || c == '\n';
+    for (int k = RelatedTopic; k <= Animation; ++k) hit |= c == LinkMarkers[k];
+    bits[i / 64] |= uint64_t(hit) << (i % 64);
+  }
+  return InterestingBits{bits[0], bits[1]};
+}
+
 #ifdef __SSE2__
 // The InterestingBits of p[0..n), n at most 80. Every line is looked at here, so its blocks are
 // taken in one go, without a loop whose end the processor must guess.
-InterestingBits InterestingBytesPlain(const char* p, size_t n) {
+InterestingBits InterestingBytesSse2(const char* p, size_t n) {
   auto block = [p](int at) {
     __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + at));
     // The sign bit of v stands for the bytes from 128 up.
@@ -107,7 +120,8 @@ InterestingBits InterestingBytesPlain(const char* p, size_t n) {
 #endif
 
 #if defined(__x86_64__) && defined(__GNUC__)
-__attribute__((target("avx2"))) InterestingBits InterestingBytesWide(const char* p, size_t n) {
+// The same in blocks of 32.
+__attribute__((target("avx2"))) InterestingBits InterestingBytesAvx2(const char* p, size_t n) {
   const __m256i lineFeed = _mm256_set1_epi8('\n');
   const __m256i link = _mm256_set1_epi8(char(LinkMarkers[RelatedTopic]));
   const __m256i bit = _mm256_set1_epi8(0x20);
@@ -120,20 +134,6 @@ __attribute__((target("avx2"))) InterestingBits InterestingBytesWide(const char*
     bits[b] = uint32_t(_mm256_movemask_epi8(hits));
   }
   return FirstBytes(bits[0] | bits[1] << 32, bits[2], n);
-}
-
-#elif defined(__SSE2__)
-InterestingBits InterestingBytes(const char* p, size_t n) { return InterestingBytesPlain(p, n); }
-#else
-InterestingBits InterestingBytes(const char* p, size_t n) {
-  uint64_t bits[2] = {};
-  for (size_t i = 0; i < n; ++i) {
-    uint8_t c = uint8_t(p[i]);
-    bool hit = c >= 0x80 || c == '\n';
-    for (int k = RelatedTopic; k <= Animation; ++k) hit |= c == LinkMarkers[k];
-    bits[i / 64] |= uint64_t(hit) << (i % 64);
-  }
-  return InterestingBits{bits[0], bits[1]};
 }
 #endif
 
@@ -206,30 +206,59 @@ namespace {
   return ExamineInterestingBytes(line, bits, places);
 }
 
-#if defined(__x86_64__) && defined(__GNUC__)
-__attribute__((target("avx2"))) int ExamineLineWide(std::string_view line, MarkerPlaces& places) {
-  return ExamineBits(line, InterestingBytesWide(line.data(), line.size()), places);
+int ExamineLineByByte(std::string_view line, MarkerPlaces& places) {
+  return ExamineBits(line, InterestingBytesByByte(line.data(), line.size()), places);
 }
 
-int ExamineLineNarrow(std::string_view line, MarkerPlaces& places) {
-  return ExamineBits(line, InterestingBytesPlain(line.data(), line.size()), places);
+#ifdef __SSE2__
+int ExamineLineSse2(std::string_view line, MarkerPlaces& places) {
+  return ExamineBits(line, InterestingBytesSse2(line.data(), line.size()), places);
 }
-
-int (*ChooseExamineLine())(std::string_view, MarkerPlaces&) {
-  __builtin_cpu_init();
-  return __builtin_cpu_supports("avx2") ? ExamineLineWide : ExamineLineNarrow;
-}
-int (*const ExamineLineOfWidth)(std::string_view, MarkerPlaces&) = ChooseExamineLine();
 #endif
+
+#if defined(__x86_64__) && defined(__GNUC__)
+__attribute__((target("avx2"))) int ExamineLineAvx2(std::string_view line, MarkerPlaces& places) {
+  return ExamineBits(line, InterestingBytesAvx2(line.data(), line.size()), places);
+}
+#endif
+
+using Examiner = int (*)(std::string_view, MarkerPlaces&);
+
+Examiner ExaminerOf(TextScanWidth width) {
+  switch (width) {
+    case TextScanWidth::Plain: return ExamineLineByByte;
+    case TextScanWidth::Sse2:
+#ifdef __SSE2__
+      return ExamineLineSse2;
+#else
+      return nullptr;
+#endif
+    case TextScanWidth::Avx2:
+#if defined(__x86_64__) && defined(__GNUC__)
+      __builtin_cpu_init();  // this runs before the constructors that would set up the check
+      if (__builtin_cpu_supports("avx2")) return ExamineLineAvx2;
+#endif
+      return nullptr;
+  }
+  return nullptr;
+}
+
+Examiner WidestExaminer() {
+  for (TextScanWidth width : {TextScanWidth::Avx2, TextScanWidth::Sse2}) {
+    if (Examiner examiner = ExaminerOf(width)) return examiner;
+  }
+  return ExamineLineByByte;
+}
+
+const Examiner WidestExamineLine = WidestExaminer();
 
 }  // namespace
 
-int ExamineLine(std::string_view line, MarkerPlaces& places) {
-#if defined(__x86_64__) && defined(__GNUC__)
-  return ExamineLineOfWidth(line, places);
-#else
-  return ExamineBits(line, InterestingBytes(line.data(), line.size()), places);
-#endif
+int ExamineLine(std::string_view line, MarkerPlaces& places) { return WidestExamineLine(line, places); }
+
+int ExamineLineWith(TextScanWidth width, std::string_view line, MarkerPlaces& places) {
+  Examiner examiner = ExaminerOf(width);
+  return examiner ? examiner(line, places) : -1;
 }
 
 void TakeOutMarkers(std::string_view line, const MarkerPlaces& places, int flags, LineLinks& out, bool withShown) {

@@ -11,6 +11,7 @@
 #include "shared/pstring.h"
 #include "shared/settings.h"
 #include "shared/textfile.h"
+#include "shared/textscan.h"
 
 enum LinkKind : uint8_t { RelatedTopic = 1, Picture = 2, ExternalHelp = 3, Animation = 4 };
 
@@ -82,6 +83,8 @@ constexpr size_t LineSlack = MaxLineLength + 32;
 // The LineByteFlags of line (at most 80 characters), whose bytes may be read up to LineSlack
 // from its start; places holds its markers when it has any.
 int ExamineLine(std::string_view line, MarkerPlaces& places);
+// ExamineLine as the searches of width do it (tests of each path); -1 when this build or CPU has none.
+int ExamineLineWith(TextScanWidth width, std::string_view line, MarkerPlaces& places);
 // Puts the link word that lies whole in line[start, start + length) in word, cut or filled with
 // spaces to 30 characters (line may be read up to LineSlack from its start).
 void PutLinkWord(const char* line, int start, int length, PString<TopicNameLength>& word);

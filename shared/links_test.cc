@@ -151,7 +151,8 @@ TEST(LinkMarkers, AreTheFourMarkersByKind) {
 
 // Lines of every shape ExamineLine tells apart: none, one or more markers of one kind or of several,
 // in either half of an 80-character line and across the two, with line feeds and bytes from 128 up.
-// Each is read from a buffer whose bytes past the line are all "@", which must not count.
+// Each is read from a buffer whose bytes past the line are all "@", which must not count, by every
+// path the machine has.
 TEST(ExamineLine, TellsTheBytesOfInterestAndWhereTheMarkersStand) {
   const int link = MarkerOf(RelatedTopic);
   const struct {
@@ -175,23 +176,28 @@ TEST(ExamineLine, TellsTheBytesOfInterestAndWhereTheMarkersStand) {
       {Anim + "a" + Anim, HighBytes | MarkerOf(Animation)},
       {"@a@" + Anim + "b" + Anim, HighBytes | link | MarkerOf(Animation)},
   };
+  const std::pair<TextScanWidth, const char*> widths[] = {
+      {TextScanWidth::Plain, "byte by byte"}, {TextScanWidth::Sse2, "SSE2"}, {TextScanWidth::Avx2, "AVX2"}};
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.line);
-    std::string buffer = c.line + std::string(LineSlack, '@');
-    MarkerPlaces places;
-    const int flags = ExamineLine(std::string_view(buffer.data(), c.line.size()), places);
-    EXPECT_EQ(flags, c.flags);
-    if (!(flags & AnyMarker)) continue;
-    for (int k = RelatedTopic; k <= Animation; ++k) {
-      std::vector<int> at;
-      for (size_t i = 0; i < c.line.size(); ++i) {
-        if (uint8_t(c.line[i]) == LinkMarkers[k]) at.push_back(int(i));
-      }
-      SCOPED_TRACE(k);
-      ASSERT_EQ(places.count[k], int(at.size()));
-      for (size_t i = 0; i < at.size() && i < 3; ++i) EXPECT_EQ(places.at[k][i], at[i]);
-      if (!at.empty()) {
-        EXPECT_EQ(places.last[k], at.back());
+    for (auto [width, label] : widths) {
+      SCOPED_TRACE(c.line + " (" + label + ")");
+      std::string buffer = c.line + std::string(LineSlack, '@');
+      MarkerPlaces places;
+      const int flags = ExamineLineWith(width, std::string_view(buffer.data(), c.line.size()), places);
+      if (flags == -1) continue;  // not on this machine
+      EXPECT_EQ(flags, c.flags);
+      if (!(flags & AnyMarker)) continue;
+      for (int k = RelatedTopic; k <= Animation; ++k) {
+        std::vector<int> at;
+        for (size_t i = 0; i < c.line.size(); ++i) {
+          if (uint8_t(c.line[i]) == LinkMarkers[k]) at.push_back(int(i));
+        }
+        SCOPED_TRACE(k);
+        ASSERT_EQ(places.count[k], int(at.size()));
+        for (size_t i = 0; i < at.size() && i < 3; ++i) EXPECT_EQ(places.at[k][i], at[i]);
+        if (!at.empty()) {
+          EXPECT_EQ(places.last[k], at.back());
+        }
       }
     }
   }
