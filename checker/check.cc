@@ -239,12 +239,14 @@ std::FILE* OpenSpillFile() {
   return f;
 }
 
+// Writes v at to in 7-bit groups, lowest first, and returns the end of what it wrote.
 char* PutNumber(char* to, uint64_t v) {
   for (; v >= 0x80; v >>= 7) *to++ = char(v | 0x80);
   *to++ = char(v);
   return to;
 }
 
+// Adds v to the end of to as PutNumber writes it.
 void PushNumber(std::vector<char>& to, uint64_t v) {
   for (; v >= 0x80; v >>= 7) to.push_back(char(v | 0x80));
   to.push_back(char(v));
@@ -516,7 +518,7 @@ void Checker::Queue(const QueueItem& item) {
 }
 
 void Checker::QueueLink(long n, long number) {
-  // Byte by byte: an item of three or four bytes costs less so than as a block.
+  // Byte by byte, which costs less than a copy of the whole item: most take three or four bytes.
   queue.bytes.push_back(char(LinkItem));
   PushNumber(queue.bytes, uint64_t(n - queue.lastLine));
   PushNumber(queue.bytes, uint64_t(number));

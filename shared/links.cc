@@ -13,7 +13,6 @@
 
 #include "shared/dospath.h"
 #include "shared/textfile.h"
-#include "shared/textscan.h"
 #include "shared/topic.h"
 
 uint8_t CollectLinks(PageLines& page, RelatedList& list) {
@@ -78,11 +77,13 @@ struct InterestingBits {
   uint64_t low, high;
 };
 
+#if defined(__SSE2__) || (defined(__x86_64__) && defined(__GNUC__))
 // The bits of the first n bytes (n at most 80) among bits for bytes 0 .. 63 (low) and 64 on (high).
 InterestingBits FirstBytes(uint64_t low, uint64_t high, size_t n) {
   const FirstBytesMask held = FirstBytesOf(n);
   return InterestingBits{low & held.low, high & held.high};
 }
+#endif
 
 // The byte-146 marker is found among the bytes from 128 up, and the "^" and "~" markers, which
 // differ in one bit, as one byte with that bit set either way.
@@ -91,7 +92,7 @@ static_assert((LinkMarkers[Picture] ^ LinkMarkers[ExternalHelp]) == 0x20);
 constexpr char PictureOrHelp = char(LinkMarkers[Picture] | 0x20);
 
 // The InterestingBits of p[0..n), n at most 80, a byte at a time: the path for CPUs without
-// vectors, and the reference the others are tested against.
+// vectors.
 InterestingBits InterestingBytesByByte(const char* p, size_t n) {
   uint64_t bits[2] = {};
   for (size_t i = 0; i < n; ++i) {
@@ -186,11 +187,24 @@ void PutLinkWord(const char* line, int start, int length, PString<TopicNameLengt
 
 namespace {
 
+// Whether two of the bits are set, told without counting them: the base x86-64 has no instruction
+// for that.
+bool TwoBitsSet(InterestingBits bits) {
+  const uint64_t lowRest = bits.low & (bits.low - 1);
+  const uint64_t highRest = bits.high & (bits.high - 1);
+  const bool bothLow = bits.high == 0 && lowRest != 0 && (lowRest & (lowRest - 1)) == 0;
+  const bool bothHigh = bits.low == 0 && highRest != 0 && (highRest & (highRest - 1)) == 0;
+  const bool oneEach = bits.low != 0 && bits.high != 0 && lowRest == 0 && highRest == 0;
+  return bothLow || bothHigh || oneEach;
+}
+
 // ExamineInterestingBytes, with the common link line told at once: two bytes of interest, both "@".
+// Count: the CPU counts bits in one instruction.
+template <bool Count>
 [[gnu::always_inline]] inline int ExamineBits(std::string_view line, InterestingBits bits, MarkerPlaces& places) {
   // Most lines hold none of them.
   if ((bits.low | bits.high) == 0) return 0;
-  if (std::popcount(bits.low) + std::popcount(bits.high) == 2) {
+  if (Count ? std::popcount(bits.low) + std::popcount(bits.high) == 2 : TwoBitsSet(bits)) {
     const int first = bits.low ? std::countr_zero(bits.low) : 64 + std::countr_zero(bits.high);
     const int second = bits.high ? 127 - std::countl_zero(bits.high) : 63 - std::countl_zero(bits.low);
     if (uint8_t(line[size_t(first)]) == LinkMarkers[RelatedTopic] &&
@@ -207,18 +221,18 @@ namespace {
 }
 
 int ExamineLineByByte(std::string_view line, MarkerPlaces& places) {
-  return ExamineBits(line, InterestingBytesByByte(line.data(), line.size()), places);
+  return ExamineBits<false>(line, InterestingBytesByByte(line.data(), line.size()), places);
 }
 
 #ifdef __SSE2__
 int ExamineLineSse2(std::string_view line, MarkerPlaces& places) {
-  return ExamineBits(line, InterestingBytesSse2(line.data(), line.size()), places);
+  return ExamineBits<false>(line, InterestingBytesSse2(line.data(), line.size()), places);
 }
 #endif
 
 #if defined(__x86_64__) && defined(__GNUC__)
 __attribute__((target("avx2"))) int ExamineLineAvx2(std::string_view line, MarkerPlaces& places) {
-  return ExamineBits(line, InterestingBytesAvx2(line.data(), line.size()), places);
+  return ExamineBits<true>(line, InterestingBytesAvx2(line.data(), line.size()), places);
 }
 #endif
 

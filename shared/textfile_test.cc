@@ -1131,23 +1131,31 @@ TEST(TextFile, ABatchEndsTheTextAtAByte26InALineItTakes) {
   TempDir dir;
   const PlainLineRule rule = {{'@', '^', '~'}, {'#', '!'}, 75};
   // The line with the byte 26 at the end of the file and with more lines after it, the byte 26
-  // in its first 64 bytes and past them.
+  // at its start, in its first 64 bytes, on either side of its 64th and as its 80th.
   const struct {
     const char* eol;
     int after;
-    std::string before;  // the line's bytes before its byte 26
+    std::string before;       // the line's bytes before its byte 26
+    std::string rest = "c@";  // and after it
   } cases[] = {
-      {"\r\n", 0, "b@"},   {"\n", 0, "b@"},   {"\r\n", 100, "b@"},
-      {"\n", 100, "b@"},    {"\r\n", 100, "b@" + std::string(66, 'x')},
+      {"\r\n", 0, "b@"},
+      {"\n", 0, "b@"},
+      {"\r\n", 100, "b@"},
+      {"\n", 100, "b@"},
+      {"\r\n", 100, ""},
+      {"\r\n", 100, "b@" + std::string(61, 'x')},
+      {"\r\n", 100, "b@" + std::string(62, 'x')},
+      {"\r\n", 100, "b@" + std::string(66, 'x')},
       {"\n", 100, "b@" + std::string(66, 'x')},
+      {"\r\n", 100, "b@" + std::string(77, 'x'), ""},
   };
-  for (const auto& [eol, after, before] : cases) {
+  for (const auto& [eol, after, before, rest] : cases) {
     SCOPED_TRACE(std::string(eol[0] == '\r' ? "DOS" : "Linux") + ", lines after: " + std::to_string(after) +
                  ", byte 26 at " + std::to_string(before.size()));
     std::string bytes;
     while (bytes.size() < (1u << 20)) bytes += std::string(40, 'x') + eol;
     const long plain = long(bytes.size() / (40 + std::strlen(eol)));
-    bytes += std::string("a@") + eol + before + "\x1A" + "c@" + eol + "d@" + eol;
+    bytes += std::string("a@") + eol + before + "\x1A" + rest + eol + "d@" + eol;
     for (int i = 0; i < after; i++) bytes += std::string("e@") + eol;
     const std::string name = dir.Write("z.Hlp", bytes);
     ForEachScanWidth([&] {
@@ -1165,8 +1173,11 @@ TEST(TextFile, ABatchEndsTheTextAtAByte26InALineItTakes) {
         }
         lines += batch->after;
       }
-      EXPECT_EQ(taken, (std::vector<std::string>{"a@", before}));
-      EXPECT_EQ(lines, plain + 2);
+      // A byte 26 at a line's start ends the text before that line.
+      const std::vector<std::string> expected =
+          before.empty() ? std::vector<std::string>{"a@"} : std::vector<std::string>{"a@", before};
+      EXPECT_EQ(taken, expected);
+      EXPECT_EQ(lines, plain + long(expected.size()));
       CloseTextFile(file);
     });
   }

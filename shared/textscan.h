@@ -11,9 +11,15 @@ struct FirstBytesMask {
   uint64_t low, high;
 };
 inline FirstBytesMask FirstBytesOf(size_t n) {
+#if defined(__SIZEOF_INT128__)
   __extension__ typedef unsigned __int128 Bits128;
   const Bits128 bits = (Bits128(1) << n) - 1;
   return {uint64_t(bits), uint64_t(bits >> 64)};
+#else
+  const uint64_t low = ((uint64_t(1) << (n & 63)) - 1) | (0 - uint64_t(n >= 64));
+  const uint64_t high = ((uint64_t(1) << ((n - 64) & 63)) - 1) & (0 - uint64_t(n > 64));
+  return {low, high};
+#endif
 }
 
 // Where a line ends in a run of bytes.

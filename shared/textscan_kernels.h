@@ -255,8 +255,8 @@ bool PassPlainBlocks(const PlainMasks<L>& masks, const uint8_t* buf, size_t& i, 
   bool passed = true;
   for (; end - i > 64; i += 64) {
     masks.StopsOf(buf + i, eols, bad);
-    // Lines of at most 63 bytes between two line ends of the block fit, so only the line from
-    // from can be too wide.
+    // The rule is 64 bytes wide or more, so the lines between two line ends of the block fit:
+    // only the line that runs on from before the block can be too wide.
     const size_t firstEnd = eols ? i + size_t(__builtin_ctzll(eols)) : i + 64;
     const size_t ends = size_t(__builtin_popcountll(eols));
     if (bad | uint64_t(firstEnd - from > width) | uint64_t(ends > limit - lines)) {
