@@ -239,14 +239,7 @@ std::FILE* OpenSpillFile() {
   return f;
 }
 
-// Writes v at to in 7-bit groups, lowest first, and returns the end of what it wrote.
-char* PutNumber(char* to, uint64_t v) {
-  for (; v >= 0x80; v >>= 7) *to++ = char(v | 0x80);
-  *to++ = char(v);
-  return to;
-}
-
-// Adds v to the end of to as PutNumber writes it.
+// Adds v to the end of to in 7-bit groups, lowest first.
 void PushNumber(std::vector<char>& to, uint64_t v) {
   for (; v >= 0x80; v >>= 7) to.push_back(char(v | 0x80));
   to.push_back(char(v));
@@ -264,23 +257,18 @@ bool GetNumber(const char*& p, const char* end, uint64_t& v) {
 }
 
 void Encode(std::vector<char>& to, const QueueItem& item, long previousLine) {
-  // Put together here (the most a number takes is 10 bytes), then added at once.
-  char head[1 + 10 + 1 + 10 + TopicNameLength];
-  char* p = head;
-  *p++ = char(item.kind);
-  p = PutNumber(p, uint64_t(item.line - previousLine));
+  to.push_back(char(item.kind));
+  PushNumber(to, uint64_t(item.line - previousLine));
   switch (item.kind) {
     case ReadyItem:
-      *p++ = char(item.level);
-      p = PutNumber(p, item.text.size());
-      to.insert(to.end(), head, p);
+      to.push_back(char(item.level));
+      PushNumber(to, item.text.size());
       to.insert(to.end(), item.text.begin(), item.text.end());
       return;
-    case NoTopicsItem: break;
-    case LinkWordItem: p = std::copy(item.word.begin(), item.word.end(), p); break;
-    default: p = PutNumber(p, uint64_t(item.number)); break;
+    case NoTopicsItem: return;
+    case LinkWordItem: to.insert(to.end(), item.word.begin(), item.word.end()); return;
+    default: PushNumber(to, uint64_t(item.number)); return;
   }
-  to.insert(to.end(), head, p);
 }
 
 // Reads the item at p (before end) that follows one of previousLine, and returns the bytes it
@@ -518,7 +506,6 @@ void Checker::Queue(const QueueItem& item) {
 }
 
 void Checker::QueueLink(long n, long number) {
-  // Byte by byte, which costs less than a copy of the whole item: most take three or four bytes.
   queue.bytes.push_back(char(LinkItem));
   PushNumber(queue.bytes, uint64_t(n - queue.lastLine));
   PushNumber(queue.bytes, uint64_t(number));
@@ -737,7 +724,8 @@ void Checker::LoadSettings() {
     if (!readable) {
       AddSettings(ErrorLevel, "the settings file cannot be read: the viewer stops at start");
     } else if (access(found.c_str(), W_OK) != 0) {
-      AddSettings(ErrorLevel, "the settings file cannot be written: the viewer, which opens it to read and write, "
+      AddSettings(ErrorLevel,
+                  "the settings file cannot be written: the viewer, which opens it to read and write, "
                   "stops at start");
     } else if (bytes.size() < size_t(SettingsBytes)) {
       AddSettings(ErrorLevel, "the settings file is ", Number{(long long)bytes.size()},
@@ -749,7 +737,8 @@ void Checker::LoadSettings() {
   } else if (lstat(found.c_str(), &st) == 0) {
     AddSettings(ErrorLevel, "the settings file is a link that leads nowhere: the viewer stops at start");
   } else if (access(".", W_OK) != 0) {
-    AddSettings(ErrorLevel, "there is no settings file, and the viewer cannot make one in this directory: it stops "
+    AddSettings(ErrorLevel,
+                "there is no settings file, and the viewer cannot make one in this directory: it stops "
                 "at start");
   }
   std::string dosDir = settings.PictureDir.Str();

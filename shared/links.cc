@@ -161,32 +161,6 @@ __attribute__((target("avx2"))) InterestingBits InterestingBytesAvx2(const char*
   return found;
 }
 
-}  // namespace
-
-void PutLinkWord(const char* line, int start, int length, PString<TopicNameLength>& word) {
-  int held = std::min(length, TopicNameLength);
-#ifdef __SSE2__
-  // Two blocks of 16 from the line (LineSlack leaves room to read them), with the bytes past the
-  // word replaced by spaces, written to characters 1 to 16 and 15 to 30: stores that whole
-  // loads of the word's pieces can be served from.
-  const __m128i spaces = _mm_set1_epi8(' ');
-  const __m128i heldBytes = _mm_set1_epi8(char(held));
-  const __m128i places = _mm_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
-  for (int from : {0, TopicNameLength - 16}) {
-    __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(line + start + from));
-    __m128i inWord = _mm_cmplt_epi8(_mm_add_epi8(places, _mm_set1_epi8(char(from))), heldBytes);
-    v = _mm_or_si128(_mm_and_si128(inWord, v), _mm_andnot_si128(inWord, spaces));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(word.b + 1 + from), v);
-  }
-#else
-  std::memcpy(word.b + 1, line + start, size_t(held));
-  std::memset(word.b + 1 + held, ' ', size_t(TopicNameLength - held));
-#endif
-  word.b[0] = TopicNameLength;
-}
-
-namespace {
-
 // Whether two of the bits are set, told without counting them: the base x86-64 has no instruction
 // for that.
 bool TwoBitsSet(InterestingBits bits) {
@@ -238,23 +212,19 @@ __attribute__((target("avx2"))) int ExamineLineAvx2(std::string_view line, Marke
 
 using Examiner = int (*)(std::string_view, MarkerPlaces&);
 
+// The way of width, where the text searches have that width in this build and on this CPU.
 Examiner ExaminerOf(TextScanWidth width) {
+  if (!TextScanOf(width)) return nullptr;
   switch (width) {
     case TextScanWidth::Plain: return ExamineLineByByte;
-    case TextScanWidth::Sse2:
 #ifdef __SSE2__
-      return ExamineLineSse2;
-#else
-      return nullptr;
+    case TextScanWidth::Sse2: return ExamineLineSse2;
 #endif
-    case TextScanWidth::Avx2:
 #if defined(__x86_64__) && defined(__GNUC__)
-      __builtin_cpu_init();  // this runs before the constructors that would set up the check
-      if (__builtin_cpu_supports("avx2")) return ExamineLineAvx2;
+    case TextScanWidth::Avx2: return ExamineLineAvx2;
 #endif
-      return nullptr;
+    default: return nullptr;
   }
-  return nullptr;
 }
 
 Examiner WidestExaminer() {
@@ -273,6 +243,28 @@ int ExamineLine(std::string_view line, MarkerPlaces& places) { return WidestExam
 int ExamineLineWith(TextScanWidth width, std::string_view line, MarkerPlaces& places) {
   Examiner examiner = ExaminerOf(width);
   return examiner ? examiner(line, places) : -1;
+}
+
+void PutLinkWord(const char* line, int start, int length, PString<TopicNameLength>& word) {
+  int held = std::min(length, TopicNameLength);
+#ifdef __SSE2__
+  // Two blocks of 16 from the line (LineSlack leaves room to read them), with the bytes past the
+  // word replaced by spaces, written to characters 1 to 16 and 15 to 30: stores that whole
+  // loads of the word's pieces can be served from.
+  const __m128i spaces = _mm_set1_epi8(' ');
+  const __m128i heldBytes = _mm_set1_epi8(char(held));
+  const __m128i places = _mm_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+  for (int from : {0, TopicNameLength - 16}) {
+    __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(line + start + from));
+    __m128i inWord = _mm_cmplt_epi8(_mm_add_epi8(places, _mm_set1_epi8(char(from))), heldBytes);
+    v = _mm_or_si128(_mm_and_si128(inWord, v), _mm_andnot_si128(inWord, spaces));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(word.b + 1 + from), v);
+  }
+#else
+  std::memcpy(word.b + 1, line + start, size_t(held));
+  std::memset(word.b + 1 + held, ' ', size_t(TopicNameLength - held));
+#endif
+  word.b[0] = TopicNameLength;
 }
 
 void TakeOutMarkers(std::string_view line, const MarkerPlaces& places, int flags, LineLinks& out, bool withShown) {
