@@ -716,7 +716,7 @@ void Checker::LoadSettings() {
   // none: where it can do neither, it stops at start.
   const std::string found = FindDosName(SettingsFileName);
   struct stat st;
-  if (PathExists(SettingsFileName)) {
+  if (stat(found.c_str(), &st) == 0) {
     bool readable = FileExists(SettingsFileName);
     std::vector<uint8_t> bytes;
     size_t size = 0;
