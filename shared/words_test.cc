@@ -2,8 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
+#include "shared/links.h"
+#include "shared/page.h"
 #include "shared/topic.h"
 
 namespace {
@@ -43,6 +47,105 @@ TEST(WordAtPosition, TakesTheCharacterAtTheCursorThenWordChars) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     EXPECT_EQ(WordAtPosition(c.line, c.start), PadTopicName(c.word));
+  }
+}
+
+// A topic table of the given names, sorted and filled with spaces as the builder writes them.
+struct NamedTable {
+  TopicTable table;
+  uint16_t count = 0;
+  explicit NamedTable(std::vector<std::string> names) {
+    for (std::string& n : names) n = PadTopicName(n);
+    std::sort(names.begin(), names.end(),
+              [](const std::string& a, const std::string& b) { return CompareStrings(a, b) < 0; });
+    for (const std::string& n : names) {
+      auto* entry = new TopicEntry;
+      entry->Name.Set(n);
+      entry->LineNo = ++count;
+      table.slot[count] = entry;
+    }
+  }
+  ~NamedTable() { FreeTopicTable(table, count); }
+  uint16_t Slot(const std::string& name) const { return FindTopic(table, PadTopicName(name), count); }
+};
+
+const std::string Word35 = std::string(30, 'W') + "tail5";
+
+NamedTable& Topics() {
+  static NamedTable topics({"Index", "dex", "(notes)", "_under", "2024", " Lead", "Getting Started", "a-b",
+                            std::string(30, 'W'), "Tail", "x"});
+  return topics;
+}
+
+// The link words of line, as (position, length) pairs, by NextLinkWord from the start.
+std::vector<std::pair<int, int>> LinkWordsOf(const std::string& line) {
+  std::vector<std::pair<int, int>> found;
+  for (LinkWord w = NextLinkWord(line, 1, Topics().table, Topics().count); w.position != 0;
+       w = NextLinkWord(line, w.position + 1, Topics().table, Topics().count)) {
+    EXPECT_EQ(w.slot, LookUpWord(line, w.position, Topics().table, Topics().count));
+    found.push_back({w.position, w.length});
+  }
+  return found;
+}
+
+TEST(LinkWords, AreTheWordStartsWhoseLookupFindsATopic) {
+  struct Case {
+    const char* what;
+    std::string line;
+    std::vector<std::pair<int, int>> links;  // position, length
+  };
+  const Case cases[] = {
+      {"word starts only, not the inside of Index", "see Index, then dex", {{5, 5}, {17, 3}}},
+      {"a word inside a word is no link", "Indexes reindex", {}},
+      {"parenthesis starts its word", "see (notes) and notes", {{5, 7}}},
+      {"a word that runs on past a topic name is none", "x(notes)", {}},
+      {"underscore and digits are word characters", "_under 2024 a_under x2024", {{1, 6}, {8, 4}}},
+      {"hyphen joins", "a-b a - b", {{1, 3}}},
+      {"punctuation ends a word and the next starts after it", "Index.Tail;x", {{1, 5}, {7, 4}, {12, 1}}},
+      {"a word of 35 is found by its first 30 and runs on", "go " + Word35 + " on", {{4, 35}}},
+      {"a topic with a leading blank: only from the line's first character", " Lead and  Lead", {{1, 5}}},
+      {"a blank first character that begins no topic", " Index", {{2, 5}}},
+      {"a multi-word name no lookup reaches", "Getting Started", {}},
+      {"bytes from 128 end a word and start none", "\x92Index \x81x", {{2, 5}, {9, 1}}},
+      {"a line of 80 with a link at its end", std::string(75, '.') + " Tail", {{77, 4}}},
+      {"an empty line", "", {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(LinkWordsOf(c.line), c.links);
+  }
+}
+
+TEST(LinkWords, AreLinesAsShownWithTheirMarkersTakenOut) {
+  PageLines page;
+  page.count = 2;
+  page.lines[1].Set("read @Index@ and ^Tail^ and @dex@ again");
+  page.lines[2].Set("~Index~ x");
+  RelatedList related;
+  CollectLinks(page, related);
+  ASSERT_EQ(page.lines[1].Str(), "read Index and Tail and @dex@ again");
+  // The second pair of a kind keeps its markers, and its word still starts after the marker.
+  EXPECT_EQ(LinkWordsOf(page.lines[1].Str()), (std::vector<std::pair<int, int>>{{6, 5}, {16, 4}, {26, 3}}));
+  EXPECT_EQ(LinkWordsOf(page.lines[2].Str()), (std::vector<std::pair<int, int>>{{1, 5}, {7, 1}}));
+}
+
+TEST(LinkWords, NextAndPreviousFindTheNearestOnEitherSide) {
+  const std::string lines[] = {"see Index, then dex (notes)_under", " Lead " + Word35 + " x", "Getting Started",
+                               std::string(79, '.') + "x"};
+  const NamedTable& t = Topics();
+  for (const std::string& line : lines) {
+    SCOPED_TRACE(line);
+    const int n = int(line.size());
+    for (int p = 0; p <= n + 2; p++) {
+      SCOPED_TRACE(p);
+      int next = 0, previous = 0;
+      for (int q = std::max(p, 1); q <= n && next == 0; q++) next = LinkWordAt(line, q, t.table, t.count).position;
+      for (int q = std::min(p - 1, n); q >= 1 && previous == 0; q--) {
+        previous = LinkWordAt(line, q, t.table, t.count).position;
+      }
+      EXPECT_EQ(NextLinkWord(line, p, t.table, t.count).position, next);
+      EXPECT_EQ(PreviousLinkWord(line, p, t.table, t.count).position, previous);
+    }
   }
 }
 

@@ -53,8 +53,7 @@ Key PageMouseAction(const MouseEvent& report, int lastTop, int& top, int& column
 
 void LookUpWordAtCursor(const PString<80>& line, int start, const TopicTable& table, uint16_t count,
                         const std::string& helpStem, uint8_t* helpTextBuffer, uint8_t level) {
-  std::string word = WordAtPosition(line.Str(), start);
-  uint16_t found = FindTopic(table, word, count);
+  uint16_t found = LookUpWord(line.Str(), start, table, count);
   if (found != 0 && level < MaxViewLevel) {
     ShowTopicPage(table, count, found, 1, helpStem, helpTextBuffer, uint8_t(level + 1));
   } else {

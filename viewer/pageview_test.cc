@@ -4,7 +4,9 @@
 
 #include "console/console.h"
 #include "console/toolkit.h"
+#include "shared/links.h"
 #include "shared/page.h"
+#include "shared/words.h"
 #include "viewer/helpfile_testing.h"
 #include "viewer/test_screen.h"
 
@@ -182,6 +184,61 @@ TEST(ShowTopicPage, EnterLooksUpTheWordFromTheCursor) {
       EXPECT_EQ(con.backend.Count("bell"), 1);
     }
   }
+}
+
+TEST(LookUpWordAtCursor, OpensAPageFromExactlyTheLinkWordsOfAWordStart) {
+  // Every column of these lines (markers taken out as the page shows them), and a little past their ends.
+  const std::string word35 = std::string(30, 'W') + "tail5";
+  const std::vector<std::string> shown = {
+      "see Index, then dex and Indexes",
+      "(notes) x(notes) _under 2024 a_under",
+      " Lead and  Lead",
+      "Getting Started a-b",
+      "go @Index@ and ^Tail^; " + word35,
+      std::string(75, '.') + " Tail",
+      "",
+  };
+  std::vector<std::string> file = {"##Lines"};
+  file.insert(file.end(), shown.begin(), shown.end());
+  file.push_back("!#");
+  for (const char* name : {"Index", "dex", "(notes)", "_under", "2024", " Lead", "Getting Started", "a-b", "Tail",
+                           "x", "WWWWWWWWWWWWWWWWWWWWWWWWWWWWWW", ""}) {
+    file.push_back(std::string("##") + name);
+    file.push_back("body");
+    file.push_back("!#");
+  }
+  TempDirectory dir;
+  HelpFixture help("Words", file);
+  TextFile source;
+  PageLines page;
+  ASSERT_FALSE(ReadTopicLines(help.stem, help.buffer.data(), *help.table.slot[help.Slot("Lines")], source, page));
+  CloseTextFile(source);
+  RelatedList related;
+  CollectLinks(page, related);
+  ASSERT_EQ(page.count, int(shown.size()));
+
+  int links = 0;
+  for (int n = 1; n <= page.count; n++) {
+    const std::string line = page.lines[size_t(n)].Str();
+    SCOPED_TRACE(line);
+    for (int p = 1; p <= 80; p++) {
+      SCOPED_TRACE(p);
+      const bool wordStart = p <= int(line.size()) &&
+                             (p == 1 || (IsWordChar(uint8_t(line[size_t(p - 1)])) &&
+                                         !IsWordChar(uint8_t(line[size_t(p - 2)]))));
+      ScriptedConsole con({Key::Esc});
+      LookUpWordAtCursor(page.lines[size_t(n)], p, help.table, help.count, help.stem, help.buffer.data(), 1);
+      const bool opened = con.backend.keysRead == 1;
+      EXPECT_EQ(opened, con.backend.Count("bell") == 0);
+      const LinkWord word = LinkWordAt(line, p, help.table, help.count);
+      EXPECT_EQ(word.position != 0, wordStart && opened);
+      if (word.position != 0) {
+        links++;
+        EXPECT_EQ(RowText(con.backend.atKey[0], 1, 24, 55), " " + std::string(NameOf(*help.table.slot[word.slot])) + " ");
+      }
+    }
+  }
+  EXPECT_EQ(links, 11);
 }
 
 TEST(ShowTopicPage, SpaceWithoutLinksShowsTheMessageUntilTheViewCloses) {
