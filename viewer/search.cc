@@ -11,6 +11,7 @@
 #include "console/toolkit.h"
 #include "shared/cp437.h"
 #include "shared/helpsource.h"
+#include "shared/lettercase.h"
 #include "shared/links.h"
 #include "shared/page.h"
 #include "shared/textfile.h"
@@ -27,37 +28,6 @@ namespace {
 // The most lines of a topic a page holds: a match further down is not on the page.
 constexpr long PageLineLimit = MaxPageLines;
 
-// The capital and small forms of the code page 437 letters outside ASCII that have both.
-constexpr uint8_t CasePairs[][2] = {
-    {0x80, 0x87},  // C cedilla
-    {0x9A, 0x81},  // U diaeresis
-    {0x90, 0x82},  // E acute
-    {0x8E, 0x84},  // A diaeresis
-    {0x8F, 0x86},  // A ring
-    {0x92, 0x91},  // AE
-    {0x99, 0x94},  // O diaeresis
-    {0xA5, 0xA4},  // N tilde
-    {0xE4, 0xE5},  // sigma
-    {0xE8, 0xED},  // phi
-};
-
-struct FoldTable {
-  uint8_t small[256];
-  uint8_t capital[256];  // the other case of a small letter, else the byte itself
-  constexpr FoldTable() : small(), capital() {
-    for (int c = 0; c < 256; c++) small[c] = capital[c] = uint8_t(c);
-    for (int c = 'A'; c <= 'Z'; c++) {
-      small[c] = uint8_t(c + 32);
-      capital[c + 32] = uint8_t(c);
-    }
-    for (const auto& pair : CasePairs) {
-      small[pair[0]] = pair[1];
-      capital[pair[1]] = pair[0];
-    }
-  }
-};
-constexpr FoldTable Fold;
-
 // Room for a line and the 16-byte loads that start at its last positions.
 constexpr int PaddedLine = MaxLineLength + 48;
 
@@ -72,21 +42,21 @@ struct Needle {
 Needle MakeNeedle(std::string_view text) {
   Needle needle;
   needle.length = int(std::min(text.size(), size_t(SearchTextLength)));
-  for (int i = 0; i < needle.length; i++) needle.text[i] = Fold.small[uint8_t(text[size_t(i)])];
+  for (int i = 0; i < needle.length; i++) needle.text[i] = LetterCase.small[uint8_t(text[size_t(i)])];
   if (needle.length > 0) {
     uint8_t f = needle.text[0];
     uint8_t l = needle.text[needle.length - 1];
     needle.first[0] = f;
-    needle.first[1] = Fold.capital[f];
+    needle.first[1] = LetterCase.capital[f];
     needle.last[0] = l;
-    needle.last[1] = Fold.capital[l];
+    needle.last[1] = LetterCase.capital[l];
   }
   return needle;
 }
 
 bool MatchesAt(const uint8_t* s, const Needle& needle) {
   for (int k = 0; k < needle.length; k++) {
-    if (Fold.small[s[k]] != needle.text[k]) return false;
+    if (LetterCase.small[s[k]] != needle.text[k]) return false;
   }
   return true;
 }
@@ -199,7 +169,7 @@ SkipKey ChooseSkipKey(const Needle& needle, bool linuxText) {
   int best = 0;
   for (int i = 0; i < needle.length; i++) {
     const uint8_t small = needle.text[i];
-    const uint8_t capital = Fold.capital[small];
+    const uint8_t capital = LetterCase.capital[small];
     bool usable = true;
     for (uint8_t form : {small, capital}) {
       if (form == '\r' || form == '\n' || form == 26) usable = false;
@@ -233,8 +203,6 @@ LineMatch MatchLine(uint8_t* s, int n, const Needle& needle, bool looked) {
 }
 
 }  // namespace
-
-uint8_t FoldLetterCase(uint8_t ch) { return Fold.small[ch]; }
 
 int TakeOutLinkMarkers(uint8_t* line, int length) {
   // Each kind, in kind order, loses its first pair of markers. Taking out the markers of one kind

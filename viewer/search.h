@@ -28,8 +28,6 @@ struct SearchResults {
   uint16_t count = 0;
 };
 
-// ch with the case of ASCII and code page 437 letters that have two cases folded to the small one.
-uint8_t FoldLetterCase(uint8_t ch);
 // Takes out of line the link markers a page load takes out of it; returns the new length.
 int TakeOutLinkMarkers(uint8_t* line, int length);
 // Finds text (case folded) in the names and pages of slots 1 to count, reading the help source
