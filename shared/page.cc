@@ -1,5 +1,8 @@
 #include "shared/page.h"
 
+#include <algorithm>
+#include <list>
+
 #include "shared/helpsource.h"
 
 FileError ReadTopicLines(const std::string& helpStem, uint8_t* helpTextBuffer, const TopicEntry& entry, TextFile& file,
@@ -27,4 +30,72 @@ FileError ReadTopicLines(const std::string& helpStem, uint8_t* helpTextBuffer, c
     page.lines[size_t(page.count)].Set(line);
   }
   return file.error;
+}
+
+namespace {
+
+// Adds line to page as ReadTopicLines does; false when the page is whole (a topic end, or a line past the cut).
+bool AddPageLine(PageLines& page, std::string_view line) {
+  if (IsTopicEnd(line)) return false;
+  if (page.count == MaxPageLines) {
+    page.cut = true;
+    return false;
+  }
+  page.count++;
+  if (size_t(page.count) >= page.lines.size()) page.lines.emplace_back();
+  page.lines[size_t(page.count)].Set(line);
+  return true;
+}
+
+struct OpenPage {
+  uint16_t slot;
+  PageLines page;
+};
+
+}  // namespace
+
+FileError ReadTopicPages(const std::string& helpStem, uint8_t* helpTextBuffer, const TopicTable& table, uint16_t count,
+                         const std::function<void(uint16_t slot, PageLines& page)>& take) {
+  struct Start {
+    long line;  // lines skipped before the body
+    uint16_t slot;
+  };
+  std::vector<Start> order;
+  order.reserve(count);
+  for (uint16_t s = 1; s <= count; s++) order.push_back({std::max(long(table.slot[s]->LineNo), 0L), s});
+  std::stable_sort(order.begin(), order.end(), [](const Start& a, const Start& b) { return a.line < b.line; });
+
+  TextFile file;
+  if (FileError failure = OpenTextFile(file, helpStem + ".Hlp", helpTextBuffer, HelpTextBufferSize)) return failure;
+  std::list<OpenPage> open;  // in slot order among those that began on one line, and in order of their start
+  size_t next = 0;
+  long read = 0;  // lines read or skipped
+  TextLineView view;
+  for (;;) {
+    if (open.empty()) {
+      if (next == order.size()) break;
+      SkipTextLines(file, order[next].line - read);
+      read = order[next].line;
+    }
+    for (; next < order.size() && order[next].line == read; next++) open.push_back({order[next].slot, {}});
+    if (!ReadTextLineView(file, view)) break;
+    read++;
+    for (auto it = open.begin(); it != open.end();) {
+      if (AddPageLine(it->page, view.text)) {
+        ++it;
+      } else {
+        take(it->slot, it->page);
+        it = open.erase(it);
+      }
+    }
+  }
+  // The text ended: what is open ends here, and what had not begun is empty.
+  for (OpenPage& page : open) take(page.slot, page.page);
+  for (; next < order.size(); next++) {
+    PageLines empty;
+    take(order[next].slot, empty);
+  }
+  FileError failure = file.error;
+  CloseTextFile(file);
+  return failure;
 }

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -29,3 +30,9 @@ struct PageLines {
 // file stays open when it could be opened.
 [[nodiscard]] FileError ReadTopicLines(const std::string& helpStem, uint8_t* helpTextBuffer, const TopicEntry& entry,
                                        TextFile& file, PageLines& page);
+
+// Reads the pages of slots 1 to count in one pass over stem + ".Hlp" through helpTextBuffer, each
+// page as ReadTopicLines reads it, and hands each to take as soon as it is whole; pages that
+// begin on the same line come in slot order. Only the pages of topics that overlap are held at once.
+[[nodiscard]] FileError ReadTopicPages(const std::string& helpStem, uint8_t* helpTextBuffer, const TopicTable& table,
+                                       uint16_t count, const std::function<void(uint16_t slot, PageLines& page)>& take);

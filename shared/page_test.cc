@@ -109,4 +109,71 @@ TEST(ReadTopicLines, MissingHelpFileIsFileNotFound) {
   EXPECT_EQ(failure.where, "open Nowhere.Hlp");
 }
 
+// Each slot's page as ReadTopicPages hands it over, and as ReadTopicLines reads it alone.
+TEST(ReadTopicPages, ReadsEachPageAsReadTopicLinesDoes) {
+  struct Case {
+    const char* what;
+    std::string text;
+    std::vector<int32_t> lineNos;  // the slots' LineNo, in slot order
+  };
+  const Case cases[] = {
+      {"topics one after another", CrLfText({"out", "##A", "a1", "!#", "between", "##B", "b1", "b2", "!#"}), {2, 6}},
+      {"a topic without an end runs through the next", CrLfText({"##A", "a1", "##B", "b1", "!#", "##C", "c", "!#"}),
+       {1, 3, 6}},
+      {"slots out of line order, two on one line", CrLfText({"##A", "a", "!#", "##B", "b", "!#"}), {4, 1, 4, 1}},
+      {"line numbers beyond the end, zero and negative", CrLfText({"##A", "a", "!#"}), {50, 0, -3, 1, 3}},
+      {"a byte 26 ends the text inside a topic", CrLfText({"##A", "a1", "a\x1A" "2", "a3", "!#", "##B", "b", "!#"}),
+       {1, 6}},
+      {"LF line ends", "##A\na1\n!#\n##B\nb1\n!#\n", {1, 4}},
+      {"a long topic is cut, the next one still read",
+       CrLfText(Join({{"##A"}, Numbered("a", MaxPageLines + 5), {"!#", "##B", "b", "!#"}})),
+       {1, MaxPageLines + 7}},
+      {"a page of exactly the limit", CrLfText(Join({{"##A"}, Numbered("a", MaxPageLines), {"!#"}})), {1}},
+      {"an empty file", "", {1, 2}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDirectory dir;
+    WriteFile("Help.Hlp", c.text);
+    std::vector<TopicEntry> entries(c.lineNos.size());
+    TopicTable table;
+    for (size_t i = 0; i < entries.size(); i++) {
+      entries[i].LineNo = c.lineNos[i];
+      table.slot[i + 1] = &entries[i];
+    }
+    const uint16_t count = uint16_t(entries.size());
+    std::vector<uint8_t> buffer(HelpTextBufferSize);
+    std::vector<int> taken(count + 1);
+    std::vector<uint16_t> order;
+    FileError failure = ReadTopicPages("Help", buffer.data(), table, count, [&](uint16_t slot, PageLines& page) {
+      ASSERT_GE(slot, 1);
+      ASSERT_LE(slot, count);
+      taken[slot]++;
+      order.push_back(slot);
+      std::vector<uint8_t> own(HelpTextBufferSize);
+      TextFile file;
+      PageLines alone;
+      EXPECT_FALSE(ReadTopicLines("Help", own.data(), entries[slot - 1], file, alone));
+      CloseTextFile(file);
+      SCOPED_TRACE("slot " + std::to_string(slot));
+      EXPECT_EQ(Held(page), Held(alone));
+      EXPECT_EQ(page.cut, alone.cut);
+    });
+    EXPECT_FALSE(failure);
+    for (uint16_t s = 1; s <= count; s++) EXPECT_EQ(taken[s], 1) << "slot " << s;
+  }
+}
+
+TEST(ReadTopicPages, MissingHelpFileIsFileNotFound) {
+  TempDirectory dir;
+  std::vector<uint8_t> buffer(HelpTextBufferSize);
+  TopicEntry entry;
+  TopicTable table;
+  table.slot[1] = &entry;
+  int taken = 0;
+  FileError failure = ReadTopicPages("Nowhere", buffer.data(), table, 1, [&](uint16_t, PageLines&) { taken++; });
+  EXPECT_EQ(failure.number, 2);
+  EXPECT_EQ(taken, 0);
+}
+
 }  // namespace
