@@ -439,7 +439,7 @@ int SearchMode(const std::string& stem, const std::string& word, int runs) {
     if (LoadTopicIndex(stem, table, count)) std::abort();
     auto results = std::make_unique<SearchResults>();
     std::vector<uint8_t> buffer(HelpTextBufferSize);
-    if (SearchTopics(table, count, stem, buffer.data(), word, *results)) std::abort();
+    if (SearchTopics(ViewedHelp{&table, count, stem, buffer.data(), 0}, word, *results)) std::abort();
     FreeTopicTable(table, count);
     std::printf("%s: \"%s\" found in %u of %u topics; colours %s\n", stem.c_str(), word.c_str(),
                 unsigned(results->count), unsigned(count), ColorName(backend.screen.mode));

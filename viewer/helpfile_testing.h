@@ -12,6 +12,7 @@
 #include "shared/file_testing.h"
 #include "shared/textfile.h"
 #include "shared/topic.h"
+#include "viewer/viewedhelp.h"
 
 // Writes stem.Hlp from lines and stem.Hdx from it as the builder does, and loads the index.
 struct HelpFixture {
@@ -28,6 +29,8 @@ struct HelpFixture {
   }
   ~HelpFixture() { FreeTopicTable(table, count); }
 
+  // This help as the screens are given it, at level.
+  ViewedHelp At(uint8_t level) { return ViewedHelp{&table, count, stem, buffer.data(), level}; }
   // The slot of the topic called name, 0 when there is none.
   uint16_t Slot(const std::string& name) const { return FindTopic(table, PadTopicName(name), count); }
 };

@@ -62,7 +62,9 @@ void DrawTopicRows(const TopicTable& table, uint16_t first, uint16_t rows) {
   }
 }
 
-void RunTopicMenu(const TopicTable& table, uint16_t count, const std::string& helpStem, uint8_t* helpTextBuffer) {
+void RunTopicMenu(const ViewedHelp& help) {
+  const TopicTable& table = *help.table;
+  const uint16_t count = help.count;
   // An empty index is run as a list of one row that holds the notice instead of a topic.
   const uint16_t listCount = count == 0 ? 1 : count;
   const uint16_t shown = listCount < MaxShown ? listCount : MaxShown;
@@ -124,12 +126,12 @@ void RunTopicMenu(const TopicTable& table, uint16_t count, const std::string& he
         break;
       case Key::F1: ShowBuiltInHelp(); break;
       case Key::AltS: SetupScreen(Settings); break;
-      case Key::Slash: ShowSearchWindow(table, count, helpStem, helpTextBuffer, 0); break;
+      case Key::Slash: ShowSearchWindow(help); break;
       case Key::Enter:
         if (count == 0)
           Bell();
         else
-          ShowTopicPage(table, count, top, row, helpStem, helpTextBuffer, 1);
+          ShowTopicPage(OneLevelDeeper(help), top, row);
         break;
       case Key::F10:
       case Key::Esc: leave = true; break;

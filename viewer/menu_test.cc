@@ -42,7 +42,7 @@ struct Topics {
 
 uint8_t buffer[HelpTextBufferSize];
 
-void RunMenu(const Topics& t) { RunTopicMenu(t.table, t.count, "demo", buffer); }
+void RunMenu(const Topics& t) { RunTopicMenu(ViewedHelp{&t.table, t.count, "demo", buffer, 0}); }
 
 // The rows that carry both selection markers on shot.
 std::vector<int> MarkerRows(const ScreenShot& shot) {
@@ -216,7 +216,7 @@ TEST(TopicMenuTest, ALetterOrDigitJumpsToTheNextTopicStartingWithIt) {
     std::vector<Key> keys = c.keys;
     keys.push_back(Esc);
     ScriptedConsole con(keys);
-    RunTopicMenu(t.table, t.count, "demo", buffer);
+    RunTopicMenu(ViewedHelp{&t.table, t.count, "demo", buffer, 0});
     ScreenShot shot = CurrentScreen();
     for (int k = 1; k <= 12; k++) EXPECT_EQ(RowText(shot, 10 + k, 25, 54), PadTopicName(names[c.top + k - 2]));
     EXPECT_EQ(MarkerRows(shot), std::vector<int>{10 + c.row});
@@ -228,14 +228,14 @@ TEST(TopicMenuTest, JumpKeysWithOneTopicAndWithNone) {
   {
     NamedTopics t({"Only"});
     ScriptedConsole con({CharKey('o'), CharKey('O'), CharKey('p'), Esc});
-    RunTopicMenu(t.table, t.count, "demo", buffer);
+    RunTopicMenu(ViewedHelp{&t.table, t.count, "demo", buffer, 0});
     EXPECT_EQ(MarkerRows(CurrentScreen()), std::vector<int>{11});
     EXPECT_EQ(con.backend.Count("bell"), 1);
   }
   {
     NamedTopics t({});
     ScriptedConsole con({CharKey('t'), CharKey('1'), Esc});
-    RunTopicMenu(t.table, t.count, "demo", buffer);
+    RunTopicMenu(ViewedHelp{&t.table, t.count, "demo", buffer, 0});
     EXPECT_EQ(MarkerRows(CurrentScreen()), std::vector<int>{11});
     EXPECT_EQ(con.backend.Count("bell"), 2);
   }
@@ -348,7 +348,7 @@ TEST_F(TopicMenuScreensTest, AClickOnTheSelectedRowOpensItsTopic) {
   HelpFixture help("demo", {"##Alpha", "Alpha's page.", "!#", "##Beta", "Beta's page.", "!#"});
   ScriptedConsole con;
   AddEvents(con.backend, {Click(30, 12), Click(50, 12), Key::Esc, Click(30, 11), Key::Esc});
-  RunTopicMenu(help.table, help.count, help.stem, help.buffer.data());
+  RunTopicMenu(help.At(0));
   EXPECT_TRUE(con.backend.Done());
   EXPECT_EQ(MarkerRows(con.backend.atKey[1]), std::vector<int>{12}) << "the first click selects";
   EXPECT_EQ(RowText(con.backend.atKey[2], 3, 4, 15), "Beta's page.") << "the second opens";
@@ -467,7 +467,7 @@ TEST_F(TopicMenuScreensTest, EveryKeyEndsInExactlyOnePresent) {
       con.backend.Add({s.key});
     }
   }
-  RunTopicMenu(help.table, help.count, help.stem, help.buffer.data());
+  RunTopicMenu(help.At(0));
   EXPECT_TRUE(con.backend.Done());
   const std::vector<int>& presents = con.backend.presentsAtKey;
   ASSERT_EQ(presents.size(), std::size(steps));

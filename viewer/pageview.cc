@@ -51,27 +51,25 @@ Key PageMouseAction(const MouseEvent& report, int lastTop, int& top, int& column
 
 }  // namespace
 
-void LookUpWordAtCursor(const PString<80>& line, int start, const TopicTable& table, uint16_t count,
-                        const std::string& helpStem, uint8_t* helpTextBuffer, uint8_t level) {
-  uint16_t found = LookUpWord(line.Str(), start, table, count);
-  if (found != 0 && level < MaxViewLevel) {
-    ShowTopicPage(table, count, found, 1, helpStem, helpTextBuffer, uint8_t(level + 1));
+void LookUpWordAtCursor(const PString<80>& line, int start, const ViewedHelp& help) {
+  uint16_t found = LookUpWord(line.Str(), start, *help.table, help.count);
+  if (found != 0 && help.level < MaxViewLevel) {
+    ShowTopicPage(OneLevelDeeper(help), found, 1);
   } else {
     Bell();
   }
 }
 
-void ShowTopicPage(const TopicTable& table, uint16_t count, uint16_t base, uint16_t offset, const std::string& helpStem,
-                   uint8_t* helpTextBuffer, uint8_t level, PagePosition start) {
+void ShowTopicPage(const ViewedHelp& help, uint16_t base, uint16_t offset, PagePosition start) {
   WindowState* saved = OpenScreenLevel();
   TextColor(1);
   TextBackground(3);
 
-  const TopicEntry& entry = *table.slot[base + offset - 1];
+  const TopicEntry& entry = *help.table->slot[base + offset - 1];
   TextFile file;
   PageLines page;
   RelatedList related;
-  if (FileError failure = ReadTopicLines(helpStem, helpTextBuffer, entry, file, page)) RunError(failure.number, failure.where);
+  if (FileError failure = ReadTopicLines(help.stem, help.buffer, entry, file, page)) RunError(failure.number, failure.where);
   CollectLinks(page, related);
 
   const int lastTop = LastPageTop(page);
@@ -139,10 +137,10 @@ void ShowTopicPage(const TopicTable& table, uint16_t count, uint16_t base, uint1
         if (column > LastColumn) column = LastColumn;
         break;
       case Key::F1: ShowBuiltInHelp(); break;
-      case Key::Slash: ShowSearchWindow(table, count, helpStem, helpTextBuffer, level); break;
+      case Key::Slash: ShowSearchWindow(help); break;
       case Key::Space:
         if (related.count > 0) {
-          ShowRelatedItems(table, count, related, helpStem, helpTextBuffer, level);
+          ShowRelatedItems(help, related);
         } else {
           Bell();
           WriteAt(NoLinksMessage, 0, 23);
@@ -152,7 +150,7 @@ void ShowTopicPage(const TopicTable& table, uint16_t count, uint16_t base, uint1
       case Key::Enter: {
         int n = top + row - FirstRow;
         if (n <= page.count) {
-          LookUpWordAtCursor(page.lines[size_t(n)], column - 3, table, count, helpStem, helpTextBuffer, level);
+          LookUpWordAtCursor(page.lines[size_t(n)], column - 3, help);
         } else {
           Bell();
         }

@@ -7,6 +7,7 @@
 
 #include "shared/pstring.h"
 #include "shared/topic.h"
+#include "viewer/viewedhelp.h"
 
 constexpr int MaxViewLevel = 8;
 
@@ -16,10 +17,8 @@ struct PagePosition {
   int position = 1;
 };
 
-// Shows the topic at position base + offset - 1 at level, until Esc; gives the screen back as it was.
+// Shows the topic at position base + offset - 1 at help's level, until Esc; gives the screen back as it was.
 // The cursor starts on start (kept to the page's lines and the window's columns), scrolled into view.
-void ShowTopicPage(const TopicTable& table, uint16_t count, uint16_t base, uint16_t offset, const std::string& helpStem,
-                   uint8_t* helpTextBuffer, uint8_t level, PagePosition start = {});
-// Looks up the word at start of line and opens its page at level + 1, or sounds the bell.
-void LookUpWordAtCursor(const PString<80>& line, int start, const TopicTable& table, uint16_t count,
-                        const std::string& helpStem, uint8_t* helpTextBuffer, uint8_t level);
+void ShowTopicPage(const ViewedHelp& help, uint16_t base, uint16_t offset, PagePosition start = {});
+// Looks up the word at start of line and opens its page a level deeper than help's, or sounds the bell.
+void LookUpWordAtCursor(const PString<80>& line, int start, const ViewedHelp& help);

@@ -60,7 +60,7 @@ TEST(ShowTopicPage, ShowsThePageWithoutMarkersAndGivesTheScreenBack) {
   ScreenShot before = CurrentScreen();
   ConsoleState state = CurrentState();
 
-  ShowTopicPage(help.table, help.count, help.Slot("Intro"), 1, help.stem, help.buffer.data(), 1);
+  ShowTopicPage(help.At(1), help.Slot("Intro"), 1);
 
   const ScreenShot& page = con.backend.atKey[0];
   EXPECT_EQ(RowText(page, 1, 24, 55), " " + PadTopicName("Intro") + " ");
@@ -108,7 +108,7 @@ TEST(ShowTopicPage, CursorKeysKeepToTheReachableArea) {
     std::vector<Key> keys = c.keys;
     keys.push_back(Key::Esc);
     ScriptedConsole con(keys);
-    ShowTopicPage(help.table, help.count, 1, 1, help.stem, help.buffer.data(), 1);
+    ShowTopicPage(help.At(1), 1, 1);
     EXPECT_EQ(CursorAt(con.backend, c.keys.size()), c.cursor);
     EXPECT_EQ(con.backend.Count("bell"), 0);
   }
@@ -132,7 +132,7 @@ TEST(ShowTopicPage, NestsThroughWordsUpToLevelEight) {
   ScreenShot before = CurrentScreen();
   ConsoleState state = CurrentState();
 
-  ShowTopicPage(help.table, help.count, help.Slot("T1"), 1, help.stem, help.buffer.data(), 1);
+  ShowTopicPage(help.At(1), help.Slot("T1"), 1);
 
   EXPECT_TRUE(con.backend.Done());
   EXPECT_EQ(con.backend.Count("bell"), 1);
@@ -174,7 +174,7 @@ TEST(ShowTopicPage, EnterLooksUpTheWordFromTheCursor) {
     if (c.opened) keys.push_back(Key::Esc);
     keys.push_back(Key::Esc);
     ScriptedConsole con(keys);
-    ShowTopicPage(help.table, help.count, help.Slot("Start"), 1, help.stem, help.buffer.data(), 1);
+    ShowTopicPage(help.At(1), help.Slot("Start"), 1);
     EXPECT_TRUE(con.backend.Done());
     if (c.opened) {
       EXPECT_EQ(con.backend.Count("bell"), 0);
@@ -227,7 +227,7 @@ TEST(LookUpWordAtCursor, OpensAPageFromExactlyTheLinkWordsOfAWordStart) {
                              (p == 1 || (IsWordChar(uint8_t(line[size_t(p - 1)])) &&
                                          !IsWordChar(uint8_t(line[size_t(p - 2)]))));
       ScriptedConsole con({Key::Esc});
-      LookUpWordAtCursor(page.lines[size_t(n)], p, help.table, help.count, help.stem, help.buffer.data(), 1);
+      LookUpWordAtCursor(page.lines[size_t(n)], p, help.At(1));
       const bool opened = con.backend.keysRead == 1;
       EXPECT_EQ(opened, con.backend.Count("bell") == 0);
       const LinkWord word = LinkWordAt(line, p, help.table, help.count);
@@ -248,7 +248,7 @@ TEST(ShowTopicPage, SpaceWithoutLinksShowsTheMessageUntilTheViewCloses) {
   DrawMenuBackground();
   ScreenShot before = CurrentScreen();
 
-  ShowTopicPage(help.table, help.count, 1, 1, help.stem, help.buffer.data(), 1);
+  ShowTopicPage(help.At(1), 1, 1);
 
   const std::string message = " \xAE No Related Topic(s) Defined \xAF ";
   ASSERT_EQ(message.size(), 33u);
@@ -269,7 +269,7 @@ TEST(ShowTopicPage, F1ShowsTheBuiltInHelpAndGivesThePageBack) {
   TempDirectory dir;
   HelpFixture help("Plain", {"##Plain", "text", "!#"});
   ScriptedConsole con({Key::F1, Key::Esc, Key::Esc});
-  ShowTopicPage(help.table, help.count, 1, 1, help.stem, help.buffer.data(), 1);
+  ShowTopicPage(help.At(1), 1, 1);
   EXPECT_TRUE(con.backend.Done());
   EXPECT_FALSE(SameScreen(con.backend.atKey[1], con.backend.atKey[0]));
   EXPECT_TRUE(SameScreen(con.backend.atKey[2], con.backend.atKey[0]));
@@ -283,7 +283,7 @@ TEST(ShowTopicPage, APageOfNineteenLinesIsDrawnAndMovedAsBefore) {
   const std::vector<Key> keys = {Key::PgDn, Key::Down, Key::PgDn, Key::Up, Key::PgUp, Key::PgUp, Key::Up, Key::Esc};
   ScriptedConsole con(keys);
   DrawMenuBackground();
-  ShowTopicPage(help.table, help.count, 1, 1, help.stem, help.buffer.data(), 1);
+  ShowTopicPage(help.At(1), 1, 1);
 
   // The screen the page window has always made: frame, title, shadow and the 19 lines.
   ExpectedScreen e;
@@ -328,7 +328,7 @@ TEST(ShowTopicPage, ScrollsALongPageAndMarksWhatLiesAboveAndBelow) {
   ScriptedConsole con(keys);
   DrawMenuBackground();
   ScreenShot before = CurrentScreen();
-  ShowTopicPage(help.table, help.count, 1, 1, help.stem, help.buffer.data(), 1);
+  ShowTopicPage(help.At(1), 1, 1);
 
   EXPECT_TRUE(MarkBelow(con.backend.atKey[0]));
   EXPECT_FALSE(MarkAbove(con.backend.atKey[0]));
@@ -364,7 +364,7 @@ TEST(ShowTopicPage, EnterLooksUpTheWordOnTheScrolledLine) {
   keys.insert(keys.end(), 15, Key::Up);
   keys.insert(keys.end(), {Key::Enter, Key::Esc, Key::Esc});
   ScriptedConsole con(keys);
-  ShowTopicPage(help.table, help.count, help.Slot("Long"), 1, help.stem, help.buffer.data(), 1);
+  ShowTopicPage(help.At(1), help.Slot("Long"), 1);
 
   EXPECT_TRUE(con.backend.Done());
   EXPECT_EQ(RowText(con.backend.atKey[4], 1, 25, 28), "line") << "row 6 unscrolled is line 4";
@@ -379,7 +379,7 @@ TEST(ShowTopicPage, ATopicPastTheLimitIsCutAndTheFrameSaysSo) {
   TempDirectory dir;
   HelpFixture help("Huge", TopicOf("Huge", NumberedLines(MaxPageLines + 10)));
   ScriptedConsole con({Key::CtrlEnd, Key::Down, Key::Esc});
-  ShowTopicPage(help.table, help.count, 1, 1, help.stem, help.buffer.data(), 1);
+  ShowTopicPage(help.At(1), 1, 1);
   const std::string note = " Page cut after 1000 lines ";
   for (size_t n : {0u, 1u, 2u}) {
     SCOPED_TRACE("before key " + std::to_string(n));
@@ -398,7 +398,7 @@ TEST(ShowTopicPage, TheRelatedListOfALongPageComesFromAllItsLines) {
   for (int j : linked) lines[size_t(j - 1)] = "see @L" + std::to_string(j) + "@ here";
   HelpFixture help("Links", TopicOf("Links", lines));
   ScriptedConsole con({Key::Space, Key::Esc, Key::CtrlEnd, Key::Esc});
-  ShowTopicPage(help.table, help.count, 1, 1, help.stem, help.buffer.data(), 1);
+  ShowTopicPage(help.At(1), 1, 1);
 
   const ScreenShot& window = con.backend.atKey[1];
   for (int i = 1; i <= 10; i++) {
@@ -431,7 +431,7 @@ TEST(ShowTopicPage, StartsWithTheCursorOnTheGivenPlaceInView) {
     TempDirectory dir;
     HelpFixture help("Start", TopicOf("Start", NumberedLines(c.lines)));
     ScriptedConsole con({Key::Esc});
-    ShowTopicPage(help.table, help.count, 1, 1, help.stem, help.buffer.data(), 1, c.start);
+    ShowTopicPage(help.At(1), 1, 1, c.start);
     EXPECT_EQ(CursorAt(con.backend, 0), c.cursor);
     if (c.lines > 0) {
       EXPECT_EQ(RowText(con.backend.atKey[0], 3, 4, 11), ("line " + std::to_string(c.top) + "  ").substr(0, 8));
@@ -444,7 +444,7 @@ TEST(ShowTopicPage, TheNoLinksMessageStaysWhileThePageScrolls) {
   TempDirectory dir;
   HelpFixture help("Plain", TopicOf("Plain", NumberedLines(30)));
   ScriptedConsole con({Key::Space, Key::PgDn, Key::PgDn, Key::Esc});
-  ShowTopicPage(help.table, help.count, 1, 1, help.stem, help.buffer.data(), 1);
+  ShowTopicPage(help.At(1), 1, 1);
   const ScreenShot& scrolled = con.backend.atKey[3];
   EXPECT_EQ(RowText(scrolled, 3, 4, 10), "line 12");
   EXPECT_EQ(RowText(scrolled, 23, 24, 56), " \xAE No Related Topic(s) Defined \xAF ");
@@ -482,7 +482,7 @@ TEST(ShowTopicPage, TheMousePutsTheCursorOnACellAndScrolls) {
     ScriptedConsole con;
     AddEvents(con.backend, c.events);
     con.backend.Add({Key::Esc});
-    ShowTopicPage(help.table, help.count, 1, 1, help.stem, help.buffer.data(), 1);
+    ShowTopicPage(help.At(1), 1, 1);
     EXPECT_TRUE(con.backend.Done());
     const size_t last = c.events.size();
     EXPECT_EQ(CursorAt(con.backend, last), c.cursor);
@@ -505,7 +505,7 @@ TEST(ShowTopicPage, AClickOnTheCursorsCellIsEnter) {
   std::vector<KeyEvent> events(6, Wheel(true));
   events.insert(events.end(), {Click(10, 14), Click(10, 14), Key::Esc, Click(9, 14), Click(9, 14), Key::Esc});
   AddEvents(con.backend, events);
-  ShowTopicPage(help.table, help.count, help.Slot("Long"), 1, help.stem, help.buffer.data(), 1);
+  ShowTopicPage(help.At(1), help.Slot("Long"), 1);
   EXPECT_TRUE(con.backend.Done());
   EXPECT_EQ(CursorAt(con.backend, 7), std::make_pair(10, 14));
   EXPECT_EQ(RowText(con.backend.atKey[8], 1, 25, 30), "Target");
@@ -521,7 +521,7 @@ TEST(ShowTopicPage, TheRightButtonClosesThePageLikeEsc) {
   AddEvents(con.backend, {Key::Right, Press(MouseButton::Right, 30, 10), Key::Right});
   DrawMenuBackground();
   ScreenShot before = CurrentScreen();
-  ShowTopicPage(help.table, help.count, 1, 1, help.stem, help.buffer.data(), 1);
+  ShowTopicPage(help.At(1), 1, 1);
   EXPECT_EQ(con.backend.keysRead, 2u);
   EXPECT_TRUE(SameScreen(CurrentScreen(), before));
 }

@@ -13,11 +13,10 @@
 
 namespace {
 
-void OpenRelatedTopic(const TopicTable& table, uint16_t count, const RelatedItem& item, const std::string& helpStem,
-                      uint8_t* helpTextBuffer, uint8_t level) {
-  uint16_t found = FindTopic(table, item.word.Str(), count);
-  if (found != 0 && level < MaxViewLevel) {
-    ShowTopicPage(table, count, found, 1, helpStem, helpTextBuffer, uint8_t(level + 1));
+void OpenRelatedTopic(const ViewedHelp& help, const RelatedItem& item) {
+  uint16_t found = FindTopic(*help.table, item.word.Str(), help.count);
+  if (found != 0 && help.level < MaxViewLevel) {
+    ShowTopicPage(OneLevelDeeper(help), found, 1);
   } else {
     Bell();
   }
@@ -80,8 +79,7 @@ std::string UntrustedSettingsLine(const std::string& what, SettingsTrust trust) 
          ". To make the file your own, save it: Alt-S in the topic menu, then F10.";
 }
 
-void ShowRelatedItems(const TopicTable& table, uint16_t count, const RelatedList& list, const std::string& helpStem,
-                      uint8_t* helpTextBuffer, uint8_t level) {
+void ShowRelatedItems(const ViewedHelp& help, const RelatedList& list) {
   WindowState* saved = OpenScreenLevel();
   TextColor(15);
   TextBackground(1);
@@ -113,7 +111,7 @@ void ShowRelatedItems(const TopicTable& table, uint16_t count, const RelatedList
     } else if (key == Key::Enter) {
       const RelatedItem& item = list.items[selection];
       switch (item.kind) {
-        case RelatedTopic: OpenRelatedTopic(table, count, item, helpStem, helpTextBuffer, level); break;
+        case RelatedTopic: OpenRelatedTopic(help, item); break;
         case Picture: ShowPicture(item); break;
         case ExternalHelp: OpenExternalHelp(item); break;
         case Animation: PlayAnimation(item); break;

@@ -8,6 +8,7 @@
 #include "shared/links.h"
 #include "shared/topic.h"
 #include "viewer/settings.h"
+#include "viewer/viewedhelp.h"
 
 // The line left on the normal screen when the program what ("GIF viewer", "animation
 // program") could not start from the path tried: errno err says why.
@@ -17,5 +18,4 @@ std::string StartFailureLine(const std::string& what, const std::string& tried, 
 std::string UntrustedSettingsLine(const std::string& what, SettingsTrust trust);
 
 // Lists the related items until Esc and acts on Enter; gives the screen back as it was.
-void ShowRelatedItems(const TopicTable& table, uint16_t count, const RelatedList& list, const std::string& helpStem,
-                      uint8_t* helpTextBuffer, uint8_t level);
+void ShowRelatedItems(const ViewedHelp& help, const RelatedList& list);

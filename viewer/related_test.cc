@@ -91,7 +91,7 @@ TEST(ShowRelatedItems, DrawsTheWindowForOneThreeAndTenItems) {
     ScreenShot before = CurrentScreen();
     RelatedList list = MakeList(items);
     TopicTable table;
-    ShowRelatedItems(table, 0, list, "None", nullptr, 1);
+    ShowRelatedItems(ViewedHelp{&table, 0, "None", nullptr, 1}, list);
 
     const ScreenShot& shot = con.backend.atKey[0];
     for (int y = 9; y <= 20; y++) {
@@ -136,7 +136,7 @@ TEST(ShowRelatedItems, SelectionWrapsAtBothEnds) {
     ScriptedConsole con(keys);
     RelatedList list = MakeList(items);
     TopicTable table;
-    ShowRelatedItems(table, 0, list, "None", nullptr, 1);
+    ShowRelatedItems(ViewedHelp{&table, 0, "None", nullptr, 1}, list);
     for (size_t n = 0; n < c.selected.size(); n++) {
       SCOPED_TRACE("before key " + std::to_string(n + 1));
       for (int i = 1; i <= c.items; i++) {
@@ -174,7 +174,7 @@ TEST(ShowRelatedItems, TheMouseSelectsAndAClickOnTheSelectionOpens) {
     con.backend.Add({Key::Esc});
     DrawBackground();
     RelatedList list = MakeList({{"One", RelatedTopic}, {"Two", RelatedTopic}, {"Three", RelatedTopic}});
-    ShowRelatedItems(help.table, help.count, list, help.stem, help.buffer.data(), 1);
+    ShowRelatedItems(help.At(1), list);
     EXPECT_TRUE(con.backend.Done());
     const ScreenShot& end = con.backend.atKey[c.events.size()];
     for (int i = 1; i <= 3; i++) {
@@ -197,7 +197,7 @@ TEST(ShowRelatedItems, TheRightButtonClosesTheWindowLikeEsc) {
   ScreenShot before = CurrentScreen();
   RelatedList list = MakeList({{"One", RelatedTopic}, {"Two", RelatedTopic}});
   TopicTable table;
-  ShowRelatedItems(table, 0, list, "None", nullptr, 1);
+  ShowRelatedItems(ViewedHelp{&table, 0, "None", nullptr, 1}, list);
   EXPECT_EQ(con.backend.keysRead, 2u);
   EXPECT_TRUE(SameScreen(CurrentScreen(), before));
 }
@@ -206,7 +206,7 @@ TEST(ShowRelatedItems, EscAtOnceGivesThePageBack) {
   TempDirectory dir;
   HelpFixture help("Linked", {"##Linked", "See ^Sunset^ and @Other@.", "!#", "##Other", "o", "!#"});
   ScriptedConsole con({Key::Space, Key::Esc, Key::Esc});
-  ShowTopicPage(help.table, help.count, help.Slot("Linked"), 1, help.stem, help.buffer.data(), 1);
+  ShowTopicPage(help.At(1), help.Slot("Linked"), 1);
   EXPECT_TRUE(con.backend.Done());
   EXPECT_EQ(RowText(con.backend.atKey[1], 10, 20, 60), WindowRow("Other", RelatedTopic, true));
   EXPECT_EQ(RowText(con.backend.atKey[1], 11, 20, 60), WindowRow("Sunset", Picture, false));
@@ -236,7 +236,7 @@ TEST(ShowRelatedItems, RelatedTopicOpensOneLevelDeeperBelowLevelEight) {
     ScriptedConsole con(keys);
     DrawBackground();
     RelatedList list = MakeList({{c.word, RelatedTopic}});
-    ShowRelatedItems(help.table, help.count, list, help.stem, help.buffer.data(), c.level);
+    ShowRelatedItems(help.At(c.level), list);
     EXPECT_TRUE(con.backend.Done());
     EXPECT_EQ(con.backend.Count("bell"), c.opens ? 0 : 1);
     if (c.opens) {
@@ -286,7 +286,7 @@ TEST(ShowRelatedItems, StartsTheExternalProgramsWithTheirCommandLines) {
     DrawBackground();
     RelatedList list = MakeList({{c.word, c.kind}});
     TopicTable table;
-    ShowRelatedItems(table, 0, list, "None", nullptr, 1);
+    ShowRelatedItems(ViewedHelp{&table, 0, "None", nullptr, 1}, list);
 
     EXPECT_TRUE(con.backend.Done());
     ASSERT_EQ(con.backend.programs.size(), 1u);
@@ -342,7 +342,7 @@ TEST(ShowRelatedItems, ProgramsAndDataFilesAreDosNames) {
     ScriptedConsole con(keys);
     RelatedList list = MakeList({{c.word, c.kind}});
     TopicTable table;
-    ShowRelatedItems(table, 0, list, "None", nullptr, 1);
+    ShowRelatedItems(ViewedHelp{&table, 0, "None", nullptr, 1}, list);
     ASSERT_EQ(con.backend.programs.size(), 1u);
     EXPECT_EQ(con.backend.programs[0].program, c.started);
     EXPECT_EQ(con.backend.programs[0].args, c.args);
@@ -393,7 +393,7 @@ TEST(ShowRelatedItems, ProgramsThatCannotOrMayNotStartLeaveALine) {
     DrawBackground();
     RelatedList list = MakeList({{"Sunset", c.kind}, {"Other", RelatedTopic}});
     TopicTable table;
-    ShowRelatedItems(table, 0, list, "None", nullptr, 1);
+    ShowRelatedItems(ViewedHelp{&table, 0, "None", nullptr, 1}, list);
     SettingsFileTrust = SettingsTrust::Own;
 
     EXPECT_TRUE(con.backend.Done());
@@ -426,7 +426,7 @@ TEST(ShowRelatedItems, ComesBackToADirectoryLongerThanTheReturnDirectory) {
   ScriptedConsole con({Key::Enter, Key::Esc});
   RelatedList list = MakeList({{"Spin", Animation}});
   TopicTable table;
-  ShowRelatedItems(table, 0, list, "None", nullptr, 1);
+  ShowRelatedItems(ViewedHelp{&table, 0, "None", nullptr, 1}, list);
   ASSERT_EQ(con.backend.programs.size(), 1u);
   EXPECT_EQ(con.backend.programs[0].directory, pics);
   EXPECT_EQ(Cwd(), home);
@@ -440,7 +440,7 @@ TEST(ShowRelatedItems, EmptyPictureDirectoryStaysInTheViewersDirectory) {
   ScriptedConsole con({Key::Enter, CharKey('k'), Key::Esc});
   RelatedList list = MakeList({{"Sunset", Picture}});
   TopicTable table;
-  ShowRelatedItems(table, 0, list, "None", nullptr, 1);
+  ShowRelatedItems(ViewedHelp{&table, 0, "None", nullptr, 1}, list);
   ASSERT_EQ(con.backend.programs.size(), 1u);
   EXPECT_EQ(con.backend.programs[0].directory, home);
   EXPECT_EQ(Cwd(), home);
@@ -466,7 +466,7 @@ TEST(ShowRelatedItemsDeathTest, PictureDirectoryThatDoesNotExistStopsTheViewer) 
     EXPECT_EXIT(
         {
           ScriptedConsole con({Key::Enter, CharKey('k'), Key::Esc});
-          ShowRelatedItems(table, 0, list, "None", nullptr, 1);
+          ShowRelatedItems(ViewedHelp{&table, 0, "None", nullptr, 1}, list);
         },
         testing::ExitedWithCode(c.error), "Runtime error " + std::to_string(c.error));
   }

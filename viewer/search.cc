@@ -234,8 +234,10 @@ int TakeOutLinkMarkers(uint8_t* line, int length) {
   return kept;
 }
 
-FileError SearchTopics(const TopicTable& table, uint16_t count, const std::string& helpStem, uint8_t* buffer,
-                       std::string_view text, SearchResults& results) {
+FileError SearchTopics(const ViewedHelp& help, std::string_view text, SearchResults& results) {
+  const TopicTable& table = *help.table;
+  const uint16_t count = help.count;
+  uint8_t* buffer = help.buffer;
   results.count = 0;
   const Needle needle = MakeNeedle(text);
   if (needle.length == 0 || count == 0) return {};
@@ -257,7 +259,7 @@ FileError SearchTopics(const TopicTable& table, uint16_t count, const std::strin
   std::stable_sort(order.begin(), order.end(), [](const Pending& a, const Pending& b) { return a.start < b.start; });
 
   TextFile file;
-  if (FileError failure = OpenTextFile(file, helpStem + ".Hlp", buffer, HelpTextBufferSize)) return failure;
+  if (FileError failure = OpenTextFile(file, help.stem + ".Hlp", buffer, HelpTextBufferSize)) return failure;
   SkipKey key = ChooseSkipKey(needle, IsLinuxText(file));
   long skips = 0, skippedLines = 0;  // by the key, since the last look at how well it does
   TextLineView view;
@@ -401,8 +403,7 @@ void DrawMarkers(int row, bool on) {
 
 }  // namespace
 
-void ShowSearchWindow(const TopicTable& table, uint16_t count, const std::string& helpStem, uint8_t* helpTextBuffer,
-                      uint8_t level) {
+void ShowSearchWindow(const ViewedHelp& help) {
   WindowState* saved = OpenScreenLevel();
   TextColor(15);
   TextBackground(1);
@@ -432,12 +433,12 @@ void ShowSearchWindow(const TopicTable& table, uint16_t count, const std::string
           continue;
         }
         LastSearchText = text;
-        if (FileError failure = SearchTopics(table, count, helpStem, helpTextBuffer, text.Str(), *results)) {
+        if (FileError failure = SearchTopics(help, text.Str(), *results)) {
           RunError(failure.number, failure.where);
         }
         PutCells(CountColumn, FieldRow, CountText(results->count), CountWidth);
         selected = top = 0;
-        DrawList(table, *results, top);
+        DrawList(*help.table, *results, top);
         if (results->count == 0) {
           Bell();
           PutCells(NameColumn, FirstListRow, NothingFound, sizeof NothingFound - 1);
@@ -471,11 +472,11 @@ void ShowSearchWindow(const TopicTable& table, uint16_t count, const std::string
       case Key::Home: selected = 0; break;
       case Key::End: selected = last; break;
       case Key::Enter:
-        if (level < MaxViewLevel) {
+        if (help.level < MaxViewLevel) {
           const SearchHit& hit = results->hits[selected];
           // A topic found by its name alone opens at its first line.
           PagePosition start = hit.line > 0 ? PagePosition{hit.line, hit.column} : PagePosition{};
-          ShowTopicPage(table, count, hit.slot, 1, helpStem, helpTextBuffer, uint8_t(level + 1), start);
+          ShowTopicPage(OneLevelDeeper(help), hit.slot, 1, start);
         } else {
           Bell();
         }
@@ -488,7 +489,7 @@ void ShowSearchWindow(const TopicTable& table, uint16_t count, const std::string
     int newTop = std::clamp(top, selected - ListRows + 1, selected);
     if (newTop != top) {
       top = newTop;
-      DrawList(table, *results, top);
+      DrawList(*help.table, *results, top);
     }
   }
   CloseScreenLevel(saved);

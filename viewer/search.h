@@ -8,6 +8,7 @@
 #include "shared/fileerror.h"
 #include "shared/pstring.h"
 #include "shared/topic.h"
+#include "viewer/viewedhelp.h"
 
 constexpr int SearchTextLength = 30;
 
@@ -30,10 +31,8 @@ struct SearchResults {
 
 // Takes out of line the link markers a page load takes out of it; returns the new length.
 int TakeOutLinkMarkers(uint8_t* line, int length);
-// Finds text (case folded) in the names and pages of slots 1 to count, reading the help source
-// stem + ".Hlp" once through buffer (HelpTextBufferSize bytes); an empty text finds nothing.
-[[nodiscard]] FileError SearchTopics(const TopicTable& table, uint16_t count, const std::string& helpStem,
-                                     uint8_t* buffer, std::string_view text, SearchResults& results);
-// The search window over a screen at level (0 for the topic menu), until Esc; gives the screen back.
-void ShowSearchWindow(const TopicTable& table, uint16_t count, const std::string& helpStem, uint8_t* helpTextBuffer,
-                      uint8_t level);
+// Finds text (case folded) in the names and pages of help's topics, reading its help source
+// once through its buffer; an empty text finds nothing. Its level plays no part.
+[[nodiscard]] FileError SearchTopics(const ViewedHelp& help, std::string_view text, SearchResults& results);
+// The search window over the screen at help's level (0 for the topic menu), until Esc; gives the screen back.
+void ShowSearchWindow(const ViewedHelp& help);

@@ -32,7 +32,7 @@ std::string Trimmed(const std::string& name) { return name.substr(0, name.find_l
 std::vector<Found> Search(const HelpFixture& help, const std::string& text) {
   auto results = std::make_unique<SearchResults>();
   std::vector<uint8_t> buffer(HelpTextBufferSize);
-  if (FileError failure = SearchTopics(help.table, help.count, help.stem, buffer.data(), text, *results)) {
+  if (FileError failure = SearchTopics(ViewedHelp{&help.table, help.count, help.stem, buffer.data(), 0}, text, *results)) {
     ADD_FAILURE() << failure.where;
   }
   std::vector<Found> found;
@@ -271,7 +271,7 @@ struct SearchWindowTest : ::testing::Test {
                    {"##Beta", "one", "two words here", "!#", "##Alpha", "some Words", "!#", "##Gamma", "none", "!#"}};
   void SetUp() override { LastSearchText.Set(""); }
   void TearDown() override { LastSearchText.Set(""); }
-  void Show(uint8_t level) { ShowSearchWindow(help.table, help.count, help.stem, help.buffer.data(), level); }
+  void Show(uint8_t level) { ShowSearchWindow(help.At(level)); }
 };
 
 // The window as it stands before the first key: frame, title, label, field, hint.
@@ -380,7 +380,7 @@ TEST(SearchWindow, EnterOnAMatchFarDownALongPageScrollsItIntoView) {
   LastSearchText.Set("treasure");
   ScriptedConsole con({Key::Enter, Key::Enter, Key::Esc, Key::Esc});
 
-  ShowSearchWindow(help.table, help.count, help.stem, help.buffer.data(), 0);
+  ShowSearchWindow(help.At(0));
 
   const ScreenShot& page = con.backend.atKey[2];
   std::string under;
@@ -443,7 +443,7 @@ TEST(SearchWindow, ResultKeysAndTheMouseMoveTheSelectionAndScrollTheList) {
     ScriptedConsole con({Key::Enter});
     AddEvents(con.backend, c.keys);
     con.backend.Add({Key::Esc});
-    ShowSearchWindow(help.table, help.count, help.stem, help.buffer.data(), 0);
+    ShowSearchWindow(help.At(0));
     const ScreenShot& shot = con.backend.atKey.back();
     EXPECT_EQ(RowText(shot, 8, 11, 14), c.first);
     int markedRow = 0;
@@ -472,7 +472,7 @@ TEST_F(SearchWindowTest, AClickOnTheSelectedResultOpensItsPage) {
 
 TEST_F(SearchWindowTest, SlashOpensItFromTheMenuAndFromAPage) {
   ScriptedConsole con({Key::Slash, Key::Esc, Key::Enter, Key::Slash, Key::Esc, Key::Esc, Key::Esc});
-  RunTopicMenu(help.table, help.count, help.stem, help.buffer.data());
+  RunTopicMenu(help.At(0));
   EXPECT_EQ(RowText(con.backend.atKey[1], 4, 36, 43), " Search ");
   EXPECT_TRUE(SameScreen(con.backend.atKey[2], con.backend.atKey[0]));
   EXPECT_EQ(RowText(con.backend.atKey[4], 4, 36, 43), " Search ");

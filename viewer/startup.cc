@@ -113,7 +113,7 @@ int ViewerMain(int argc, char** argv) {
   if (!FileExists(helpStem + ".Hdx") || !FileExists(helpStem + ".Hlp")) return EndEarly(state, 2, 10, 70);
   uint16_t count = 0;
   if (FileError failure = LoadTopicIndex(helpStem, Topics, count)) RunError(failure.number, failure.where);
-  RunTopicMenu(Topics, count, helpStem, HelpTextBuffer);
+  RunTopicMenu(ViewedHelp{&Topics, count, helpStem, HelpTextBuffer, 0});
   FreeTopicTable(Topics, count);
   PlayClosingEffect(*state);
   delete state;
