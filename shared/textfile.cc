@@ -39,25 +39,33 @@ thread_local sigjmp_buf* busJump = nullptr;
 thread_local const TextFile* busFile = nullptr;
 struct sigaction otherBusAction;
 
+struct sigaction busAction;
+
 void OnBusError(int sig, siginfo_t* info, void* context) {
-  (void)sig;
   (void)context;
+  // Only the kernel's report of a fault carries a fault code; a signal sent by a process
+  // (kill, sigqueue, tgkill) has none, and its si_addr is not an address.
+  const bool fault = info->si_code > 0 && info->si_code != SI_KERNEL;
   const TextFile* file = busFile;
   const uint8_t* at = static_cast<const uint8_t*>(info->si_addr);
-  if (busJump && file && at >= file->map && at < file->map + file->mapSize) siglongjmp(*busJump, 1);
-  // Not a mapped help file's fault: as if this handler were not there, the access faults again.
+  if (fault && busJump && file && at >= file->map && at < file->map + file->mapSize) siglongjmp(*busJump, 1);
+  // Not a mapped help file's fault: as if this handler were not there. A fault repeats when the
+  // access is made again; a sent signal comes once, so it is raised again for that action.
   sigaction(SIGBUS, &otherBusAction, nullptr);
+  if (fault) return;
+  raise(sig);
+  // The other action let the program go on: the mapping's faults are caught again.
+  sigaction(SIGBUS, &busAction, &otherBusAction);
 }
 
 void CatchBusErrors() {
   static bool caught = false;
   if (caught) return;
   caught = true;
-  struct sigaction action {};
-  action.sa_sigaction = OnBusError;
-  action.sa_flags = SA_SIGINFO | SA_NODEFER;  // siglongjmp leaves the signal mask as it is
-  sigemptyset(&action.sa_mask);
-  sigaction(SIGBUS, &action, &otherBusAction);
+  busAction.sa_sigaction = OnBusError;
+  busAction.sa_flags = SA_SIGINFO | SA_NODEFER;  // siglongjmp leaves the signal mask as it is
+  sigemptyset(&busAction.sa_mask);
+  sigaction(SIGBUS, &busAction, &otherBusAction);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include "shared/textscan.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -758,6 +759,66 @@ TEST(TextFile, AFileThatShrinksWhileReadEndsItsText) {
     EXPECT_TRUE(AtEndOfText(file));
     CloseTextFile(file);
   }
+}
+
+// A SIGBUS that no fault in the mapping raised (one sent by a process) is not the reader's: it takes
+// the action it had before the reader caught its own, default or handler, once for each time it is sent.
+int gOtherBusCalls = 0;
+void CountOtherBus(int) { gOtherBusCalls++; }
+
+void SendBus(bool queued) {
+  if (queued) {
+    sigqueue(getpid(), SIGBUS, sigval{7});
+  } else {
+    kill(getpid(), SIGBUS);
+  }
+}
+
+TEST(TextFileDeathTest, ASentBusErrorTakesItsOwnCourseOnceAFileIsMapped) {
+  // Each case in a fresh process: the reader catches SIGBUS once for the whole program.
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  TempDir dir;
+  const std::string name = dir.Write("sent.Hlp", NumberedLines(1, 200000));
+  for (bool queued : {false, true}) {
+    SCOPED_TRACE(queued ? "sigqueue" : "kill");
+    EXPECT_EXIT(
+        {
+          signal(SIGBUS, SIG_DFL);
+          std::vector<uint8_t> buffer(HelpTextBufferSize);
+          TextFile file;
+          OpenMappedAndReadTheFirstLine(file, name, buffer);
+          SkipTextLines(file, 100000);  // the skip ran over the mapping
+          SendBus(queued);
+          _exit(0);
+        },
+        testing::KilledBySignal(SIGBUS), "");
+    EXPECT_EXIT(
+        {
+          signal(SIGBUS, [](int) { _exit(42); });  // as the terminal's handler: gives the screen back, ends
+          std::vector<uint8_t> buffer(HelpTextBufferSize);
+          TextFile file;
+          OpenMappedAndReadTheFirstLine(file, name, buffer);
+          SendBus(queued);
+          _exit(0);
+        },
+        testing::ExitedWithCode(42), "");
+  }
+  // A handler that lets the program go on is called for each signal, and a fault in the mapping is
+  // still the reader's afterwards.
+  EXPECT_EXIT(
+      {
+        signal(SIGBUS, CountOtherBus);
+        std::vector<uint8_t> buffer(HelpTextBufferSize);
+        TextFile file;
+        OpenMappedAndReadTheFirstLine(file, name, buffer);
+        SendBus(false);
+        SendBus(true);
+        if (gOtherBusCalls != 2) _exit(3);
+        if (truncate(name.c_str(), 4096) != 0) _exit(4);
+        SkipTextLines(file, 200000);
+        _exit(AtEndOfText(file) && file.mapLimit == 0 && gOtherBusCalls == 2 ? 0 : 5);
+      },
+      testing::ExitedWithCode(0), "");
 }
 
 // A line of the text as its bytes lie in the file: up to its line-end byte, its byte 26 or the end

@@ -217,6 +217,28 @@ class Process(E2ECase):
                 self.assertFalse(alive(second[0]), "the second viewer outlived the first")
                 self.assertTerminalRestored(s)
 
+    def test_a_bus_error_sent_with_kill_ends_the_program_when_a_large_file_is_mapped(self):
+        s = self.session()
+        # Past 1 MiB, so that the reading maps the file; the last topic lies past most of it.
+        filler = ["." * 70] * 16000
+        write_help_source(s.work / "Big.Hlp", [("Alpha", ["First."] + filler), ("Omega", ["The last page."])])
+        self.assertGreater((s.work / "Big.Hlp").stat().st_size, 1 << 20)
+        # The builder, in the pause after its scan.
+        s.start(harness.QUENBILD, ["Big"])
+        s.wait_text("Done!", timeout=20)
+        s.signal(signal.SIGBUS)
+        self.assertEqual(s.wait_exit(), 128 + signal.SIGBUS)
+        self.assertTerminalRestored(s)
+        # The viewer, at the page it read through the mapping.
+        s.start(harness.QUENDRIX, ["Big"])
+        s.wait_screen(lambda x: "GENERAL HELP" in x.row(2), timeout=20, what="the menu")
+        s.send("Down", "Enter")
+        s.wait_text("The last page.")
+        s.wait_input_wait()
+        s.signal(signal.SIGBUS)
+        self.assertEqual(s.wait_exit(), 128 + signal.SIGBUS)
+        self.assertTerminalRestored(s)
+
     def test_modes_a_program_leaves_on_are_reset_when_the_viewer_comes_back(self):
         s = self.session()
         # Any-motion mouse reports in UTF-8 form, bracketed paste, application cursor keys and keypad.
