@@ -163,6 +163,8 @@ int RunChildProgram(const std::string& program, const std::vector<std::string>& 
   return startError;
 }
 
+bool ChildProgramRunning() { return gChild > 0; }
+
 bool PassSignalToChild(int sig) {
   pid_t pid = pid_t(gChild);
   if (pid <= 0) return false;

@@ -18,6 +18,9 @@ void IgnoreFileSizeSignal();
 // the errno of the failed start (ENOENT for a missing program, EACCES for one not executable, ...).
 int RunChildProgram(const std::string& program, const std::vector<std::string>& args);
 
+// Async-signal-safe: true while a child program started by RunChildProgram runs.
+bool ChildProgramRunning();
+
 // Async-signal-safe, for a handler of a signal that ends the program: while a child program
 // runs, sends it sig and waits until it ends, at most ChildGraceMs. True when a child was running.
 bool PassSignalToChild(int sig);

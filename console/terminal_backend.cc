@@ -39,6 +39,8 @@ char gExit[64];
 size_t gExitLength = 0;
 char gReset[256];
 size_t gResetLength = 0;
+char gCutOff[320];
+size_t gCutOffLength = 0;
 volatile sig_atomic_t gRawMode = 0;    // the terminal is in our raw mode
 volatile sig_atomic_t gAltScreen = 0;  // the enter string is in effect
 volatile sig_atomic_t gToneOn = 0;
@@ -75,7 +77,7 @@ void GiveBackInHandler() {
 void OnFatalSignal(int sig) {
   if (PassSignalToChild(sig)) {
     // The terminal was the program's: put back what it may have left on.
-    WriteRaw(gReset, gResetLength);
+    WriteRaw(gCutOff, gCutOffLength);
     tcsetattr(gFd, TCSAFLUSH, &gSaved);
   }
   GiveBackInHandler();
@@ -95,6 +97,9 @@ void OnStopSignal(int) {
   gStoppedAlt = gAltScreen;
   if (!gGivenBackForStop) GiveBackInHandler();
   gGivenBackForStop = 0;
+  // A program that has the terminal stops with this one: the shell gets its screen back, not the
+  // program's modes. Continued, the program sets up its own again.
+  if (ChildProgramRunning()) WriteRaw(gCutOff, gCutOffLength);
   gToneOn = 0;
   struct sigaction dfl {};
   dfl.sa_handler = SIG_DFL;
@@ -223,7 +228,9 @@ void TerminalBackend::Start(int fd, bool mouse) {
   bool xterm = term && std::strncmp(term, "xterm", 5) == 0;
   CopyString(TerminalEnterString(xterm, mouse), gEnter, gEnterLength);
   CopyString(TerminalExitString(xterm, mouse), gExit, gExitLength);
-  CopyString(TerminalModeResetString(term && std::strcmp(term, "linux") == 0), gReset, gResetLength);
+  const bool linuxConsole = term && std::strcmp(term, "linux") == 0;
+  CopyString(TerminalModeResetString(linuxConsole), gReset, gResetLength);
+  CopyString(TerminalProgramCutOffString(linuxConsole), gCutOff, gCutOffLength);
 
   gRaw = gSaved;
   cfmakeraw(&gRaw);
@@ -542,6 +549,11 @@ std::string TerminalModeResetString(bool linuxConsole) {
   s += linuxConsole ? "\x1b[?0c" : "\x1b[0 q";
   s += "\x1b[?25h";
   return s;
+}
+
+std::string TerminalProgramCutOffString(bool linuxConsole) {
+  // After the screen switch: leaving the alternate screen brings back the attributes saved on entering it.
+  return TerminalModeResetString(linuxConsole) + "\x1b[?1049l\x1b[0m\x1b[?7h";
 }
 
 bool MouseReportsWanted() {

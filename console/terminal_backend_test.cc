@@ -332,6 +332,7 @@ struct ModeTerminal {
   int shape = 0;
   bool visible = true;
   bool blink = false;
+  bool altScreen = false;
 
   ModeTerminal() {
     vt = vterm_new(25, 80);
@@ -344,9 +345,11 @@ struct ModeTerminal {
       if (prop == VTERM_PROP_CURSORSHAPE) t->shape = val->number;
       if (prop == VTERM_PROP_CURSORVISIBLE) t->visible = val->boolean;
       if (prop == VTERM_PROP_CURSORBLINK) t->blink = val->boolean;
+      if (prop == VTERM_PROP_ALTSCREEN) t->altScreen = val->boolean;
       return 1;
     };
     vterm_screen_set_callbacks(screen, &callbacks, this);
+    vterm_screen_enable_altscreen(screen, 1);
     vterm_screen_reset(screen, 1);
     shape = 0;
   }
@@ -486,6 +489,54 @@ TEST(TerminalBackend, ASignalThatEndsTheProgramPassesOnToItsChild) {
     EXPECT_NE(after.find(Reset), std::string::npos);
     EXPECT_TRUE(SameTermios(t.Now(), t.before));
   }
+}
+
+// Stopped or ended while a program it started has the terminal (that program set the alternate
+// screen and mouse reports, and hid the cursor): the shell gets its screen back each time.
+TEST(TerminalBackend, AStopOrEndWhileAProgramRunsGivesTheShellItsScreen) {
+  PtyChild t;
+  t.Start([](ConsoleBackend& b) {
+    std::vector<uint8_t> cells = Cells('Q');
+    b.Present(cells.data(), 0, 0);
+    b.RunProgram("/bin/sh", {"-c",
+                             "modes() { printf '\\033[?1049h\\033[?1000h\\033[?1006h\\033[?25l'; echo \"$1\"; }; "
+                             "trap 'modes PROGRAM-AGAIN' CONT; modes PROGRAM-READY; while :; do sleep 0.02; done"});
+    _exit(5);
+  });
+  ModeTerminal terminal;
+  size_t fed = 0;
+  auto feed = [&] {
+    terminal.Feed(t.out.substr(fed));
+    fed = t.out.size();
+  };
+  ASSERT_TRUE(t.ReadUntil("PROGRAM-READY"));
+  feed();
+  ASSERT_TRUE(terminal.altScreen);
+  ASSERT_NE(terminal.mouse, VTERM_PROP_MOUSE_NONE);
+  ASSERT_FALSE(terminal.visible);
+  // Ctrl-Z: the terminal stops the whole group.
+  kill(-t.pid, SIGTSTP);
+  int status = t.Wait(WUNTRACED);
+  ASSERT_TRUE(WIFSTOPPED(status)) << status;
+  t.Drain();
+  feed();
+  EXPECT_FALSE(terminal.altScreen) << "stopped";
+  EXPECT_EQ(terminal.mouse, VTERM_PROP_MOUSE_NONE) << "stopped";
+  EXPECT_TRUE(terminal.visible) << "stopped";
+  // fg: the program sets its modes up again, and then the viewer is told to end.
+  kill(-t.pid, SIGCONT);
+  ASSERT_TRUE(t.ReadUntil("PROGRAM-AGAIN", fed));
+  feed();
+  ASSERT_TRUE(terminal.altScreen);
+  kill(t.pid, SIGTERM);
+  status = t.Wait();
+  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << status;
+  t.Drain();
+  feed();
+  EXPECT_FALSE(terminal.altScreen) << "ended";
+  EXPECT_EQ(terminal.mouse, VTERM_PROP_MOUSE_NONE) << "ended";
+  EXPECT_TRUE(terminal.visible) << "ended";
+  EXPECT_TRUE(SameTermios(t.Now(), t.before));
 }
 
 TEST(TerminalBackend, ResizeRedrawsTheLastScreen) {
