@@ -4,10 +4,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 #include <algorithm>
 #include <array>
 #include <bit>
@@ -21,6 +17,8 @@
 #include <unordered_set>
 #include <vector>
 
+#include "checker/names.h"
+#include "checker/queue.h"
 #include "console/visible.h"
 #include "shared/dospath.h"
 #include "shared/helpsource.h"
@@ -34,20 +32,8 @@
 
 namespace {
 
-// A topic name or "@" link word as looked up: 30 characters, filled with spaces.
-using TopicName = std::array<char, TopicNameLength>;
-
-std::string_view View(const TopicName& name) { return std::string_view(name.data(), name.size()); }
-
 std::string_view WordOf(const RelatedItem& item) {
   return std::string_view(reinterpret_cast<const char*>(item.word.b + 1), size_t(item.word.Length()));
-}
-
-TopicName NameOf(std::string_view padded) {
-  TopicName name;
-  name.fill(' ');
-  std::memcpy(name.data(), padded.data(), std::min(padded.size(), name.size()));
-  return name;
 }
 
 // How a marker is named in the findings.
@@ -89,88 +75,6 @@ std::vector<uint8_t> ReadBytes(const std::string& name, size_t limit, size_t& si
   return bytes;
 }
 
-// Names are looked up by the hundred thousand, most of them link words that PutLinkWord has just
-// written, as characters 0 to 15 and then 14 to 29. They are read in pieces that each lie within
-// what one of those writes left (0 to 13, 14 to 29), so that the reads are served from the writes.
-// A name is 30 bytes: four pieces of eight (at 0, 6, 14 and 22), mixed side by side.
-size_t HashName(const char* word) {
-  auto piece = [word](int at) {
-    uint64_t x;
-    std::memcpy(&x, word + at, 8);
-    return x;
-  };
-  static_assert(TopicNameLength == 30, "a name is read as the pieces at 0, 6, 14 and 22");
-  uint64_t h = (piece(0) * 0x9E3779B97F4A7C15u) ^ (piece(6) * 0xC2B2AE3D27D4EB4Fu) ^ (piece(14) * 0x165667B19E3779F9u) ^
-               (piece(22) * 0xD6E8FEB86659FD93u);
-  h = (h ^ (h >> 29)) * 0x9E3779B97F4A7C15u;
-  return size_t(h ^ (h >> 32));
-}
-
-// Whether two names (30 characters) are the same, read in the pieces HashName reads.
-bool SameName(const char* a, const char* b) {
-#ifdef __SSE2__
-  auto eight = [](const char* p) { return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)); };
-  auto sixteen = [](const char* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); };
-  const __m128i differ =
-      _mm_or_si128(_mm_or_si128(_mm_xor_si128(eight(a), eight(b)), _mm_xor_si128(eight(a + 6), eight(b + 6))),
-                   _mm_xor_si128(sixteen(a + 14), sixteen(b + 14)));
-  return _mm_movemask_epi8(_mm_cmpeq_epi8(differ, _mm_setzero_si128())) == 0xFFFF;
-#else
-  return std::memcmp(a, b, TopicNameLength) == 0;
-#endif
-}
-
-// The names met so far: of every one of the first 512 topics, of the topics past them up to
-// DroppedNamesKept, and of "@" links that name no topic met yet, up to LinkedNamesKept.
-enum NameState : uint8_t { LinkedName, IndexedName, DroppedName };
-struct NameEntry {
-  TopicName name;
-  long firstLine = 0;  // its first header
-  NameState state = LinkedName;
-};
-constexpr size_t DroppedNamesKept = 65536;
-constexpr size_t LinkedNamesKept = 65536;
-
-struct NameTable {
-  std::vector<NameEntry> entries;
-  std::vector<uint32_t> slots;  // open addressing on HashName: entry number + 1, 0 when free
-  size_t dropped = 0;           // entries of topics past the first 512
-  size_t linked = 0;            // entries ever made for links
-  bool full = false;            // names of topics past the first 512 were left out
-};
-
-// The number of name's entry (30 characters), or -1.
-long FindName(const NameTable& table, const char* name) {
-  if (table.slots.empty()) return -1;
-  size_t mask = table.slots.size() - 1;
-  for (size_t at = HashName(name) & mask;; at = (at + 1) & mask) {
-    uint32_t slot = table.slots[at];
-    if (slot == 0) return -1;
-    if (SameName(table.entries[slot - 1].name.data(), name)) return long(slot - 1);
-  }
-}
-
-// Adds an entry for name, which has none, and returns its number.
-long AddName(NameTable& table, const TopicName& name, long line, NameState state) {
-  if (table.entries.size() * 2 >= table.slots.size()) {
-    // At most half full, so that a search soon meets a free slot.
-    std::vector<uint32_t> slots(std::max(size_t(1024), table.slots.size() * 2), 0);
-    size_t mask = slots.size() - 1;
-    for (size_t id = 0; id < table.entries.size(); ++id) {
-      size_t at = HashName(table.entries[id].name.data()) & mask;
-      while (slots[at]) at = (at + 1) & mask;
-      slots[at] = uint32_t(id + 1);
-    }
-    table.slots.swap(slots);
-  }
-  size_t mask = table.slots.size() - 1;
-  size_t at = HashName(name.data()) & mask;
-  while (table.slots[at]) at = (at + 1) & mask;
-  table.entries.push_back(NameEntry{name, line, state});
-  table.slots[at] = uint32_t(table.entries.size());
-  return long(table.entries.size() - 1);
-}
-
 // How the page of one of the first 512 topics ends, as far as it is known.
 enum PageEnd : uint8_t { PageOpen, PageEndsWithItsEnd, PageRunsInto, PageRunsToEnd };
 
@@ -189,118 +93,6 @@ struct PageRecord {
   TopicName dropWord;
   long droppedAfter = 0;  // links past that one
 };
-
-// Findings that wait for what later lines tell, in the order they are given out. A finding is
-// put in the queue while one before it waits; the queue goes to a temporary file when it grows
-// past SpillFrom, so that the memory it takes stays the same however long the wait. An item is
-// its kind, its line as the step from the item before (they come in line order), and what its
-// kind needs, numbers written 7 bits a byte.
-enum ItemKind : uint8_t {
-  ReadyItem,     // level, text length, text
-  NoTopicsItem,  // nothing
-  NoEndItem,     // the topic's number among the first 512; so are the next three
-  ScrollingItem,
-  CutItem,
-  DroppedLinksItem,
-  LinkItem,      // the number of the link word's entry
-  LinkWordItem,  // the link word (when the names table holds no more)
-};
-constexpr size_t SpillFrom = 1 << 20;
-
-struct QueueItem {
-  ItemKind kind = ReadyItem;
-  FindingLevel level = WarningLevel;
-  long number = 0;  // page items: the topic's number; LinkItem: the entry's
-  long line = 0;
-  TopicName word;    // LinkWordItem
-  std::string text;  // ReadyItem
-};
-
-struct FindingQueue {
-  std::vector<char> bytes;  // the items from head on, one after the other
-  size_t head = 0;
-  std::FILE* spill = nullptr;  // the items before those in bytes, once they grew past SpillFrom
-  long lastLine = 0;           // of the last item put in
-  long givenLine = 0;          // of the last item taken out
-  size_t spilled = 0;          // the bytes of whole items written there
-  bool spillFailed = false;    // the temporary file could not be made or take more
-  bool lost = false;           // items written there could not be read back
-};
-
-// A temporary file in $TMPDIR (else /tmp) that is gone once closed; null when none can be made.
-std::FILE* OpenSpillFile() {
-  const char* dir = std::getenv("TMPDIR");
-  std::string name = std::string(dir && *dir ? dir : "/tmp") + "/quencheck.XXXXXX";
-  const int fd = mkostemp(name.data(), O_CLOEXEC);
-  if (fd < 0) return nullptr;
-  unlink(name.c_str());
-  std::FILE* f = fdopen(fd, "w+b");
-  if (!f) close(fd);
-  return f;
-}
-
-// Adds v to the end of to in 7-bit groups, lowest first.
-void PushNumber(std::vector<char>& to, uint64_t v) {
-  for (; v >= 0x80; v >>= 7) to.push_back(char(v | 0x80));
-  to.push_back(char(v));
-}
-
-// Reads a number at p, before end; false when it does not lie whole there.
-bool GetNumber(const char*& p, const char* end, uint64_t& v) {
-  v = 0;
-  for (int shift = 0; p < end && shift < 64; shift += 7) {
-    uint8_t b = uint8_t(*p++);
-    v |= uint64_t(b & 0x7F) << shift;
-    if (!(b & 0x80)) return true;
-  }
-  return false;
-}
-
-void Encode(std::vector<char>& to, const QueueItem& item, long previousLine) {
-  to.push_back(char(item.kind));
-  PushNumber(to, uint64_t(item.line - previousLine));
-  switch (item.kind) {
-    case ReadyItem:
-      to.push_back(char(item.level));
-      PushNumber(to, item.text.size());
-      to.insert(to.end(), item.text.begin(), item.text.end());
-      return;
-    case NoTopicsItem: return;
-    case LinkWordItem: to.insert(to.end(), item.word.begin(), item.word.end()); return;
-    default: PushNumber(to, uint64_t(item.number)); return;
-  }
-}
-
-// Reads the item at p (before end) that follows one of previousLine, and returns the bytes it
-// takes; 0 when it does not lie whole there.
-size_t Decode(const char* p, const char* end, QueueItem& item, long previousLine) {
-  const char* start = p;
-  uint64_t v;
-  if (p == end) return 0;
-  item.kind = ItemKind(*p++);
-  if (!GetNumber(p, end, v)) return 0;
-  item.line = previousLine + long(v);
-  switch (item.kind) {
-    case ReadyItem:
-      if (p == end) return 0;
-      item.level = FindingLevel(*p++);
-      if (!GetNumber(p, end, v) || uint64_t(end - p) < v) return 0;
-      item.text.assign(p, v);
-      p += v;
-      break;
-    case NoTopicsItem: break;
-    case LinkWordItem:
-      if (end - p < TopicNameLength) return 0;
-      std::memcpy(item.word.data(), p, TopicNameLength);
-      p += TopicNameLength;
-      break;
-    default:
-      if (!GetNumber(p, end, v)) return 0;
-      item.number = long(v);
-      break;
-  }
-  return size_t(p - start);
-}
 
 enum PictureDirState : uint8_t { PictureDirUsable, PictureDirOnDrive, PictureDirMissing };
 
@@ -410,15 +202,11 @@ struct Checker {
     Queue(item);
   }
 
-  bool QueueEmpty() const { return queue.spilled == 0 && queue.head == queue.bytes.size(); }
-  void Queue(const QueueItem& item);
-  // Queues a LinkItem of line n for the entry of that number.
-  void QueueLink(long n, long number);
+  bool QueueEmpty() const { return ::QueueEmpty(queue); }
+  void Queue(const QueueItem& item) { PushItem(queue, item); }
   // Takes out the first queued item when it is a LinkItem whose word names one of the first 512,
   // which gives nothing; false, taking nothing, when it is not.
   bool PassIndexedLink();
-  // Moves the queue to the temporary file when it has grown past SpillFrom.
-  void SpillIfLarge();
   bool IsReady(const QueueItem& item) const;
   void GiveItem(const QueueItem& item);
   // Gives out the queued findings that wait no more; at the end, every one.
@@ -499,20 +287,6 @@ struct Checker {
   void CheckIndexRecords();
 };
 
-void Checker::Queue(const QueueItem& item) {
-  Encode(queue.bytes, item, queue.lastLine);
-  queue.lastLine = item.line;
-  SpillIfLarge();
-}
-
-void Checker::QueueLink(long n, long number) {
-  queue.bytes.push_back(char(LinkItem));
-  PushNumber(queue.bytes, uint64_t(n - queue.lastLine));
-  PushNumber(queue.bytes, uint64_t(number));
-  queue.lastLine = n;
-  SpillIfLarge();
-}
-
 bool Checker::PassIndexedLink() {
   const char* p = queue.bytes.data() + queue.head;
   const char* end = queue.bytes.data() + queue.bytes.size();
@@ -524,22 +298,6 @@ bool Checker::PassIndexedLink() {
   queue.givenLine += long(step);
   queue.head = size_t(p - queue.bytes.data());
   return true;
-}
-
-void Checker::SpillIfLarge() {
-  if (queue.bytes.size() - queue.head < SpillFrom || queue.spillFailed) return;
-  if (!queue.spill) queue.spill = OpenSpillFile();
-  const size_t n = queue.bytes.size() - queue.head;
-  if (!queue.spill || std::fwrite(queue.bytes.data() + queue.head, 1, n, queue.spill) != n ||
-      std::fflush(queue.spill) != 0) {
-    // No room for it: the queue stays in memory from here on, after what the file holds whole
-    // (the bytes past that are never read back).
-    queue.spillFailed = true;
-    return;
-  }
-  queue.spilled += n;
-  queue.bytes.clear();
-  queue.head = 0;
 }
 
 bool Checker::IsReady(const QueueItem& item) const {
@@ -656,57 +414,25 @@ void Checker::GiveItem(const QueueItem& item) {
 }
 
 void Checker::Flush(bool final) {
-  QueueItem item;
   if (queue.spilled > 0) {
     if (!final) return;
     // Everything is known now: the spilled items come out first, read back in order.
-    std::FILE* spill = queue.spill;
-    size_t left = queue.spilled;
-    queue.spill = nullptr;
-    queue.spilled = 0;
-    std::rewind(spill);
-    std::vector<char> bytes(SpillFrom);
-    size_t held = 0;
-    for (;;) {
-      size_t got = std::fread(bytes.data() + held, 1, std::min(bytes.size() - held, left), spill);
-      left -= got;
-      held += got;
-      size_t at = 0;
-      while (size_t length = Decode(bytes.data() + at, bytes.data() + held, item, queue.givenLine)) {
-        queue.givenLine = item.line;
-        GiveItem(item);
-        at += length;
-      }
-      if (got == 0) break;
-      // An item cut by the end of what was read is read again whole; a long one gets room.
-      std::memmove(bytes.data(), bytes.data() + at, held - at);
-      held -= at;
-      if (held == bytes.size()) bytes.resize(bytes.size() * 2);
-    }
-    // What was not read back, or read back only in part, is lost: the report is not whole.
-    queue.lost = left > 0 || held > 0 || std::ferror(spill);
-    std::fclose(spill);
-  } else if (final && queue.spill) {
-    std::fclose(queue.spill);
-    queue.spill = nullptr;
+    ReadBackSpill(queue, [this](const QueueItem& item) { GiveItem(item); });
+  } else if (final) {
+    CloseSpill(queue);
   }
+  QueueItem item;
   while (queue.head < queue.bytes.size()) {
     // Most of what waits is "@" links whose words turned out to name topics the index holds.
     if (PassIndexedLink()) continue;
     size_t length =
-        Decode(queue.bytes.data() + queue.head, queue.bytes.data() + queue.bytes.size(), item, queue.givenLine);
+        DecodeItem(queue.bytes.data() + queue.head, queue.bytes.data() + queue.bytes.size(), item, queue.givenLine);
     if (!final && !IsReady(item)) break;
     queue.givenLine = item.line;
     GiveItem(item);
     queue.head += length;
   }
-  if (queue.head == queue.bytes.size()) {
-    queue.bytes.clear();
-    queue.head = 0;
-  } else if (queue.head > queue.bytes.size() / 2) {
-    queue.bytes.erase(queue.bytes.begin(), queue.bytes.begin() + long(queue.head));
-    queue.head = 0;
-  }
+  DropTakenItems(queue);
 }
 
 void Checker::LoadSettings() {
@@ -923,7 +649,7 @@ void Checker::CheckLinkLine(long n, std::string_view line) {
   if (number >= 0 && names.entries[size_t(number)].state == IndexedName) return;
   // Most are words met before that wait for their topic further down.
   if (LinkWaitsInQueue(number)) {
-    QueueLink(n, number);
+    PushLinkItem(queue, n, number);
     return;
   }
   lineLinks.clear();
@@ -935,7 +661,7 @@ void Checker::GiveLineLinks(long n) {
   for (const auto& [number, word] : lineLinks) {
     // Most wait for their word's topic, further down.
     if (LinkWaitsInQueue(number)) {
-      QueueLink(n, number);
+      PushLinkItem(queue, n, number);
       continue;
     }
     if (number >= 0 && names.entries[size_t(number)].state == IndexedName) continue;

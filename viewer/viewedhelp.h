@@ -9,9 +9,9 @@
 struct ViewedHelp {
   const TopicTable* table = nullptr;  // the topics loaded from the index, slots 1 to count
   uint16_t count = 0;
-  std::string stem;          // the help file's stem: stem + ".Hlp" is read
+  std::string stem;           // the help file's stem: stem + ".Hlp" is read
   uint8_t* buffer = nullptr;  // HelpTextBufferSize bytes through which the help source is read
-  uint8_t level = 0;         // of the screen: 0 the topic menu, 1 the first page over it
+  uint8_t level = 0;          // of the screen: 0 the topic menu, 1 the first page over it
 };
 
 // The same help a level deeper, for the screen opened over this one.
