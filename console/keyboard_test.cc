@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "console/console.h"
+#include "console/keydecode.h"
 #include "console/scripted_backend.h"
 #include "console/toolkit.h"
 #include "shared/pstring.h"
@@ -230,6 +231,45 @@ TEST(KeyboardTest, EditField) {
     if (!c.screen.empty()) {
       EXPECT_EQ(CurrentScreen().Row(5).substr(9, size_t(c.maxLen)), c.screen);
     }
+    EXPECT_TRUE(con.backend.Done());
+  }
+}
+
+// Characters typed at a UTF-8 terminal, as the terminal's bytes come decoded, then Enter: a field
+// gets every character its class takes, the glyph of a control byte among them, and a glyph never
+// acts as the key its byte would be.
+TEST(KeyboardTest, TypedCharactersReachTheFieldsWhoseClassTakesThem) {
+  struct Case {
+    const char* typed;
+    int cls;
+    std::string text;
+    int bells;
+  } cases[] = {
+      {"\u00a7\u00b6", AnyChar, "\x15\x14", 0},  // section and pilcrow: 15h and 14h
+      {"\u00a7\u00b6", FileNameChars, "", 2},
+      {"\u00a7\u00b6", PlainText, "", 2},
+      {"a\u263ab\u2302", AnyChar, "a\x01" "b\x7f", 0},
+      {"\u00f3", AnyChar, "\xa2", 0},  // o acute is A2h, not Alt-S (which would end the edit)
+      {"\u00f3", FileNameChars, "\xa2", 0},
+      {"\u00f3", LetterText, "", 1},
+      {"x\u266a\u2190\u25d8\u25cb\u263c\u2192y", AnyChar, "xy", 0},  // the glyphs of 0Dh 1Bh 08h 09h 0Fh 1Ah
+      {"\u00e9t\u00e9", FileNameChars, "\x82t\x82", 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.typed << " in class " << c.cls);
+    KeyDecoder d;
+    std::vector<KeyEvent> events;
+    const std::string bytes = c.typed;
+    DecodeKeyBytes(d, reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), 1000, events);
+    ExpireKeyBytes(d, 1000 + SequenceWaitMs, events);
+    std::vector<Key> keys;
+    for (const KeyEvent& e : events) keys.push_back(e.key);
+    keys.push_back(Enter);
+    ScriptedConsole con(keys);
+    PString<20> s;
+    EXPECT_EQ(EditField(s.b, 10, 10, 5, c.cls), Key::None);
+    EXPECT_EQ(s.Str(), c.text);
+    EXPECT_EQ(con.backend.Count("bell"), c.bells);
     EXPECT_TRUE(con.backend.Done());
   }
 }

@@ -211,6 +211,13 @@ bool SgrMouseReport(const std::string& params, bool press, MouseEvent& m) {
   return true;
 }
 
+// The control bytes that act as keys (Backspace, Tab, Enter, Ctrl-O, Ctrl-Z, Esc) rather than as
+// the characters a field takes.
+bool IsKeyOfItsOwn(uint8_t c) {
+  return c == uint8_t(Key::Backspace) || c == uint8_t(Key::Tab) || c == uint8_t(Key::Enter) ||
+         c == uint8_t(Key::CtrlO) || c == uint8_t(Key::CtrlZ) || c == uint8_t(Key::Esc);
+}
+
 bool AltChar(uint8_t c, Key& key) {
   if (c >= 'a' && c <= 'z')
     key = AltLetters[c - 'a'];
@@ -313,19 +320,15 @@ size_t ParseOne(const uint8_t* b, size_t n, bool atEnd, std::vector<KeyEvent>& k
     keys.push_back(CharKey(c));
     return 1;
   }
-  // UTF-8: a typed character maps back to its code page 437 byte (20h-FEh only); the 8-bit Alt-S
-  // (73h + 80h, sent as C3 B3) is Alt-S.
+  // UTF-8: a typed character is always a character, its code page 437 byte (never a key with Alt,
+  // though "ó" is 73h + 80h, what an 8-bit Alt-S would send).
   const Utf8Char u = DecodeUtf8(std::string_view(reinterpret_cast<const char*>(b), n));
   if (u.status == Utf8Char::Short) return atEnd ? n : 0;
   if (u.status == Utf8Char::Bad) return u.length;
-  if (u.codePoint == 0xF3) {
-    keys.push_back(Key::AltS);
-  } else {
-    // Only printable bytes: the glyphs of the control range and of 7Fh (a pasted arrow or note)
-    // must not turn into Esc, Enter or another control key.
-    int ch = Cp437FromCodePoint(u.codePoint);
-    if (ch >= 0x20 && ch <= 0xFE && u.codePoint >= 0x80) keys.push_back(CharKey(uint8_t(ch)));
-  }
+  int ch = Cp437FromCodePoint(u.codePoint);
+  // The glyph of a control byte (a typed "§" or "¶") types that byte, unless the byte is a key of
+  // its own: a pasted arrow or note must not turn into Esc, Enter or another such key.
+  if (ch > 0 && ch <= 0xFE && u.codePoint >= 0x80 && !IsKeyOfItsOwn(uint8_t(ch))) keys.push_back(CharKey(uint8_t(ch)));
   return u.length;
 }
 

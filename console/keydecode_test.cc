@@ -52,7 +52,7 @@ TEST(KeyDecode, XtermNormalAndApplicationCursor) {
       {"\x1bOH", "x71"},     {"\x1bOF", "x79"},   {"\x1b[5~", "x73"},  {"\x1b[6~", "x81"},   {"\x1b[1;5H", "x119"},
       {"\x1b[1;5F", "x117"}, {"\x1b[Z", "x15"},   {"\x1bOP", "x59"},   {"\x1bOQ", "x60"},    {"\x1bOR", "x61"},
       {"\x1bOS", "x62"},     {"\x1b[15~", "x63"}, {"\x1b[17~", "x64"}, {"\x1b[18~", "x65"},  {"\x1b[19~", "x66"},
-      {"\x1b[20~", "x67"},   {"\x1b[21~", "x68"}, {"\x1bs", "x31"},    {"\xc3\xb3", "x31"},  {"\r", "c13"},
+      {"\x1b[20~", "x67"},   {"\x1b[21~", "x68"}, {"\x1bs", "x31"},    {"\xc3\xb3", "c162"}, {"\r", "c13"},
       {"\x1b", "c27"},       {"\t", "c9"},        {"\x7f", "c8"},      {"\x08", "c8"},       {"\x0f", "c15"},
       {"\x03", "c3"},        {"\x1b[2~", "x82"},  {"\x1b[3~", "x83"},  {"\x1b[23~", "x133"}, {"\x1b[24~", "x134"},
   });
@@ -156,13 +156,17 @@ TEST(KeyDecode, NulIsCtrl2AndNeverJoinsTheNextKey) {
   EXPECT_EQ(Decode(std::string("\x1b\0", 2)), "c27 x3");
 }
 
-TEST(KeyDecode, TypedGlyphsGiveOnlyPrintableBytes) {
+TEST(KeyDecode, TypedGlyphsGiveTheirBytesButNeverAKeyOfItsOwn) {
   CheckTable({
       {"\xe2\x99\xaa", ""},  // the note is the glyph of 0Dh, not Enter
       {"\xe2\x86\x90", ""},  // the left arrow is the glyph of 1Bh, not Esc
+      {"\xe2\x97\x98\xe2\x97\x8b\xe2\x98\xbc\xe2\x86\x92", ""},  // 08h 09h 0Fh 1Ah: Backspace, Tab, Ctrl-O, Ctrl-Z
+      {"\xc2\xa7\xc2\xb6", "c21 c20"},  // the section and pilcrow signs type 15h and 14h
+      {"\xe2\x80\xa2\xe2\x97\x99", "c7 c10"},
+      {"\xc3\xb3", "c162"},  // o acute, never Alt-S
       {"\xe2\x98\xba"
        "a",
-       "c97"},                   // the smiling face of 01h
+       "c1 c97"},                // the smiling face of 01h
       {"\xe2\x8c\x82", "c127"},  // the house types 7Fh, which no key byte gives
       {"\xe2\x96\x92", "c177"},  // a glyph of the printable range still types its byte
       {"\xc2\xb2", "c253"},
@@ -311,7 +315,7 @@ Stream KeyTableStream() {
       {"\x1b[[E", "x63"},
       {"\x1b[Z", "x15"},
       {"\x1bs", "x31"},
-      {"\xc3\xb3", "x31"},
+      {"\xc3\xb3", "c162"},
       {"\r", "c13"},
       {"\x7f", "c8"},
       {"\x1b[5;5~", "x132"},

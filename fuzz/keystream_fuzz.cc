@@ -35,7 +35,7 @@ const StreamKey Table[] = {
     {"\x1b[Z", Key::ShiftTab},
     {"\x1b\t", Key::ShiftTab},
     {"\x1bs", Key::AltS},
-    {"\xc3\xb3", Key::AltS},
+    {"\xc3\xb3", CharKey(0xA2)},
     {"\x1b\x7f", Key::AltBackspace},
     {"\x1b"
      "9",
