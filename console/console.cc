@@ -242,9 +242,11 @@ Key ReadKeyExtended() {
   }
 }
 
-Key ReadKeyOrMouse(MouseEvent& report) {
+Key ReadKeyOrMouse(MouseEvent& report, bool rightButtonIsEsc) {
   KeyEvent e = NextKeyEvent();
-  if (e.key == Key::Mouse && e.mouse.button == MouseButton::Right && e.mouse.pressed) return Key::Esc;
+  if (rightButtonIsEsc && e.key == Key::Mouse && e.mouse.button == MouseButton::Right && e.mouse.pressed) {
+    return Key::Esc;
+  }
   report = e.mouse;
   return e.key;
 }

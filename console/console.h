@@ -80,8 +80,8 @@ uint8_t ReadKey();
 // mouse reports are passed over.
 Key ReadKeyExtended();
 // As ReadKeyExtended, but a mouse report is given too, as Key::Mouse with the report in
-// report; a press of the right button comes as Esc.
-Key ReadKeyOrMouse(MouseEvent& report);
+// report; with rightButtonIsEsc a press of the right button comes as Esc.
+Key ReadKeyOrMouse(MouseEvent& report, bool rightButtonIsEsc = true);
 // Presents the screen, then waits ms milliseconds.
 void Delay(unsigned ms);
 void Sound(unsigned hz);

@@ -319,7 +319,8 @@ TEST(ConsoleTest, ExecWithoutHoldPresentsAgain) {
   EXPECT_EQ(con.backend.presents, 2);
 }
 
-// Mouse reports reach only the screens that ask for them; there a right-button press is Esc.
+// Mouse reports reach only the screens that ask for them; there a right-button press is Esc
+// unless the screen takes it as a report.
 TEST(ConsoleTest, MouseReportsComeOnlyWhenAskedFor) {
   const MouseEvent left{MouseButton::Left, true, 30, 12};
   const MouseEvent rightPress{MouseButton::Right, true, 5, 5};
@@ -328,7 +329,7 @@ TEST(ConsoleTest, MouseReportsComeOnlyWhenAskedFor) {
   ScriptedConsole con;
   for (const MouseEvent& m : {left, rightPress, rightRelease, wheel}) con.backend.AddMouse(m);
   con.backend.Add({CharKey('a')});
-  for (const MouseEvent& m : {left, rightPress, rightRelease, wheel, left}) con.backend.AddMouse(m);
+  for (const MouseEvent& m : {left, rightPress, rightRelease, wheel, rightPress, left}) con.backend.AddMouse(m);
   con.backend.Add({Key::F1});
   EXPECT_EQ(ReadKeyExtended(), CharKey('a'));
   MouseEvent got;
@@ -339,6 +340,9 @@ TEST(ConsoleTest, MouseReportsComeOnlyWhenAskedFor) {
   EXPECT_EQ(got, rightRelease);
   EXPECT_EQ(ReadKeyOrMouse(got), Key::Mouse);
   EXPECT_EQ(got, wheel);
+  // A screen where Esc would do too much takes the right button as a report.
+  EXPECT_EQ(ReadKeyOrMouse(got, false), Key::Mouse);
+  EXPECT_EQ(got, rightPress);
   // ReadKey, as DOS programs read keys, sees no mouse at all.
   EXPECT_EQ(ReadKey(), 0);
   EXPECT_EQ(ReadKey(), KeyCodeOf(Key::F1));

@@ -89,7 +89,8 @@ void RunTopicMenu(const ViewedHelp& help) {
   bool leave = false;
   while (!leave) {
     MouseEvent report;
-    Key key = ReadKeyOrMouse(report);
+    // Esc here ends the program: a stray right click (many terminals' own menu) must not.
+    Key key = ReadKeyOrMouse(report, /*rightButtonIsEsc=*/false);
     DrawSelectionMarkers(uint8_t(FirstListRow + row), false);
     if (key == Key::Mouse) {
       int selected = row;

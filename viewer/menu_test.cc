@@ -271,13 +271,17 @@ TEST(TopicMenuTest, TheMouseSelectsAndMovesTheSelection) {
   }
 }
 
-TEST(TopicMenuTest, TheRightButtonLeavesLikeEsc) {
+// Esc in the menu ends the program: the right button, which stands for Esc in the other screens,
+// does nothing here, wherever it is pressed.
+TEST(TopicMenuTest, TheRightButtonDoesNothing) {
   Topics t(30);
   ScriptedConsole con;
-  AddEvents(con.backend, {Key::Down, Press(MouseButton::Right, 3, 3), Key::Down});
+  AddEvents(con.backend, {Key::Down, Press(MouseButton::Right, 3, 3), KeyEvent(Key::Mouse, {MouseButton::Right, false, 3, 3}),
+                          Press(MouseButton::Right, 30, 13), Key::Down, Key::Esc});
   RunMenu(t);
-  EXPECT_EQ(con.backend.keysRead, 2u) << "the key after it is never read";
-  ExpectScreen(CurrentScreen(), MenuScreen(12, 1, 2));
+  EXPECT_TRUE(con.backend.Done());
+  ExpectScreen(CurrentScreen(), MenuScreen(12, 1, 3));
+  EXPECT_EQ(con.backend.Count("bell"), 0);
 }
 
 TEST(TopicMenuTest, F10LeavesLikeEsc) {

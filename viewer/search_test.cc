@@ -333,6 +333,17 @@ TEST_F(SearchWindowTest, ListsTheTopicsFoundAndEscClosesFromTheList) {
   EXPECT_EQ(LastSearchText.Str(), "WORD");
 }
 
+TEST_F(SearchWindowTest, TheRightButtonClosesFromTheListAsEscDoes) {
+  ScriptedConsole con;
+  con.backend.Type("WORD");
+  AddEvents(con.backend, {Key::Enter, Press(MouseButton::Right, 40, 9)});
+  DrawBackground();
+  ScreenShot before = CurrentScreen();
+  Show(0);
+  EXPECT_TRUE(con.backend.Done());
+  EXPECT_TRUE(SameScreen(CurrentScreen(), before));
+}
+
 TEST_F(SearchWindowTest, NothingFoundRingsAndSaysSo) {
   ScriptedConsole con;
   con.backend.Type("zebra");

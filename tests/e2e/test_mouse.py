@@ -71,6 +71,11 @@ class Mouse(E2ECase):
         # The wheel moves the selection.
         s.send_hex(press(40, 12, 65))
         s.wait_screen(lambda x: is_menu(x, 14), what="Long selected by the wheel")
+        # In the menu, where Esc ends the program, the right button does nothing.
+        self.click(s, 40, 14, button=2)
+        s.send("Up")
+        s.wait_screen(lambda x: is_menu(x, 13), what="Up after a right click in the menu")
+        self.assertFalse(s.exited())
         s.send("Escape")
         self.assertEqual(s.wait_exit(), 0)
         self.assertTerminalRestored(s)
