@@ -29,6 +29,8 @@ FileError ReadTopicLines(const std::string& helpStem, uint8_t* helpTextBuffer, c
     }
     page.lines[size_t(page.count)].Set(line);
   }
+  // The page is held: an open page view keeps its file, but none of the memory its skip mapped.
+  ReleaseTextMapping(file);
   return file.error;
 }
 

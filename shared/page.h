@@ -27,7 +27,7 @@ struct PageLines {
 };
 
 // Opens stem + ".Hlp" into file, skips entry.LineNo lines and reads the body up to "!#" or MaxPageLines lines;
-// file stays open when it could be opened.
+// file stays open when it could be opened, with no part of it mapped.
 [[nodiscard]] FileError ReadTopicLines(const std::string& helpStem, uint8_t* helpTextBuffer, const TopicEntry& entry,
                                        TextFile& file, PageLines& page);
 

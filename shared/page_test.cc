@@ -98,6 +98,23 @@ TEST(ReadTopicLines, ATopicLongerThanAPageIsCut) {
   }
 }
 
+TEST(ReadTopicLines, AnOpenPageHoldsNoPartOfALargeFileMapped) {
+  TempDirectory dir;
+  // Far enough into a file large enough to be mapped that the skip runs over the mapping.
+  WriteCrLfFile("Help.Hlp", Join({Numbered("filler line ", 200000), {"##Far", "far body", "!#"}}));
+  std::vector<uint8_t> buffer(HelpTextBufferSize);
+  TopicEntry entry;
+  entry.LineNo = 200001;
+  TextFile file;
+  PageLines page;
+  EXPECT_FALSE(ReadTopicLines("Help", buffer.data(), entry, file, page));
+  EXPECT_EQ(Held(page), std::vector<std::string>{"far body"});
+  EXPECT_GT(file.mapLimit, 0u) << "the file is one that is mapped for skipping";
+  EXPECT_GE(file.fd, 0) << "the file stays open for the page view";
+  EXPECT_EQ(file.map, nullptr);
+  CloseTextFile(file);
+}
+
 TEST(ReadTopicLines, MissingHelpFileIsFileNotFound) {
   TempDirectory dir;
   std::vector<uint8_t> buffer(HelpTextBufferSize);

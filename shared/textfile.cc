@@ -24,8 +24,11 @@ constexpr uint8_t LF = 10;
 constexpr uint8_t CtrlZ = 26;
 // Files from this size on are mapped for skipping: below it, reading them costs less than mapping.
 constexpr off_t MapFrom = 1 << 20;
-// The part of the file mapped at a time, so that the memory a skip takes does not grow with the file.
+// The part of the file mapped at a time.
 constexpr size_t MapWindow = 4 << 20;
+// The part of the window a skip has passed that it keeps in memory: beyond it, the pages passed are
+// given back as it goes, so that a skip takes little more memory than this.
+constexpr size_t MapKept = 128 << 10;
 // How far one search over the mapping goes, so that a skip of a few lines stays short.
 constexpr size_t MapChunk = 64 << 10;
 // What a skip that stops in the mapping copies to the buffer: room for the line it stopped at.
@@ -101,6 +104,7 @@ static bool MapWindowAt(TextFile& file, size_t at) {
   file.map = static_cast<const uint8_t*>(map);
   file.mapStart = start;
   file.mapSize = size;
+  file.mapKeptFrom = 0;
   return true;
 }
 
@@ -116,6 +120,7 @@ FileError OpenTextFile(TextFile& file, const std::string& name, uint8_t* buffer,
   file.map = nullptr;
   file.mapStart = 0;
   file.mapSize = 0;
+  file.mapKeptFrom = 0;
   file.inMap = false;
   file.offset = 0;
   file.textLimit = SIZE_MAX;
@@ -238,9 +243,18 @@ static bool NextBytes(TextFile& file) {
   return Refill(file);
 }
 
-// Where a skip's search from pos stops: the block's end, or a chunk of the mapping on.
-static size_t SearchEnd(const TextFile& file) {
-  return file.inMap ? std::min(file.end, file.pos + MapChunk) : file.end;
+// Where a skip's search from pos stops: the block's end, or a chunk of the mapping on. Over the
+// mapping, the pages of the window more than MapKept behind pos are given back first.
+static size_t SearchEnd(TextFile& file) {
+  if (!file.inMap) return file.end;
+  static const size_t page = size_t(sysconf(_SC_PAGESIZE));
+  if (file.pos >= file.mapKeptFrom + 2 * MapKept) {
+    // Only their memory goes: a page read again is read from the file again.
+    size_t upTo = (file.pos - MapKept) / page * page;
+    madvise(const_cast<uint8_t*>(file.map) + file.mapKeptFrom, upTo - file.mapKeptFrom, MADV_DONTNEED);
+    file.mapKeptFrom = upTo;
+  }
+  return std::min(file.end, file.pos + MapChunk);
 }
 
 // Runs a skip; over a mapped file, under a watch for the fault a shrunken file gives, after
@@ -846,6 +860,11 @@ bool ReadLinesAfterPlainLines(TextFile& file, const PlainLineRule& rule, long li
   std::memcpy(batch.text[i], view.text.data(), view.text.size());
   batch.lastRead = true;
   return true;
+}
+
+void ReleaseTextMapping(TextFile& file) {
+  // Between calls the reading is in the buffer: the window holds nothing still to be read.
+  if (!file.inMap) Unmap(file);
 }
 
 void CloseTextFile(TextFile& file) {

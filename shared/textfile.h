@@ -27,6 +27,7 @@ struct TextFile {
   const uint8_t* map = nullptr;   // the window of the file mapped now, or null
   size_t mapStart = 0;            // file offset of its first byte
   size_t mapSize = 0;
+  size_t mapKeptFrom = 0;         // offset in the window of the first page not given back
   bool inMap = false;           // buffer is the window (while a skip runs over it)
   size_t offset = 0;            // file offset of the next byte read into the buffer
   size_t textLimit = SIZE_MAX;  // file offset of a byte 26 found ahead in the mapping
@@ -112,5 +113,7 @@ struct PlainLineBatch {
 // the end of the text (ended, and false), or after a line that is not copied from the mapping
 // (lastRead). Lines read byte for byte have no unknown characters and are not from UTF-8.
 bool ReadLinesAfterPlainLines(TextFile& file, const PlainLineRule& rule, long limit, int most, PlainLineBatch& batch);
+// Gives back the window of the mapping held: the file stays open, and a later skip maps again.
+void ReleaseTextMapping(TextFile& file);
 // Closes the file; nothing is written.
 void CloseTextFile(TextFile& file);

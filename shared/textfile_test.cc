@@ -665,6 +665,31 @@ void OpenMappedAndReadTheFirstLine(TextFile& file, const std::string& name, std:
   EXPECT_EQ(line, "x1");
 }
 
+TEST(TextFile, ReleasingTheMappingKeepsThePlaceAndLaterSkipsMapAgain) {
+  TempDir dir;
+  const std::string name = dir.Write("big.Hlp", NumberedLines(1, 400000));
+  std::vector<uint8_t> buffer(HelpTextBufferSize);
+  TextFile file;
+  OpenMappedAndReadTheFirstLine(file, name, buffer);
+  std::string line;
+  SkipTextLines(file, 99998);
+  ASSERT_NE(file.map, nullptr) << "the skip ran over the mapping";
+  ReleaseTextMapping(file);
+  EXPECT_EQ(file.map, nullptr);
+  ASSERT_TRUE(ReadTextLine(file, line));
+  EXPECT_EQ(line, "x100000");
+  SkipTextLines(file, 200000);
+  EXPECT_NE(file.map, nullptr) << "mapped again for the next skip";
+  ASSERT_TRUE(ReadTextLine(file, line));
+  EXPECT_EQ(line, "x300001");
+  ReleaseTextMapping(file);
+  SkipTextLines(file, 99998);
+  ASSERT_TRUE(ReadTextLine(file, line));
+  EXPECT_EQ(line, "x400000");
+  EXPECT_FALSE(ReadTextLine(file, line));
+  CloseTextFile(file);
+}
+
 TEST(TextFile, AFileThatGrowsWhileReadIsReadOnPastItsMapping) {
   TempDir dir;
   const std::string name = dir.Write("grow.Hlp", NumberedLines(1, 200000));
