@@ -15,6 +15,7 @@
 #include <string>
 #include <string_view>
 #include <system_error>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -125,3 +126,27 @@ inline std::vector<std::string> DirectoryEntries(const std::string& dir = ".") {
   std::sort(names.begin(), names.end());
   return names;
 }
+
+// Sets the environment variable name to value while it lives; what it was comes back after.
+struct ScopedEnvironment {
+  std::string name;
+  bool had = false;
+  std::string before;
+
+  ScopedEnvironment(std::string variable, const std::string& value) : name(std::move(variable)) {
+    if (const char* old = getenv(name.c_str())) {
+      had = true;
+      before = old;
+    }
+    setenv(name.c_str(), value.c_str(), 1);
+  }
+  ~ScopedEnvironment() {
+    if (had) {
+      setenv(name.c_str(), before.c_str(), 1);
+    } else {
+      unsetenv(name.c_str());
+    }
+  }
+  ScopedEnvironment(const ScopedEnvironment&) = delete;
+  ScopedEnvironment& operator=(const ScopedEnvironment&) = delete;
+};

@@ -2,12 +2,15 @@
 
 #include <string.h>
 
+#include <cerrno>
+
 #include "console/console.h"
 #include "console/keyboard.h"
 #include "console/platform.h"
 #include "viewer/directory.h"
 #include "console/toolkit.h"
 #include "shared/dospath.h"
+#include "shared/pictures.h"
 #include "viewer/pageview.h"
 #include "viewer/settings.h"
 
@@ -25,24 +28,39 @@ void OpenRelatedTopic(const ViewedHelp& help, const RelatedItem& item) {
 // A DOS name of the picture directory's program or data file as the entry it stands for there.
 std::string InPictureDir(const std::string& dosName) { return FindDosName(PosixPath(dosName)); }
 
+// What the failure line adds where the program was found nowhere: where else it was looked for.
+std::string NotFoundElsewhere(const RelatedItem& item, const ProgramChoice& program, int err) {
+  if (program.from != ProgramFrom::Nowhere || err != ENOENT) return {};
+  if (item.kind == Picture && IsDefaultGifViewer(Settings.GifViewer.Str())) {
+    return std::string(program.searchedPath ? ", and neither it nor a" : ", and no") +
+           " terminal picture viewer (" + TerminalViewerNames() + ") is on PATH";
+  }
+  return program.searchedPath ? ", nor is it on PATH" : "";
+}
+
 // Runs the program of a picture or animation item on its data file in the picture directory and
 // brings the viewer back. What cannot start, or may not, leaves its reason where its picture would have been.
-void RunInPictureDir(const RelatedItem& item, const std::string& param, bool waitForKey) {
+void RunInPictureDir(const RelatedItem& item, const std::string& helpDir, bool waitForKey) {
   const std::string what = item.kind == Picture ? "GIF viewer" : "animation program";
   WindowState* saved = OpenScreenLevel();
   Settings.ReturnDir.Set(GetDir());
   // The record keeps at most 80 characters of the path; the way back goes through a
   // handle on the directory itself, so a longer path still returns where the viewer was.
   DirReturn back = OpenCurrentDir();
+  // Taken before the change, as the program is given it: from the picture directory.
+  const std::string helpDirPath = helpDir == "." ? GetDir() : JoinPath(GetDir(), helpDir);
   ChDir(Settings.PictureDir.Str());
   if (SettingsFileTrust != SettingsTrust::Own) {
     ShowOnNormalScreen(UntrustedSettingsLine(what, SettingsFileTrust), waitForKey);
   } else {
-    std::string name = FindDosName(PictureProgramName(item, Settings));
+    ProgramChoice program = ChooseProgram(item, Settings, "", ProcessPathList());
+    PictureFile picture = FindPictureFile(item, "", helpDirPath);
     std::string dataFile = InPictureDir(PictureFileName(item, Settings));
-    if (int err = Exec(name, SplitCommandTail(dataFile + " " + param), waitForKey)) {
+    std::vector<std::string> args = ProgramArguments(item, Settings, program, picture, dataFile);
+    if (int err = Exec(program.file, args, waitForKey)) {
+      const std::string& name = program.file;
       std::string tried = name.empty() || name[0] != '/' ? GetDir() + "/" + name : name;
-      ShowOnNormalScreen(StartFailureLine(what, tried, err), waitForKey);
+      ShowOnNormalScreen(StartFailureLine(what, tried, err, NotFoundElsewhere(item, program, err)), waitForKey);
     }
   }
   ReturnToDir(back);
@@ -54,9 +72,9 @@ void RunInPictureDir(const RelatedItem& item, const std::string& param, bool wai
   CloseScreenLevel(saved);
 }
 
-void ShowPicture(const RelatedItem& item) { RunInPictureDir(item, Settings.GifParam.Str(), true); }
+void ShowPicture(const RelatedItem& item, const std::string& helpDir) { RunInPictureDir(item, helpDir, true); }
 
-void PlayAnimation(const RelatedItem& item) { RunInPictureDir(item, Settings.AnimParam.Str(), false); }
+void PlayAnimation(const RelatedItem& item, const std::string& helpDir) { RunInPictureDir(item, helpDir, false); }
 
 // A second copy of this very viewer, in the current directory, on the item's word.
 void OpenExternalHelp(const RelatedItem& item) {
@@ -67,8 +85,8 @@ void OpenExternalHelp(const RelatedItem& item) {
 
 }  // namespace
 
-std::string StartFailureLine(const std::string& what, const std::string& tried, int err) {
-  return "quendrix: cannot start the " + what + " " + tried + ": " + strerror(err) +
+std::string StartFailureLine(const std::string& what, const std::string& tried, int err, const std::string& elsewhere) {
+  return "quendrix: cannot start the " + what + " " + tried + ": " + strerror(err) + elsewhere +
          ". Alt-S in the topic menu sets it up.";
 }
 
@@ -112,9 +130,9 @@ void ShowRelatedItems(const ViewedHelp& help, const RelatedList& list) {
       const RelatedItem& item = list.items[selection];
       switch (item.kind) {
         case RelatedTopic: OpenRelatedTopic(help, item); break;
-        case Picture: ShowPicture(item); break;
+        case Picture: ShowPicture(item, HelpFileDirectory(help.stem)); break;
         case ExternalHelp: OpenExternalHelp(item); break;
-        case Animation: PlayAnimation(item); break;
+        case Animation: PlayAnimation(item, HelpFileDirectory(help.stem)); break;
         default: break;
       }
     } else if (key == Key::Esc) {

@@ -11,8 +11,10 @@
 #include "viewer/viewedhelp.h"
 
 // The line left on the normal screen when the program what ("GIF viewer", "animation
-// program") could not start from the path tried: errno err says why.
-std::string StartFailureLine(const std::string& what, const std::string& tried, int err);
+// program") could not start from the path tried: errno err says why, and elsewhere (", nor is
+// it on PATH") where else it was looked for.
+std::string StartFailureLine(const std::string& what, const std::string& tried, int err,
+                             const std::string& elsewhere = "");
 // The line left on the normal screen instead of starting what, since the settings file is not
 // the reader's own (trust says why).
 std::string UntrustedSettingsLine(const std::string& what, SettingsTrust trust);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "console/console.h"
+#include "console/process.h"
 #include "console/platform.h"
 #include "console/toolkit.h"
 #include "viewer/helpfile_testing.h"
@@ -274,6 +275,7 @@ TEST(ShowRelatedItems, StartsTheExternalProgramsWithTheirCommandLines) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     TempDirectory dir;
+    ScopedEnvironment path("PATH", dir.path + "/no-bin");
     const std::string home = Cwd();
     const std::string pics = UsePictureDir();
     Settings.GifParam.Set(c.gifParam);
@@ -301,6 +303,84 @@ TEST(ShowRelatedItems, StartsTheExternalProgramsWithTheirCommandLines) {
     EXPECT_EQ(con.backend.Count("bell"), 0);
     // The picture stays in view: nothing is presented until the window reads its next key.
     EXPECT_EQ(con.backend.presents, presentsAtRun + 1);
+  }
+}
+
+// Runs the recorded start for real, so a stand-in program can log its command line, and hands its
+// start error back as the back end's.
+void RunForReal(const ProgramStart& start) { runningOn->startError = RunChildProgram(start.program, start.args); }
+
+// The start rule on real files: the stand-in program "show" logs its name, directory and arguments.
+// pics/ is the picture directory, bin1/ and bin2/ the PATH, the help file is in the current
+// directory, where the picture files of "^Sunset^" may be too.
+TEST(ShowRelatedItems, StartsTheProgramFromThePictureDirectoryThenPath) {
+  struct Case {
+    const char* what;
+    std::vector<std::string> programs;  // stand-ins, under the test's directory
+    std::vector<std::string> pictures;  // empty files
+    std::string gifViewer;
+    SettingsTrust trust;
+    std::string logged;  // "program|directory|arguments", with DIR for the test's directory; empty: nothing ran
+    std::string line;    // the line on the normal screen, with DIR; empty for none
+  };
+  const std::string setUp = ". Alt-S in the topic menu sets it up.";
+  const Case cases[] = {
+      {"the picture directory first", {"pics/show", "bin1/show"}, {"pics/Sunset.GIF"}, "show", SettingsTrust::Own,
+       "show|DIR/pics|Sunset.GIF -p", ""},
+      {"then PATH", {"bin2/show"}, {"pics/Sunset.GIF"}, "show", SettingsTrust::Own,
+       "DIR/bin2/show|DIR/pics|Sunset.GIF -p", ""},
+      {"a name with a directory is never looked for on PATH", {"bin1/sub/show"}, {}, "sub\\show", SettingsTrust::Own,
+       "", "quendrix: cannot start the GIF viewer DIR/pics/sub/show: No such file or directory" + setUp},
+      {"a name found nowhere", {}, {}, "show", SettingsTrust::Own, "",
+       "quendrix: cannot start the GIF viewer DIR/pics/show: No such file or directory, nor is it on PATH" + setUp},
+      {"the default name with a terminal viewer on PATH", {"bin2/chafa"}, {"Sunset.png"}, "VPIC.EXE",
+       SettingsTrust::Own, "DIR/bin2/chafa|DIR/pics|--size=80x24 --animate=off DIR/Sunset.png", ""},
+      {"the default name and no terminal viewer", {}, {"Sunset.png"}, "VPIC.EXE", SettingsTrust::Own, "",
+       "quendrix: cannot start the GIF viewer DIR/pics/VPIC.EXE: No such file or directory, and neither it nor a "
+       "terminal picture viewer (chafa, timg or img2txt) is on PATH" + setUp},
+      {"a picture in the help file's directory", {"pics/show"}, {"sunset.JPG"}, "show", SettingsTrust::Own,
+       "show|DIR/pics|DIR/sunset.JPG -p", ""},
+      {"settings others may write start nothing", {"bin1/chafa", "pics/show"}, {"pics/Sunset.GIF"}, "VPIC.EXE",
+       SettingsTrust::OthersMayWrite, "",
+       "quendrix: the GIF viewer is not started: other users may write Quendrix.QX. To make the file your own, "
+       "save it: Alt-S in the topic menu, then F10."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDirectory dir;
+    auto withDir = [&](std::string s) {
+      for (size_t at; (at = s.find("DIR")) != std::string::npos;) s.replace(at, 3, dir.path);
+      return s;
+    };
+    ScopedEnvironment path("PATH", withDir("DIR/bin1:DIR/bin2"));
+    const std::string log = dir.path + "/log";
+    for (const std::string& p : c.programs) {
+      std::filesystem::create_directories(std::filesystem::path(p).parent_path());
+      WriteFile(p, "#!/bin/sh\necho \"$0|$(pwd)|$*\" >> '" + log + "'\n");
+      std::filesystem::permissions(p, std::filesystem::perms(0755));
+    }
+    const std::string pics = UsePictureDir();
+    for (const std::string& p : c.pictures) WriteFile(p, "");
+    Settings.GifViewer.Set(c.gifViewer);
+    Settings.GifParam.Set("-p");
+    SettingsFileTrust = c.trust;
+    std::vector<Key> keys = EnterThenEsc(true, Key::Down);
+    ScriptedConsole con(keys);
+    runningOn = &con.backend;
+    con.backend.onRun = RunForReal;
+    RelatedList list = MakeList({{"Sunset", Picture}});
+    TopicTable table;
+    ShowRelatedItems(ViewedHelp{&table, 0, "Help", nullptr, 1}, list);
+    SettingsFileTrust = SettingsTrust::Own;
+
+    EXPECT_TRUE(con.backend.Done()) << "the key wait follows every picture";
+    std::string logged = ReadFile(log);
+    EXPECT_EQ(logged, c.logged.empty() ? "" : withDir(c.logged) + "\n");
+    std::vector<std::string> lines;
+    for (const std::string& e : con.backend.events) {
+      if (e.rfind("line ", 0) == 0) lines.push_back(e.substr(5));
+    }
+    EXPECT_EQ(lines, c.line.empty() ? std::vector<std::string>{} : std::vector<std::string>{withDir(c.line)});
   }
 }
 
@@ -367,7 +447,8 @@ TEST(ShowRelatedItems, ProgramsThatCannotOrMayNotStartLeaveALine) {
   const std::string ownIt = ". To make the file your own, save it: Alt-S in the topic menu, then F10.";
   const Case cases[] = {
       {"picture program missing", Picture, SettingsTrust::Own, ENOENT, "VPIC.EXE",
-       cannot + "GIF viewer PICS/VPIC.EXE: No such file or directory" + setUp},
+       cannot + "GIF viewer PICS/VPIC.EXE: No such file or directory, and neither it nor a terminal picture viewer "
+                "(chafa, timg or img2txt) is on PATH" + setUp},
       {"animation program not executable", Animation, SettingsTrust::Own, EACCES, "GRASPRT.EXE",
        cannot + "animation program PICS/GRASPRT.EXE: Permission denied" + setUp},
       {"absolute program name", Picture, SettingsTrust::Own, ENOENT, "/no/view",
@@ -381,6 +462,7 @@ TEST(ShowRelatedItems, ProgramsThatCannotOrMayNotStartLeaveALine) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     TempDirectory dir;
+    ScopedEnvironment path("PATH", dir.path + "/no-bin");
     const std::string home = Cwd();
     const std::string pics = UsePictureDir();
     Settings.GifViewer.Set(c.program);

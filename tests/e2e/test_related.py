@@ -185,9 +185,10 @@ class Related(E2ECase):
         held = s.wait_text("quendrix: cannot start the GIF viewer")
         s.wait_input_wait()
         self.assertFalse(s.alternate_on())
-        text = "".join(line.rstrip() for line in held.lines)
-        self.assertIn(f"quendrix: cannot start the GIF viewer {real}/missing.sh: No such file or directory. "
-                      "Alt-S in the topic menu sets it up.", text)
+        # Compared without blanks: a blank where the line wraps at column 80 is lost with the row's end.
+        text = "".join("".join(held.lines).split())
+        self.assertIn("".join(f"quendrix: cannot start the GIF viewer {real}/missing.sh: No such file or directory, "
+                              "nor is it on PATH. Alt-S in the topic menu sets it up.".split()), text)
         s.send("Down")
         s.wait_screen(lambda x: is_related(x, 1), what="the related window after the key")
         self.assertEqual(s.wait_stable(colours=True).signature(), rel.signature(), "the key was taken by the wait")
@@ -196,9 +197,9 @@ class Related(E2ECase):
         s.send("Enter")
         s.wait_screen(lambda x: is_related(x, 2), what="the related window after the animation")
         self.leave(s)
-        text = "".join(line.rstrip() for line in s.screen().lines)
-        self.assertIn(f"quendrix: cannot start the animation program {real}/plain.txt: Permission denied. "
-                      "Alt-S in the topic menu sets it up.", text)
+        text = "".join("".join(s.screen().lines).split())
+        self.assertIn("".join(f"quendrix: cannot start the animation program {real}/plain.txt: Permission denied. "
+                              "Alt-S in the topic menu sets it up.".split()), text)
         self.assertEqual(self.log_lines(), [])
 
     def test_settings_that_are_not_the_readers_own_start_no_program_until_saved(self):

@@ -1,0 +1,164 @@
+#include "shared/pictures.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+
+#include "shared/dospath.h"
+
+namespace {
+
+bool IsEntryButNoDirectory(const std::string& path) {
+  struct stat st;
+  return stat(path.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
+}
+
+bool IsExecutableFile(const std::string& path) {
+  struct stat st;
+  return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && access(path.c_str(), X_OK) == 0;
+}
+
+// The directories of pathList in order, each as reachable from the caller's current directory.
+std::vector<std::string> PathDirectories(std::string_view pathList, const std::string& pictureDir) {
+  std::vector<std::string> dirs;
+  size_t start = 0;
+  while (start <= pathList.size()) {
+    size_t end = pathList.find(':', start);
+    if (end == std::string_view::npos) end = pathList.size();
+    std::string dir(pathList.substr(start, end - start));
+    // execvp takes an empty entry as the current directory, which is the picture directory when it runs.
+    if (dir.empty()) dir = ".";
+    dirs.push_back(dir[0] == '/' ? dir : JoinPath(pictureDir, dir));
+    start = end + 1;
+  }
+  return dirs;
+}
+
+// The first executable file name along dirs (exact, else without regard to case when fold); empty when none.
+std::string FindAlong(const std::vector<std::string>& dirs, const std::string& name, bool fold) {
+  for (const std::string& dir : dirs) {
+    std::string candidate = dir + "/" + name;
+    if (fold) candidate = FindDosName(candidate);
+    if (IsExecutableFile(candidate)) return candidate;
+  }
+  return {};
+}
+
+char Upper(char c) { return c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c; }
+
+}  // namespace
+
+const std::vector<TerminalViewer>& TerminalViewers() {
+  // Each draws the first frame only, so an animated GIF returns too, and leaves row 25 for the cursor.
+  static const std::vector<TerminalViewer> viewers = {
+      {"chafa", {"--size=80x24", "--animate=off"}},
+      {"timg", {"-g80x24", "--frames=1"}},
+      {"img2txt", {"--width=80", "--height=24", "--format=utf8"}},
+  };
+  return viewers;
+}
+
+std::string TerminalViewerNames() {
+  const std::vector<TerminalViewer>& viewers = TerminalViewers();
+  std::string names;
+  for (size_t i = 0; i < viewers.size(); i++) {
+    if (i > 0) names += i + 1 == viewers.size() ? " or " : ", ";
+    names += viewers[i].name;
+  }
+  return names;
+}
+
+bool IsDefaultGifViewer(std::string_view name) {
+  constexpr std::string_view defaultName = "VPIC.EXE";
+  if (name.size() != defaultName.size()) return false;
+  for (size_t i = 0; i < name.size(); i++) {
+    if (Upper(name[i]) != defaultName[i]) return false;
+  }
+  return true;
+}
+
+std::string JoinPath(const std::string& path, const std::string& name) {
+  if (path.empty() || path == "." || (!name.empty() && name[0] == '/')) return name;
+  return path + (path.back() == '/' ? "" : "/") + name;
+}
+
+std::string_view ProcessPathList() {
+  const char* path = getenv("PATH");
+  return path ? std::string_view(path) : std::string_view("/bin:/usr/bin");
+}
+
+ProgramChoice ChooseProgram(const RelatedItem& item, const ViewerSettings& settings, const std::string& pictureDir,
+                            std::string_view pathList) {
+  ProgramChoice choice;
+  std::string name = PictureProgramName(item, settings);
+  choice.file = FindDosName(JoinPath(pictureDir, name));
+  if (!name.empty() && IsEntryButNoDirectory(choice.file)) {
+    choice.from = ProgramFrom::PictureDir;
+    return choice;
+  }
+  std::vector<std::string> dirs = PathDirectories(pathList, pictureDir);
+  choice.searchedPath = !name.empty() && name.find('/') == std::string::npos;
+  if (choice.searchedPath) {
+    if (std::string found = FindAlong(dirs, name, true); !found.empty()) {
+      choice.from = ProgramFrom::Path;
+      choice.file = found;
+      return choice;
+    }
+  }
+  if (item.kind == Picture && IsDefaultGifViewer(settings.GifViewer.Str())) {
+    for (const TerminalViewer& viewer : TerminalViewers()) {
+      if (std::string found = FindAlong(dirs, viewer.name, false); !found.empty()) {
+        choice.from = ProgramFrom::TerminalViewer;
+        choice.file = found;
+        choice.viewer = &viewer;
+        return choice;
+      }
+    }
+  }
+  return choice;
+}
+
+std::string HelpFileDirectory(std::string_view stemPath) {
+  size_t slash = stemPath.rfind('/');
+  if (slash == std::string_view::npos) return ".";
+  return std::string(stemPath.substr(0, slash == 0 ? 1 : slash));
+}
+
+const std::vector<std::string>& PictureExtensions() {
+  static const std::vector<std::string> extensions = {".GIF", ".png", ".jpg", ".jpeg", ".webp"};
+  return extensions;
+}
+
+PictureFile FindPictureFile(const RelatedItem& item, const std::string& pictureDir, const std::string& helpDir) {
+  PictureFile picture;
+  std::string stem = ItemFileStem(item);
+  if (item.kind != Picture || stem.empty()) return picture;
+  for (PictureFrom from : {PictureFrom::PictureDir, PictureFrom::HelpDir}) {
+    for (const std::string& extension : PictureExtensions()) {
+      std::string path = FindDosName(JoinPath(from == PictureFrom::PictureDir ? pictureDir : helpDir,
+                                              PosixPath(stem + extension)));
+      if (IsEntryButNoDirectory(path)) {
+        picture.from = from;
+        picture.path = path;
+        return picture;
+      }
+    }
+  }
+  return picture;
+}
+
+std::vector<std::string> ProgramArguments(const RelatedItem& item, const ViewerSettings& settings,
+                                          const ProgramChoice& program, const PictureFile& picture,
+                                          const std::string& dataFile) {
+  if (program.from == ProgramFrom::TerminalViewer) {
+    std::vector<std::string> args = program.viewer->args;
+    args.push_back(picture.from == PictureFrom::Nowhere ? dataFile : picture.path);
+    return args;
+  }
+  const std::string& param = item.kind == Picture ? settings.GifParam.Str() : settings.AnimParam.Str();
+  std::vector<std::string> args = SplitCommandTail(dataFile + " " + param);
+  // Put in after the split, so a directory with blanks in its name stays one argument.
+  if (picture.from != PictureFrom::Nowhere && !args.empty()) args[0] = picture.path;
+  return args;
+}
