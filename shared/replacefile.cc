@@ -121,3 +121,47 @@ FileError ReplaceFile(const std::string& name, const uint8_t* bytes, size_t size
   }
   return {};
 }
+
+FileError StartNewFile(const std::string& path, NewFile& file) {
+  file = NewFile{};
+  file.path = path;
+  file.temporary = path + ".XXXXXX";
+  file.fd = mkostemp(file.temporary.data(), O_CLOEXEC);
+  if (file.fd < 0) {
+    file.err = errno;
+    return ErrnoFileError(file.err, "create", path);
+  }
+  struct stat st;
+  mode_t mode = lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) ? st.st_mode & 07777 : NewFileMode();
+  fchmod(file.fd, mode);
+  return {};
+}
+
+FileError AppendToNewFile(NewFile& file, const void* bytes, size_t size) {
+  if (WriteAll(file.fd, static_cast<const uint8_t*>(bytes), size)) return {};
+  file.err = errno;
+  return MakeFileError(101, "write", file.path);
+}
+
+FileError FinishNewFile(NewFile& file) {
+  // A close that reports a lost write is a failed write.
+  int closed = close(file.fd);
+  file.fd = -1;
+  if (closed != 0) {
+    file.err = errno;
+    unlink(file.temporary.c_str());
+    return MakeFileError(101, "write", file.path);
+  }
+  if (rename(file.temporary.c_str(), file.path.c_str()) != 0) {
+    file.err = errno;
+    unlink(file.temporary.c_str());
+    return ErrnoFileError(file.err, "rename", file.path);
+  }
+  return {};
+}
+
+void AbandonNewFile(NewFile& file) {
+  if (file.fd >= 0) close(file.fd);
+  file.fd = -1;
+  unlink(file.temporary.c_str());
+}

@@ -19,3 +19,21 @@ bool WriteAll(int fd, const uint8_t* bytes, size_t size);
 // for a failed write) leaves the old file whole. Where no new file can be made beside it, the
 // file is rewritten in place instead, and a failed write there leaves it as far as it got.
 [[nodiscard]] FileError ReplaceFile(const std::string& name, const uint8_t* bytes, size_t size, bool sync);
+
+// A file written piece by piece under a temporary name beside path, and put in path's place only when whole.
+struct NewFile {
+  int fd = -1;
+  std::string path;       // the name it gets, exactly as given
+  std::string temporary;  // the name it has while it is written
+  int err = 0;            // the errno of the first failure
+};
+
+// Starts a new file for path, with path's permission bits when path is a regular file, else 0666 less the
+// umask. No name is looked up: path is used as spelled, and a link at path is replaced, never followed.
+[[nodiscard]] FileError StartNewFile(const std::string& path, NewFile& file);
+// Appends size bytes; 101 when they cannot be written.
+[[nodiscard]] FileError AppendToNewFile(NewFile& file, const void* bytes, size_t size);
+// Closes the file and renames it over path; a failure removes it and leaves path as it was.
+[[nodiscard]] FileError FinishNewFile(NewFile& file);
+// Removes an unfinished file; path stays as it was.
+void AbandonNewFile(NewFile& file);

@@ -204,4 +204,60 @@ TEST_F(ReplaceFileDeathTest, AWritePastTheFileSizeLimitLeavesTheOldFileWholeAndN
   }
 }
 
+// Writes text to path as a NewFile in two pieces; finish decides whether it is put in place.
+FileError WriteNewFile(const std::string& path, std::string_view text, bool finish) {
+  NewFile file;
+  if (FileError failure = StartNewFile(path, file)) return failure;
+  size_t half = text.size() / 2;
+  FileError failure = AppendToNewFile(file, text.data(), half);
+  if (!failure) failure = AppendToNewFile(file, text.data() + half, text.size() - half);
+  if (failure || !finish) {
+    AbandonNewFile(file);
+    return failure;
+  }
+  return FinishNewFile(file);
+}
+
+TEST_F(ReplaceFileTest, ANewFileTakesThePlaceOfItsPathOnlyWhenFinished) {
+  WriteFile("page.html", "old");
+  ASSERT_EQ(chmod("page.html", 0604), 0);
+  WriteFile("target", "kept");
+  ASSERT_EQ(symlink("target", "link.html"), 0);
+  WriteFile("Other.HTML", "other spelling");
+
+  EXPECT_FALSE(WriteNewFile("page.html", "abandoned", false));
+  EXPECT_EQ(ReadFile("page.html"), "old");
+  ASSERT_FALSE(WriteNewFile("page.html", "new text", true));
+  EXPECT_EQ(ReadFile("page.html"), "new text");
+  EXPECT_EQ(StatOf("page.html").st_mode & 07777, 0604) << "the old file's permission bits";
+
+  ASSERT_FALSE(WriteNewFile("link.html", "in the link's place", true));
+  EXPECT_TRUE(S_ISREG(StatOf("link.html").st_mode)) << "the link is replaced, not followed";
+  EXPECT_EQ(ReadFile("target"), "kept");
+
+  ASSERT_FALSE(WriteNewFile("other.html", "spelled so", true));
+  EXPECT_EQ(ReadFile("Other.HTML"), "other spelling") << "no name is looked up in another case";
+  EXPECT_EQ(DirectoryEntries(), (std::vector<std::string>{"Other.HTML", "link.html", "other.html", "page.html", "target"}));
+}
+
+TEST_F(ReplaceFileTest, ANewFileInAMissingDirectoryFailsWithTheReason) {
+  NewFile file;
+  FileError failure = StartNewFile("nowhere/page.html", file);
+  EXPECT_EQ(failure.number, 3);
+  EXPECT_EQ(file.err, ENOENT);
+}
+
+TEST_F(ReplaceFileDeathTest, ANewFileCutShortByTheFileSizeLimitLeavesThePathAsItWas) {
+  WriteFile("page.html", "old");
+  EXPECT_EXIT(
+      {
+        LimitFileSize(5);
+        FileError failure = WriteNewFile("page.html", "more than five", true);
+        std::exit(failure.where == "write page.html" ? failure.number : 1);
+      },
+      testing::ExitedWithCode(101), "");
+  EXPECT_EQ(ReadFile("page.html"), "old");
+  EXPECT_EQ(DirectoryEntries(), std::vector<std::string>{"page.html"});
+}
+
 }  // namespace
