@@ -1,0 +1,33 @@
+#include "exporter/pagetext.h"
+
+#include "console/cp437.h"
+
+bool IsActingByte(uint8_t ch) { return ch == 7 || ch == 8 || ch == 10 || ch == 13; }
+
+size_t ShownLength(std::string_view line) {
+  size_t n = line.size();
+  while (n > 0) {
+    uint8_t ch = uint8_t(line[n - 1]);
+    if (!IsActingByte(ch) && Cp437CodePoint(ch) != U' ') break;
+    n--;
+  }
+  return n;
+}
+
+void AppendGlyph(std::string& out, uint8_t ch) { out += Cp437Glyph(ch); }
+
+void AppendShownText(std::string& out, std::string_view line) {
+  const size_t n = ShownLength(line);
+  for (size_t i = 0; i < n; i++) {
+    uint8_t ch = uint8_t(line[i]);
+    if (!IsActingByte(ch)) AppendGlyph(out, ch);
+  }
+}
+
+void AppendPageText(std::string& out, const PageLines& page) {
+  for (int j = 1; j <= page.count; j++) {
+    const PString<80>& line = page.lines[size_t(j)];
+    AppendShownText(out, std::string_view(reinterpret_cast<const char*>(line.b + 1), size_t(line.Length())));
+    out += '\n';
+  }
+}
