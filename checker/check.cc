@@ -996,10 +996,19 @@ int FindUtf8Sequence(std::string_view line, int& length) {
   return first;
 }
 
-bool CheckHelpFile(const std::string& stem, const FindingSink& sink) {
+HelpFileName ResolveCheckedHelpFile(std::string_view given) {
+  HelpFileName name = ResolveHelpFile(given, HelpFilesNeeded::SourceAndIndex);
+  if (name.found) return name;
+  HelpFileName source = ResolveHelpFile(given, HelpFilesNeeded::SourceOnly);
+  if (source.found) return source;
+  name.stem = name.looked.back();
+  return name;
+}
+
+bool CheckHelpFile(const std::string& given, const FindingSink& sink) {
   // Large: the pages of 512 topics and the texts made once.
   auto checker = std::make_unique<Checker>();
-  checker->stem = HelpStemPath(stem);
+  checker->stem = ResolveCheckedHelpFile(given).stem;
   checker->sink = sink;
   checker->sourceName = checker->stem + ".Hlp";
   checker->indexName = checker->stem + ".Hdx";
@@ -1013,10 +1022,10 @@ bool CheckHelpFile(const std::string& stem, const FindingSink& sink) {
   return !checker->queue.lost;
 }
 
-CheckReport CheckHelpFile(const std::string& stem) {
+CheckReport CheckHelpFile(const std::string& given) {
   CheckReport report;
-  report.stem = HelpStemPath(stem);
-  report.whole = CheckHelpFile(stem, [&report](const Finding& f) {
+  report.stem = ResolveCheckedHelpFile(given).stem;
+  report.whole = CheckHelpFile(given, [&report](const Finding& f) {
     Finding kept = f;
     kept.text = report.texts.emplace_back(f.text);
     report.findings.push_back(kept);

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "checker/findings.h"
+#include "shared/helpname.h"
 
 // Offset and length of the first multi-byte UTF-8 sequence of a line whose bytes from 128 up all
 // form valid sequences (one cut by the line's end aside); -1 when there is none or a byte fits none.
@@ -14,10 +15,13 @@ int FindUtf8Sequence(std::string_view line, int& length);
 // Receives the findings of a check one by one, in report order; a finding's text lasts until it returns.
 using FindingSink = std::function<void(const Finding&)>;
 
-// Checks stem + ".Hlp", stem + ".Hdx" and "Quendrix.QX" as seen from the current directory and
-// hands each finding to sink, by file and then by line, reading the source once: memory does not
-// grow with its size or its number of topics. False when findings were lost: the temporary file
+// The help file quencheck checks for the name given: both files as the viewer finds them, else the
+// source alone as the builder does; when neither, stem is the last name looked for (found false).
+HelpFileName ResolveCheckedHelpFile(std::string_view given);
+// Checks the help file given names (ResolveCheckedHelpFile) and "Quendrix.QX" as seen from the
+// current directory and hands each finding to sink, by file and then by line, reading the source
+// once: memory does not grow with its size or its number of topics. False when findings were lost: the temporary file
 // they waited in could not be read back.
-bool CheckHelpFile(const std::string& stem, const FindingSink& sink);
+bool CheckHelpFile(const std::string& given, const FindingSink& sink);
 // The same, with the findings gathered in a report.
-CheckReport CheckHelpFile(const std::string& stem);
+CheckReport CheckHelpFile(const std::string& given);

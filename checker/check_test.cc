@@ -20,6 +20,7 @@
 #include "indexer/indexing.h"
 #include "shared/dospath.h"
 #include "shared/file_testing.h"
+#include "shared/helpname_testing.h"
 #include "shared/helpsource.h"
 #include "shared/links.h"
 #include "shared/page.h"
@@ -1004,6 +1005,29 @@ int RunMain(std::vector<std::string> args, std::string& out, std::string& err) {
   out = ReadFile(outputs.path + "/out");
   err = ReadFile(outputs.path + "/err");
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+TEST_F(CheckerTest, FindsTheHelpFileAsTheResolutionTableSays) {
+  WriteResolutionFiles();
+  for (const ResolutionCase& c : ResolutionCases()) {
+    SCOPED_TRACE(c.what);
+    const std::string given = InFixture(c.given, dir.path);
+    // Both files where the viewer finds them, else the source alone, as the builder does.
+    const std::string stem = InFixture(c.stem.empty() ? c.builderStem : c.stem, dir.path);
+    std::string out, err;
+    EXPECT_EQ(RunMain({"quencheck", given}, out, err), 2);
+    if (stem.empty()) {
+      EXPECT_NE(out.find(".Hlp: error: no such help source file\n"), std::string::npos) << out;
+      continue;
+    }
+    // The one finding of the fixture's source names the file found.
+    const std::string finding = Visible(stem) + ".Hlp:2: error: \"@\" link \"Nowhere\" names no topic\n";
+    EXPECT_NE(out.find(finding), std::string::npos) << out;
+    const bool byTwelve = stem == HelpStemPath(given);
+    EXPECT_EQ(out.find("names this help file and its index " + Visible(stem) + ".Hdx") != std::string::npos, !byTwelve)
+        << out;
+    EXPECT_EQ(err, "");
+  }
 }
 
 TEST_F(CheckerTest, CommandLine) {

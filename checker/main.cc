@@ -20,8 +20,8 @@ const char* const UsageText =
     "and help files its links name, and reports what readers would run into, one\n"
     "finding a line: FILE:LINE: error|warning|note: TEXT.\n"
     "\n"
-    "STEM is the help file's name without extension, as given to quendrix and\n"
-    "quenbild (a trailing .Hlp is taken off).\n"
+    "STEM names the help file as it does for quendrix and quenbild: a path, a\n"
+    "trailing .Hlp or .Hdx and a #TOPIC after it are taken as they take them.\n"
     "\n"
     "  -q, --quiet    report errors only\n"
     "  -h, --help     show this help and exit\n"
@@ -74,17 +74,21 @@ int CheckerMain(int argc, char** argv, std::ostream& out, std::ostream& err) {
         << "Usage: quencheck [--quiet] STEM\nTry 'quencheck --help'.\n";
     return 3;
   }
-  std::string stem = stems[0];
-  // The programs always append ".Hlp"; a name given with it is taken as its stem.
-  if (stem.size() > 4 && stem.compare(stem.size() - 4, 4, ".Hlp") == 0) stem.resize(stem.size() - 4);
+  const std::string& given = stems[0];
+  const HelpFileName name = ResolveCheckedHelpFile(given);
 
   // Findings are put together in one buffer, written out whenever it holds a megabyte.
   std::string lines;
   int code = 0;
-  const std::string path = HelpStemPath(stem);
+  const std::string& path = name.stem;
   const std::string fileNames[3] = {ShownFileName(path, SourceFile), ShownFileName(path, IndexFile),
                                     ShownFileName(path, SettingsFile)};
-  const bool whole = CheckHelpFile(stem, [&](const Finding& f) {
+  // Files found otherwise than by the 12-character stem are told: the report is about them.
+  if (name.found && !quiet && name.stem != HelpStemPath(given)) {
+    std::string text = "the name " + Visible(given) + " names this help file and its index " + fileNames[IndexFile];
+    AppendFinding(fileNames[SourceFile], Finding{SourceFile, NoteLevel, 0, text}, lines);
+  }
+  const bool whole = CheckHelpFile(given, [&](const Finding& f) {
     code = RaiseExitCode(code, f.level);
     if (quiet && f.level != ErrorLevel) return;
     AppendFinding(fileNames[f.file], f, lines);
@@ -95,6 +99,9 @@ int CheckerMain(int argc, char** argv, std::ostream& out, std::ostream& err) {
   });
   out.write(lines.data(), std::streamsize(lines.size()));
   if (!Written(out, err)) return 4;
+  if (!name.found) {
+    for (const std::string& line : NotFoundLines(name, given)) err << "quencheck: " << Visible(line) << "\n";
+  }
   if (!whole) {
     err << "quencheck: findings kept in a temporary file could not be read back: the report is incomplete\n";
     return 4;

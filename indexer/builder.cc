@@ -14,6 +14,7 @@
 #include "console/visible.h"
 #include "indexer/indexing.h"
 #include "shared/dospath.h"
+#include "shared/helpname.h"
 #include "shared/helpsource.h"
 #include "shared/pstring.h"
 
@@ -124,6 +125,7 @@ void ScreenProgress::Written() {
 int RunBuilder(int argc, char** argv, bool onScreen) {
   const bool drawing = onScreen;
   PString<HelpStemLength> helpStem;
+  std::string given;
   if (drawing) {
     TextColor(7);
     TextBackground(1);
@@ -135,17 +137,19 @@ int RunBuilder(int argc, char** argv, bool onScreen) {
     ShowStatusLine(TitleLine);
   }
   if (argc == 2) {
-    helpStem.Set(argv[1]);
+    given = argv[1];
+    helpStem.Set(given);
     if (drawing) WriteAt(helpStem.Str(), 44, 12);
   } else if (drawing) {
     EditField(helpStem.b, TypedStemLength, 44, 12, FileNameChars);
+    given = helpStem.Str();
   } else {
-    helpStem.Set(StemFromInput());
+    given = StemFromInput();
   }
-  // A backslash in the stem separates directories, as it did on DOS.
-  const std::string stem = HelpStemPath(helpStem.Str());
+  const HelpFileName name = ResolveHelpFile(given, HelpFilesNeeded::SourceOnly);
+  const std::string& stem = name.stem;
 
-  if (!FileExists(stem + ".Hlp")) {
+  if (!name.found) {
     if (drawing) {
       TextColor(15);
       TextBackground(4);
@@ -157,6 +161,7 @@ int RunBuilder(int argc, char** argv, bool onScreen) {
       ShutdownConsole();
     }
     PrintLines(stderr, {NiceTry, NoHelpFile, Goodbye});
+    for (const std::string& line : NotFoundLines(name, given)) std::fprintf(stderr, "quenbild: %s\n", Visible(line).c_str());
     return 1;
   }
 

@@ -17,8 +17,10 @@
 #include <vector>
 
 #include "console/console.h"
+#include "console/keyboard.h"
 #include "console/scripted_backend.h"
 #include "shared/file_testing.h"
+#include "shared/helpname_testing.h"
 
 namespace {
 
@@ -123,6 +125,48 @@ TEST_F(Builder, BackslashInTheStemSeparatesDirectories) {
   EXPECT_EQ(RunQuenbild({"sub\\help"}), 0);
   testing::internal::GetCapturedStdout();
   EXPECT_EQ(ReadIndex("sub/help.Hdx"), (std::vector<std::pair<std::string, int32_t>>{{PadTopicName("Only"), 1}}));
+}
+
+// The fixture stems whose index the builder wrote: a time other than the fixture's, or a new file.
+std::vector<std::string> IndexesWritten() {
+  std::vector<std::string> written;
+  for (const ResolutionFile& f : ResolutionFiles()) {
+    struct stat st;
+    if (stat((f.stem + ".Hdx").c_str(), &st) == 0 && st.st_mtime != ResolutionIndexTime) written.push_back(f.stem);
+  }
+  return written;
+}
+
+TEST_F(Builder, FindsTheSourceAsTheResolutionTableSays) {
+  for (const ResolutionCase& c : ResolutionCases()) {
+    const std::string given = InFixture(c.given, dir.path);
+    const std::string stem = InFixture(c.builderStem, dir.path);
+    // From the command line; and typed at the prompt when the field can hold the name.
+    bool typeable = given.size() <= 8;
+    for (char ch : given) typeable = typeable && InCharClass(FileNameChars, uint8_t(ch));
+    for (bool typed : {false, true}) {
+      if (typed && !typeable) continue;
+      SCOPED_TRACE(std::string(c.what) + (typed ? ", typed" : ""));
+      for (const std::string& name : Files()) RemoveTree(name);
+      WriteResolutionFiles();
+      std::vector<Key> keys;
+      for (char ch : given) keys.push_back(CharKey(uint8_t(ch)));
+      keys.push_back(Key::Enter);
+      ScriptedConsole con(typed ? keys : std::vector<Key>{});
+      testing::internal::CaptureStdout();
+      testing::internal::CaptureStderr();
+      const int code = typed ? RunQuenbild({}) : RunQuenbild({given}, false);
+      testing::internal::GetCapturedStdout();
+      testing::internal::GetCapturedStderr();
+      EXPECT_EQ(code, stem.empty() ? 1 : 0);
+      const std::string tag = stem.empty() ? "" : ResolutionTag(stem);
+      std::vector<std::string> expected;
+      for (const ResolutionFile& f : ResolutionFiles()) {
+        if (f.tag == tag) expected.push_back(f.stem);
+      }
+      EXPECT_EQ(IndexesWritten(), expected);
+    }
+  }
 }
 
 TEST_F(Builder, AStemEditedToEndInNulBytesEndsAtTheFirstOne) {

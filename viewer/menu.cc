@@ -62,14 +62,17 @@ void DrawTopicRows(const TopicTable& table, uint16_t first, uint16_t rows) {
   }
 }
 
-void RunTopicMenu(const ViewedHelp& help) {
+void RunTopicMenu(const ViewedHelp& help, const MenuStart& start) {
   const TopicTable& table = *help.table;
   const uint16_t count = help.count;
   // An empty index is run as a list of one row that holds the notice instead of a topic.
   const uint16_t listCount = count == 0 ? 1 : count;
   const uint16_t shown = listCount < MaxShown ? listCount : MaxShown;
-  uint16_t top = 1;
-  uint16_t row = 1;
+  const uint16_t slot = start.slot >= 1 && start.slot <= count ? start.slot : 1;
+  // A slot below the first list shows in the first row, or as near to it as the last list allows.
+  const uint16_t lastTop = uint16_t(listCount - shown + 1);
+  uint16_t top = slot <= shown ? 1 : slot < lastTop ? slot : lastTop;
+  uint16_t row = uint16_t(slot - top + 1);
 
   FullScreenWindow();
   TextColor(7);
@@ -85,6 +88,11 @@ void RunTopicMenu(const ViewedHelp& help) {
   DrawFrame(20, 11, 60, uint8_t(FirstListRow + shown), true, true, false);
   DrawListRows(table, count, top, shown);
   DrawSelectionMarkers(uint8_t(FirstListRow + row), true);
+  if (start.bell) Bell();
+  if (start.open && count > 0) {
+    ShowTopicPage(OneLevelDeeper(help), top, row);
+    DrawSelectionMarkers(uint8_t(FirstListRow + row), true);
+  }
 
   bool leave = false;
   while (!leave) {

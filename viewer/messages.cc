@@ -7,6 +7,7 @@
 
 #include "console/visible.h"
 #include "shared/dospath.h"
+#include "shared/helpname.h"
 #include "shared/helpsource.h"
 
 const std::string_view ViewerUsage =
@@ -120,11 +121,12 @@ std::vector<std::string> ViewerExitNotes(int code, int argc, char** argv) {
   }
   if (code != 2 || argc != 2) return {};
   std::string_view given = argv[1];
-  std::string_view used = given.substr(0, HelpStemLength);
-  std::vector<std::string> notes = {MissingFileNote(used, HelpStemPath(given))};
-  if (used.size() < given.size()) {
-    notes.push_back(std::string(Program) + "the help file name " + Visible(given) + " is longer than " +
-                    std::to_string(HelpStemLength) + " characters; the name used is " + Visible(used));
-  }
+  const HelpFileName name = ResolveHelpFile(given, HelpFilesNeeded::SourceAndIndex);
+  // The note is about the last name looked for, the one nearest to what was meant; a name looked
+  // for as it was given is told as given.
+  const std::string& last = name.looked.back();
+  std::string_view shown = name.looked.size() == 1 ? given.substr(0, HelpStemLength) : std::string_view(last);
+  std::vector<std::string> notes = {MissingFileNote(shown, last)};
+  for (const std::string& line : NotFoundLines(name, given)) notes.push_back(std::string(Program) + Visible(line));
   return notes;
 }

@@ -6,6 +6,7 @@
 #include "console/platform.h"
 #include "console/runerror.h"
 #include "shared/dospath.h"
+#include "shared/helpname.h"
 #include "shared/helpsource.h"
 #include "shared/textfile.h"
 #include "shared/topic.h"
@@ -108,12 +109,18 @@ int ViewerMain(int argc, char** argv) {
   PlayOpeningEffect(*state);
   LoadSettings(Settings);
   if (argc != 2) return EndEarly(state, 1, 15, 65);
-  // A backslash in the stem separates directories, as it did on DOS.
-  std::string helpStem = HelpStemPath(argv[1]);
-  if (!FileExists(helpStem + ".Hdx") || !FileExists(helpStem + ".Hlp")) return EndEarly(state, 2, 10, 70);
+  const HelpFileName name = ResolveHelpFile(argv[1], HelpFilesNeeded::SourceAndIndex);
+  if (!name.found) return EndEarly(state, 2, 10, 70);
+  const std::string& helpStem = name.stem;
   uint16_t count = 0;
   if (FileError failure = LoadTopicIndex(helpStem, Topics, count)) RunError(failure.number, failure.where);
-  RunTopicMenu(ViewedHelp{&Topics, count, helpStem, HelpTextBuffer, 0});
+  MenuStart start;
+  if (name.hasTopic && !name.topic.empty() && count > 0) {
+    // The topic after "#": its page over the menu, or, for a text that names none, the menu where it would sort.
+    TopicMatch match = MatchTopicText(Topics, count, name.topic);
+    start = {match.slot, match.found, !match.found};
+  }
+  RunTopicMenu(ViewedHelp{&Topics, count, helpStem, HelpTextBuffer, 0}, start);
   FreeTopicTable(Topics, count);
   PlayClosingEffect(*state);
   delete state;

@@ -13,6 +13,7 @@
 #include "console/console.h"
 #include "console/scripted_backend.h"
 #include "shared/file_testing.h"
+#include "shared/helpname_testing.h"
 #include "shared/topic.h"
 #include "viewer/settings.h"
 #include "viewer/test_screen.h"
@@ -355,6 +356,33 @@ TEST_F(StartupTest, BackslashInTheStemSeparatesDirectories) {
   EXPECT_EQ(RunViewer({"sub\\demo"}), 0);
   ASSERT_EQ(con.backend.atKey.size(), 1u);
   EXPECT_EQ(con.backend.atKey[0].Row(11).substr(24, 30), PadTopicName("Alpha"));
+}
+
+TEST_F(StartupTest, FindsTheHelpFileAsTheResolutionTableSays) {
+  WriteResolutionFiles();
+  for (const ResolutionCase& c : ResolutionCases()) {
+    SCOPED_TRACE(c.what);
+    const std::string stem = InFixture(c.stem, dir.path);
+    const bool atTopic = c.topic != nullptr && *c.topic != '\0';
+    RecordingConsole con(atTopic ? std::vector<Key>{Key::Esc, Key::Esc} : std::vector<Key>{Key::Esc});
+    const int code = RunViewer({InFixture(c.given, dir.path)});
+    if (stem.empty()) {
+      EXPECT_EQ(code, 2);
+      continue;
+    }
+    EXPECT_EQ(code, 0);
+    EXPECT_TRUE(con.backend.Done());
+    const std::string tag = ResolutionTag(stem);
+    ASSERT_FALSE(tag.empty());
+    ASSERT_FALSE(con.backend.atKey.empty());
+    const ScreenShot& menu = con.backend.atKey.back();
+    EXPECT_EQ(menu.Row(11).substr(24, 30), PadTopicName("File" + tag));
+    if (!atTopic) continue;
+    std::string page;
+    for (int row = 1; row <= 25; row++) page += con.backend.atKey[0].Row(row);
+    EXPECT_NE(page.find("Keys of " + tag + "."), std::string::npos);
+    EXPECT_EQ(menu.Row(12).substr(20, 2), "-\xAF") << "Esc gives the menu with the topic selected";
+  }
 }
 
 TEST_F(StartupTest, EmptyIndexRunsTheMenuAndEndsNormally) {

@@ -99,12 +99,12 @@ class Messages(E2ECase):
              ["quendrix: neither ABCDEFGHIJKL.Hlp nor ABCDEFGHIJKL.Hdx is in {dir}: give the stem of a help file "
               "there, without extension, or run quendrix where it is",
               "quendrix: the help file name ABCDEFGHIJKLMNOP is longer than 12 characters; the name used is "
-              "ABCDEFGHIJKL"], 2),
+              "ABCDEFGHIJKL; ./ABCDEFGHIJKLMNOP gives the whole name"], 2),
             ("a cut stem whose index is missing", {"ABCDEFGHIJKL.Hlp": hlp}, (), ["ABCDEFGHIJKLMN"], MISSING_WINDOW,
              ["quendrix: ABCDEFGHIJKL.Hdx, the topic index of ABCDEFGHIJKL.Hlp, is missing in {dir}: run quenbild "
               "ABCDEFGHIJKL to build it",
               "quendrix: the help file name ABCDEFGHIJKLMN is longer than 12 characters; the name used is "
-              "ABCDEFGHIJKL"], 2),
+              "ABCDEFGHIJKL; ./ABCDEFGHIJKLMN gives the whole name"], 2),
             ("-h is a stem like any other", {}, (), ["-h"], MISSING_WINDOW,
              ["quendrix: neither -h.Hlp nor -h.Hdx is in {dir}: give the stem of a help file there, without "
               "extension, or run quendrix where it is"], 2),
