@@ -187,9 +187,11 @@ class TerminalBackend final : public ConsoleBackend {
   void LeaveScreen();
   void Suspend();
   void ReadWaiting();
+  void WriteWithBell(std::string out);
   [[noreturn]] void HungUp();
 
   bool active_ = false;
+  int bellsPending_ = 0;  // bells rung since the last write, which go out with the next one
   bool onConsole_ = false;
   TerminalScreen screen_;
   KeyDecoder decoder_;
@@ -215,6 +217,7 @@ void TerminalBackend::Start(int fd, bool mouse) {
   active_ = true;
   havePresented_ = false;
   framePending_ = false;
+  bellsPending_ = 0;
   keys_.clear();
   ResetKeyDecoder(decoder_);
   lastWriteNs_ = lastPresentNs_ = 0;
@@ -307,6 +310,8 @@ void TerminalBackend::Present(const uint8_t* cells, int cursorColumn, int cursor
     InvalidateScreen(screen_);
   }
   RenderFrame(screen_, cells, cursorColumn, cursorRow, frame_);
+  frame_.append(size_t(bellsPending_), '\a');
+  bellsPending_ = 0;
   if (frame_.empty()) {
     lastPresentNs_ = NowNs();
     return;
@@ -445,7 +450,14 @@ void TerminalBackend::Tone(unsigned hz) {
 }
 
 void TerminalBackend::Bell() {
-  if (active_) WriteRaw("\a", 1);
+  // Rung with the frame the key brings, in its one write.
+  if (active_) bellsPending_++;
+}
+
+void TerminalBackend::WriteWithBell(std::string out) {
+  out.append(size_t(bellsPending_), '\a');
+  bellsPending_ = 0;
+  if (!out.empty()) WriteRaw(out.data(), out.size());
 }
 
 int TerminalBackend::RunProgram(const std::string& program, const std::vector<std::string>& args) {
@@ -466,10 +478,8 @@ int TerminalBackend::RunProgram(const std::string& program, const std::vector<st
 }
 
 void TerminalBackend::LeaveScreen() {
-  if (gAltScreen) {
-    WriteRaw(gExit, gExitLength);
-    gAltScreen = 0;
-  }
+  WriteWithBell(gAltScreen ? std::string(gExit, gExitLength) : std::string());
+  gAltScreen = 0;
   // The normal screen stays in view until the next present re-enters.
   InvalidateScreen(screen_);
 }
@@ -507,10 +517,8 @@ void TerminalBackend::Shutdown() {
     ioctl(gFd, KIOCSOUND, 0);
     gToneOn = 0;
   }
-  if (gAltScreen) {
-    WriteRaw(gExit, gExitLength);
-    gAltScreen = 0;
-  }
+  WriteWithBell(gAltScreen ? std::string(gExit, gExitLength) : std::string());
+  gAltScreen = 0;
   if (gRawMode) {
     tcsetattr(gFd, TCSAFLUSH, &gSaved);
     gRawMode = 0;

@@ -716,6 +716,65 @@ TEST(TerminalBackend, PresentsArePacedButPresentDueIsCheap) {
   for (int step = 0; step < 12; step++) EXPECT_NE(t.out.find(std::string(80, char('A' + step))), std::string::npos);
 }
 
+TEST(TerminalBackend, TheBellGoesOutInTheFramesOneWrite) {
+  // Each step: the child rings the bell, says so and waits; the test sees that nothing was
+  // written yet, lets it present, and finds the bell at the end of what that present wrote.
+  struct Step {
+    const char* what;
+    int bells;
+    char screen;  // the screen presented after the bells
+  } steps[] = {
+      {"a bell and a changed screen", 1, 'R'},
+      {"a bell and the same screen: the bell alone", 1, 'R'},
+      {"two bells before one frame", 2, 'S'},
+  };
+  int said[2], go[2];
+  ASSERT_EQ(pipe(said), 0);
+  ASSERT_EQ(pipe(go), 0);
+  PtyChild t;
+  t.Start([&](ConsoleBackend& b) {
+    close(said[0]);
+    close(go[1]);
+    std::vector<uint8_t> cells = Cells('Q');
+    b.Present(cells.data(), 0, 0);
+    for (const Step& step : steps) {
+      for (int n = 0; n < step.bells; n++) b.Bell();
+      char c = 0;
+      if (write(said[1], "r", 1) != 1 || read(go[0], &c, 1) != 1) _exit(3);
+      cells = Cells(uint8_t(step.screen));
+      b.Present(cells.data(), 0, 0);
+    }
+    for (;;) pause();
+  });
+  close(said[1]);
+  close(go[0]);
+  ASSERT_TRUE(t.ReadUntil(std::string(80, 'Q')));
+  char previous = 'Q';
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.what);
+    const size_t before = t.out.size();
+    char c = 0;
+    ASSERT_EQ(read(said[0], &c, 1), 1);
+    t.Drain(50);
+    EXPECT_EQ(t.out.size(), before) << "nothing is written until the frame";
+    ASSERT_EQ(write(go[1], "g", 1), 1);
+    const std::string bells(size_t(step.bells), '\a');
+    ASSERT_TRUE(t.ReadUntil(bells, before));
+    t.Drain(50);
+    const std::string frame = t.out.substr(before);
+    ASSERT_GE(frame.size(), bells.size());
+    EXPECT_EQ(frame.substr(frame.size() - bells.size()), bells);
+    if (step.screen == previous) {
+      EXPECT_EQ(frame, bells);
+    } else {
+      EXPECT_NE(frame.find(std::string(80, step.screen)), std::string::npos);
+    }
+    previous = step.screen;
+  }
+  close(said[0]);
+  close(go[1]);
+}
+
 // The stty -g line of the pty as a program sees it.
 std::string SttyOf(const PtyChild& t) {
   std::string cmd = std::string("stty -g < ") + ptsname(t.master);
