@@ -6,9 +6,7 @@
 #include "console/platform.h"
 #include "viewer/directory.h"
 #include "console/runerror.h"
-#include "shared/dospath.h"
 #include "shared/openfile.h"
-#include "shared/replacefile.h"
 
 ViewerSettings Settings;
 SettingsTrust SettingsFileTrust = SettingsTrust::Own;
@@ -37,16 +35,8 @@ void LoadSettings(ViewerSettings& s) {
 }
 
 void SaveSettings(const ViewerSettings& s) {
-  uint8_t record[SettingsBytes];
-  EncodeSettings(s, record);
-  // A failed save leaves the previous settings whole.
-  if (FileError failure = ReplaceFile(SettingsFileName, record, sizeof record, true)) RunError(failure.number, failure.where);
-  // The saved file is the reader's own: theirs, and writable by no one else. Where that cannot
-  // be had (a file written in place, owned by someone else), its programs stay unstarted.
-  std::string saved = FindDosName(SettingsFileName);
   struct stat st;
-  if (stat(saved.c_str(), &st) != 0) return;
-  if (st.st_uid != getuid() && chown(saved.c_str(), getuid(), getgid()) == 0) st.st_uid = getuid();
-  if ((st.st_mode & S_IWOTH) && chmod(saved.c_str(), st.st_mode & 07777 & ~S_IWOTH) == 0) st.st_mode &= ~S_IWOTH;
-  SettingsFileTrust = TrustOf(st, getuid());
+  bool known = false;
+  if (FileError failure = WriteSettingsFile(s, st, known)) RunError(failure.number, failure.where);
+  if (known) SettingsFileTrust = TrustOf(st, getuid());
 }
