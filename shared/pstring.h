@@ -20,6 +20,8 @@ struct PString {
 
   // The text as a byte string.
   std::string Str() const { return std::string(reinterpret_cast<const char*>(b + 1), Length()); }
+  // The text as a view of its characters, valid while the string is unchanged.
+  std::string_view View() const { return std::string_view(reinterpret_cast<const char*>(b + 1), size_t(Length())); }
 
   // Replaces the text with s cut to the capacity; bytes past the new length are kept.
   void Set(std::string_view s) {

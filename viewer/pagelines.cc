@@ -1,9 +1,11 @@
 #include "viewer/pagelines.h"
 
+#include <algorithm>
 #include <string>
 
 #include "console/console.h"
 #include "console/toolkit.h"
+#include "shared/words.h"
 
 namespace {
 
@@ -12,6 +14,14 @@ namespace {
 constexpr uint8_t MarkColumn = 74;
 constexpr char LinesAboveMark[] = " \x1E ";  // a triangle pointing up
 constexpr char LinesBelowMark[] = " \x1F ";  // a triangle pointing down
+
+// The lines in view on a longer page end just left of the mark on the bottom border, clear of the note.
+constexpr int LineCountEnd = MarkColumn - 2;
+
+// The window shows the page's lines on rows 3 to 21 from column 4; the frame lies outside columns 4 to 78.
+constexpr int FirstTextRow = 3;
+constexpr int FirstTextColumn = 4;
+constexpr int LastTextColumn = 78;
 
 std::string CutNote() { return " Page cut after " + std::to_string(MaxPageLines) + " lines "; }
 
@@ -33,4 +43,36 @@ void DrawPageWindow(const TopicEntry& entry, const PageLines& page, int top) {
   if (top > 1) WriteAt(LinesAboveMark, MarkColumn, 1);
   if (last < page.count) WriteAt(LinesBelowMark, MarkColumn, 22);
   if (page.cut) WriteAt(CutNote(), 0, 22);
+  if (page.count > VisiblePageLines) {
+    std::string lines = " " + std::to_string(top) + "-" + std::to_string(last) + " of " + std::to_string(page.count) + " ";
+    WriteAt(lines, uint8_t(LineCountEnd - int(lines.size()) + 1), 22);
+  }
 }
+
+namespace {
+
+// Sets the attribute of the cells of positions from .. from + length - 1 of page line line, as far as the window
+// from top shows them.
+void PaintLine(int line, int from, int length, int top, uint8_t attr) {
+  const int y = line - top + FirstTextRow;
+  if (line < top || y >= FirstTextRow + VisiblePageLines) return;
+  const int x1 = std::max(from + FirstTextColumn - 1, FirstTextColumn);
+  const int x2 = std::min(from + length - 1 + FirstTextColumn - 1, LastTextColumn);
+  uint8_t* row = VideoMemory() + (y - 1) * ScreenColumns * 2;
+  for (int x = x1; x <= x2; x++) row[(x - 1) * 2 + 1] = attr;
+}
+
+}  // namespace
+
+void MarkLinkWords(const PageLines& page, int top, const TopicTable& table, uint16_t count) {
+  const int last = std::min(top + VisiblePageLines - 1, int(page.count));
+  for (int j = top; j <= last; j++) {
+    const std::string_view line = page.lines[size_t(j)].View();
+    for (LinkWord word = NextLinkWord(line, 1, table, count); word.position != 0;
+         word = NextLinkWord(line, word.position + word.length, table, count)) {
+      PaintLine(j, word.position, word.length, top, LinkWordAttr);
+    }
+  }
+}
+
+void MarkPageText(int line, int position, int length, int top) { PaintLine(line, position, length, top, MatchAttr); }

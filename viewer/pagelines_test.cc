@@ -52,11 +52,15 @@ TEST(DrawPageWindow, ShowsNineteenLinesFromTheTopWithMarksForTheRest) {
     int count;
     int top;
     bool above, below;
+    const char* lines;  // on the bottom border, or null
   };
   const Case cases[] = {
-      {"19 lines: no marks", 19, 1, false, false},  {"20 lines from the top", 20, 1, false, true},
-      {"20 lines at the end", 20, 2, true, false},  {"40 lines in the middle", 40, 10, true, true},
-      {"40 lines at the end", 40, 22, true, false},
+      {"19 lines: no marks", 19, 1, false, false, nullptr},
+      {"20 lines from the top", 20, 1, false, true, " 1-19 of 20 "},
+      {"20 lines at the end", 20, 2, true, false, " 2-20 of 20 "},
+      {"40 lines in the middle", 40, 10, true, true, " 10-28 of 40 "},
+      {"40 lines at the end", 40, 22, true, false, " 22-40 of 40 "},
+      {"121 lines", 121, 20, true, true, " 20-38 of 121 "},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -77,8 +81,10 @@ TEST(DrawPageWindow, ShowsNineteenLinesFromTheTopWithMarksForTheRest) {
     std::string top = "\xC9" + std::string(22, '\xCD') + " " + PadTopicName("Full") + " " + std::string(18, '\xCD') +
                       (c.above ? " \x1E " : "\xCD\xCD\xCD") + "\xCD\xCD\xBB";
     EXPECT_EQ(RowText(shot, 1, 1, 79), top);
-    EXPECT_EQ(RowText(shot, 22, 1, 79),
-              "\xC8" + std::string(72, '\xCD') + (c.below ? " \x1F " : "\xCD\xCD\xCD") + "\xCD\xCD\xBC");
+    // Lines in view and the total end at column 72, left of the mark, on a page longer than the window.
+    std::string bottom = "\xC8" + std::string(71, '\xCD');
+    if (c.lines) bottom.replace(size_t(72 - std::string(c.lines).size()), std::string(c.lines).size(), c.lines);
+    EXPECT_EQ(RowText(shot, 22, 1, 79), bottom + "\xCD" + (c.below ? " \x1F " : "\xCD\xCD\xCD") + "\xCD\xCD\xBC");
     EXPECT_EQ(shot.Attrs(1).substr(0, 158), Repeat("31", 79));
     EXPECT_EQ(shot.Attrs(22).substr(0, 158), Repeat("31", 79));
     EXPECT_EQ(RowText(shot, 23, 3, 80), std::string(78, '\xB1'));
@@ -97,11 +103,12 @@ TEST(DrawPageWindow, APageThatWasCutSaysSoOnItsBottomBorder) {
   page.cut = true;
   DrawPageWindow(entry, page, 1);
   const std::string note = " Page cut after 1000 lines ";
-  EXPECT_EQ(RowText(CurrentScreen(), 22, 1, 79),
-            "\xC8" + std::string(25, '\xCD') + note + std::string(20, '\xCD') + " \x1F " + "\xCD\xCD\xBC");
+  EXPECT_EQ(RowText(CurrentScreen(), 22, 1, 79), "\xC8" + std::string(25, '\xCD') + note + std::string(5, '\xCD') +
+                                                      " 1-19 of 1000 " + "\xCD" + " \x1F " + "\xCD\xCD\xBC");
   page.cut = false;
   DrawPageWindow(entry, page, LastPageTop(page));
-  EXPECT_EQ(RowText(CurrentScreen(), 22, 1, 79), "\xC8" + std::string(77, '\xCD') + "\xBC");
+  EXPECT_EQ(RowText(CurrentScreen(), 22, 1, 79),
+            "\xC8" + std::string(53, '\xCD') + " 982-1000 of 1000 " + std::string(6, '\xCD') + "\xBC");
   EXPECT_EQ(RowText(CurrentScreen(), 21, 4, 8), "L1000");
 }
 
