@@ -20,6 +20,11 @@ enum class Key : uint16_t {
   Esc = 27,
   Space = 32,
   Slash = 47,
+  Question = 63,
+  CapitalN = 78,
+  LeftBracket = 91,
+  RightBracket = 93,
+  SmallN = 110,
 
   // Keys with only a scan code.
   Ctrl2 = ExtendedKeyBit | 3,

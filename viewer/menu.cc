@@ -133,7 +133,8 @@ void RunTopicMenu(const ViewedHelp& help, const MenuStart& start) {
         row = shown;
         DrawListRows(table, count, top, shown);
         break;
-      case Key::F1: ShowBuiltInHelp(); break;
+      case Key::F1:
+      case Key::Question: ShowBuiltInHelp(); break;
       case Key::AltS: SetupScreen(Settings); break;
       case Key::Slash: ShowSearchWindow(help); break;
       case Key::Enter:

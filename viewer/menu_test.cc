@@ -367,6 +367,7 @@ TEST_F(TopicMenuScreensTest, F1AndAltSGiveTheMenuBack) {
   };
   const Case cases[] = {
       {"built-in help", {F1, Esc}},
+      {"built-in help by ?", {Key::Question, Esc}},
       {"set-up screen", {AltS, F10}},
   };
   for (const Case& c : cases) {
@@ -437,6 +438,11 @@ TEST_F(TopicMenuScreensTest, EveryKeyEndsInExactlyOnePresent) {
       {Right, "page: Right to the linked word"},
       {Enter, "page: Enter looks the word up"},
       {Esc, "page: Esc back"},
+      {Key::LeftBracket, "page: [ with no link word before Details (bell)"},
+      {Home, "page: Home"},
+      {Key::RightBracket, "page: ] to Details"},
+      {Key::F2, "page: F2 shows the link words"},
+      {Key::F2, "page: F2 hides them"},
       {F1, "page: F1"},
       {CharKey('a'), "help: page 2"},
       {CharKey('b'), "help: page 3"},
@@ -481,7 +487,7 @@ TEST_F(TopicMenuScreensTest, EveryKeyEndsInExactlyOnePresent) {
     EXPECT_EQ(presents[n] - presents[n - 1], 1);
   }
   EXPECT_EQ(con.backend.presents - presents.back(), 0) << "leaving presents nothing more";
-  EXPECT_EQ(con.backend.Count("bell"), 3);
+  EXPECT_EQ(con.backend.Count("bell"), 4);
 }
 
 }  // namespace

@@ -44,7 +44,8 @@ void DrawPageWindow(const TopicEntry& entry, const PageLines& page, int top) {
   if (last < page.count) WriteAt(LinesBelowMark, MarkColumn, 22);
   if (page.cut) WriteAt(CutNote(), 0, 22);
   if (page.count > VisiblePageLines) {
-    std::string lines = " " + std::to_string(top) + "-" + std::to_string(last) + " of " + std::to_string(page.count) + " ";
+    std::string lines =
+        " " + std::to_string(top) + "-" + std::to_string(last) + " of " + std::to_string(page.count) + " ";
     WriteAt(lines, uint8_t(LineCountEnd - int(lines.size()) + 1), 22);
   }
 }

@@ -104,7 +104,7 @@ TEST(DrawPageWindow, APageThatWasCutSaysSoOnItsBottomBorder) {
   DrawPageWindow(entry, page, 1);
   const std::string note = " Page cut after 1000 lines ";
   EXPECT_EQ(RowText(CurrentScreen(), 22, 1, 79), "\xC8" + std::string(25, '\xCD') + note + std::string(5, '\xCD') +
-                                                      " 1-19 of 1000 " + "\xCD" + " \x1F " + "\xCD\xCD\xBC");
+                                                     " 1-19 of 1000 " + "\xCD" + " \x1F " + "\xCD\xCD\xBC");
   page.cut = false;
   DrawPageWindow(entry, page, LastPageTop(page));
   EXPECT_EQ(RowText(CurrentScreen(), 22, 1, 79),

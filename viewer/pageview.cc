@@ -6,6 +6,7 @@
 #include "console/keyboard.h"
 #include "console/runerror.h"
 #include "console/toolkit.h"
+#include "shared/lettercase.h"
 #include "shared/links.h"
 #include "shared/textfile.h"
 #include "shared/words.h"
@@ -13,6 +14,8 @@
 #include "viewer/pagelines.h"
 #include "viewer/related.h"
 #include "viewer/search.h"
+
+bool LinkWordsShown = false;
 
 namespace {
 
@@ -49,6 +52,58 @@ Key PageMouseAction(const MouseEvent& report, int lastTop, int& top, int& column
   }
 }
 
+// The cursor reaches the positions 1 to PageTextWidth of a line.
+constexpr int LastPosition = LastColumn - FirstColumn + 1;
+
+// True when the text stands at position (1-based) of line, letters of either case alike.
+bool MatchesAt(std::string_view line, int position, std::string_view text) {
+  if (position < 1 || position - 1 + text.size() > line.size()) return false;
+  for (size_t k = 0; k < text.size(); k++) {
+    if (FoldLetterCase(uint8_t(line[size_t(position - 1) + k])) != FoldLetterCase(uint8_t(text[k]))) return false;
+  }
+  return true;
+}
+
+// The nearest place in reading order after (forward) or before (line, position) that find gives, among the
+// positions the cursor reaches; line 0 when there is none. find(text, from, forward) gives the first place
+// at or after from, or the last one before from, 0 when none.
+template <typename Find>
+PagePosition NearestPlace(const PageLines& page, int line, int position, bool forward, Find find) {
+  for (int j = line; j >= 1 && j <= page.count; j += forward ? 1 : -1) {
+    const std::string_view text = page.lines[size_t(j)].View();
+    int from =
+        forward ? (j == line ? position + 1 : 1) : std::min(j == line ? position : LastPosition + 1, LastPosition + 1);
+    int found = find(text, from, forward);
+    if (found >= 1 && found <= LastPosition) return {j, found};
+  }
+  return {0, 0};
+}
+
+// The nearest link word after or before (line, position); line 0 when there is none.
+PagePosition NearestLinkWord(const PageLines& page, int line, int position, bool forward, const ViewedHelp& help) {
+  return NearestPlace(page, line, position, forward, [&](std::string_view text, int from, bool next) {
+    return (next ? NextLinkWord(text, from, *help.table, help.count)
+                 : PreviousLinkWord(text, from, *help.table, help.count))
+        .position;
+  });
+}
+
+// The nearest place after or before (line, position) where text stands; line 0 when there is none.
+PagePosition NearestMatch(const PageLines& page, int line, int position, bool forward, std::string_view text) {
+  return NearestPlace(page, line, position, forward, [&](std::string_view shown, int from, bool next) {
+    if (next) {
+      for (int p = from; p <= int(shown.size()); p++) {
+        if (MatchesAt(shown, p, text)) return p;
+      }
+    } else {
+      for (int p = std::min(from - 1, int(shown.size())); p >= 1; p--) {
+        if (MatchesAt(shown, p, text)) return p;
+      }
+    }
+    return 0;
+  });
+}
+
 }  // namespace
 
 void LookUpWordAtCursor(const PString<80>& line, int start, const ViewedHelp& help) {
@@ -69,7 +124,8 @@ void ShowTopicPage(const ViewedHelp& help, uint16_t base, uint16_t offset, PageP
   TextFile file;
   PageLines page;
   RelatedList related;
-  if (FileError failure = ReadTopicLines(help.stem, help.buffer, entry, file, page)) RunError(failure.number, failure.where);
+  if (FileError failure = ReadTopicLines(help.stem, help.buffer, entry, file, page))
+    RunError(failure.number, failure.where);
   CollectLinks(page, related);
 
   const int lastTop = LastPageTop(page);
@@ -77,13 +133,34 @@ void ShowTopicPage(const ViewedHelp& help, uint16_t base, uint16_t offset, PageP
   int top = line <= VisiblePageLines ? 1 : std::min(line - VisiblePageLines / 2, lastTop);
   int row = line - top + FirstRow;
   int column = std::clamp(start.position + FirstColumn - 1, FirstColumn, LastColumn);
-  DrawPageWindow(entry, page, top);
-  int shownTop = top;
   bool messageShown = false;
+  // A copy: a search from this page may change the last text while the page waits.
+  const PString<SearchTextLength> searchText = LastSearchText;
+  const std::string_view searched = searchText.View().substr(0, size_t(start.match));
+  // The search's text marked where it stands on the page, until the cursor leaves the place it had then.
+  PagePosition mark = start.marked ? PagePosition{line, start.position} : PagePosition{0, 0};
+  PagePosition markCursor{line, column - FirstColumn + 1};
+  auto draw = [&] {
+    DrawPageWindow(entry, page, top);
+    if (LinkWordsShown) MarkLinkWords(page, top, *help.table, help.count);
+    if (mark.line != 0) MarkPageText(mark.line, mark.position, int(searched.size()), top);
+    // The message stands on the shadow row, which the frame's shadow covers: it is written again.
+    if (messageShown) WriteAt(NoLinksMessage, 0, 23);
+  };
+  // Puts the cursor on place, scrolling the window no further than it brings the place into view.
+  auto moveTo = [&](PagePosition place) {
+    if (place.line < top) top = place.line;
+    if (place.line > top + VisiblePageLines - 1) top = place.line - VisiblePageLines + 1;
+    row = place.line - top + FirstRow;
+    column = place.position + FirstColumn - 1;
+  };
+  draw();
+  int shownTop = top;
 
   bool done = false;
   while (!done) {
     GotoXY(column, row);
+    bool redraw = false;
     MouseEvent report;
     Key key = ReadKeyOrMouse(report);
     if (key == Key::Mouse) key = PageMouseAction(report, lastTop, top, column, row);
@@ -136,7 +213,33 @@ void ShowTopicPage(const ViewedHelp& help, uint16_t base, uint16_t offset, PageP
         column += TabWidth;
         if (column > LastColumn) column = LastColumn;
         break;
-      case Key::F1: ShowBuiltInHelp(); break;
+      case Key::F1:
+      case Key::Question: ShowBuiltInHelp(); break;
+      case Key::F2:
+        LinkWordsShown = !LinkWordsShown;
+        redraw = true;
+        break;
+      case Key::RightBracket:
+      case Key::LeftBracket:
+      case Key::SmallN:
+      case Key::CapitalN: {
+        const bool toLink = key == Key::RightBracket || key == Key::LeftBracket;
+        if (!toLink && searched.empty()) break;  // n and N act only on a page the search opened
+        const bool forward = key == Key::RightBracket || key == Key::SmallN;
+        const int n = top + row - FirstRow, p = column - FirstColumn + 1;
+        PagePosition next =
+            toLink ? NearestLinkWord(page, n, p, forward, help) : NearestMatch(page, n, p, forward, searched);
+        if (next.line == 0) {
+          Bell();
+          break;
+        }
+        moveTo(next);
+        if (!toLink) {
+          mark = markCursor = next;
+          redraw = true;
+        }
+        break;
+      }
       case Key::Slash: ShowSearchWindow(help); break;
       case Key::Space:
         if (related.count > 0) {
@@ -159,10 +262,13 @@ void ShowTopicPage(const ViewedHelp& help, uint16_t base, uint16_t offset, PageP
       case Key::Esc: done = true; break;
       default: break;
     }
-    if (top != shownTop) {
-      // The message stands on the shadow row, which the frame's shadow covers: it is written again.
-      DrawPageWindow(entry, page, top);
-      if (messageShown) WriteAt(NoLinksMessage, 0, 23);
+    if (mark.line != 0 &&
+        (markCursor.line != top + row - FirstRow || markCursor.position != column - FirstColumn + 1)) {
+      mark = {0, 0};
+      redraw = true;
+    }
+    if (redraw || top != shownTop) {
+      draw();
       shownTop = top;
     }
   }

@@ -15,7 +15,12 @@ constexpr int MaxViewLevel = 8;
 struct PagePosition {
   int line = 1;
   int position = 1;
+  int match = 0;        // opened by the search: the length of its text, which n and N find on the page; else 0
+  bool marked = false;  // the search's text stands at this place and is marked until the cursor moves
 };
+
+// Whether the page views colour their link words: F2 turns it over for the rest of the run.
+extern bool LinkWordsShown;
 
 // Shows the topic at position base + offset - 1 at help's level, until Esc; gives the screen back as it was.
 // The cursor starts on start (kept to the page's lines and the window's columns), scrolled into view.

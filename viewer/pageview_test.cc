@@ -8,6 +8,8 @@
 #include "shared/page.h"
 #include "shared/words.h"
 #include "viewer/helpfile_testing.h"
+#include "viewer/pagelines.h"
+#include "viewer/search.h"
 #include "viewer/test_screen.h"
 
 namespace {
@@ -201,8 +203,8 @@ TEST(LookUpWordAtCursor, OpensAPageFromExactlyTheLinkWordsOfAWordStart) {
   std::vector<std::string> file = {"##Lines"};
   file.insert(file.end(), shown.begin(), shown.end());
   file.push_back("!#");
-  for (const char* name : {"Index", "dex", "(notes)", "_under", "2024", " Lead", "Getting Started", "a-b", "Tail",
-                           "x", "WWWWWWWWWWWWWWWWWWWWWWWWWWWWWW", ""}) {
+  for (const char* name : {"Index", "dex", "(notes)", "_under", "2024", " Lead", "Getting Started", "a-b", "Tail", "x",
+                           "WWWWWWWWWWWWWWWWWWWWWWWWWWWWWW", ""}) {
     file.push_back(std::string("##") + name);
     file.push_back("body");
     file.push_back("!#");
@@ -223,9 +225,9 @@ TEST(LookUpWordAtCursor, OpensAPageFromExactlyTheLinkWordsOfAWordStart) {
     SCOPED_TRACE(line);
     for (int p = 1; p <= 80; p++) {
       SCOPED_TRACE(p);
-      const bool wordStart = p <= int(line.size()) &&
-                             (p == 1 || (IsWordChar(uint8_t(line[size_t(p - 1)])) &&
-                                         !IsWordChar(uint8_t(line[size_t(p - 2)]))));
+      const bool wordStart =
+          p <= int(line.size()) &&
+          (p == 1 || (IsWordChar(uint8_t(line[size_t(p - 1)])) && !IsWordChar(uint8_t(line[size_t(p - 2)]))));
       ScriptedConsole con({Key::Esc});
       LookUpWordAtCursor(page.lines[size_t(n)], p, help.At(1));
       const bool opened = con.backend.keysRead == 1;
@@ -234,7 +236,8 @@ TEST(LookUpWordAtCursor, OpensAPageFromExactlyTheLinkWordsOfAWordStart) {
       EXPECT_EQ(word.position != 0, wordStart && opened);
       if (word.position != 0) {
         links++;
-        EXPECT_EQ(RowText(con.backend.atKey[0], 1, 24, 55), " " + std::string(NameOf(*help.table.slot[word.slot])) + " ");
+        EXPECT_EQ(RowText(con.backend.atKey[0], 1, 24, 55),
+                  " " + std::string(NameOf(*help.table.slot[word.slot])) + " ");
       }
     }
   }
@@ -265,14 +268,17 @@ TEST(ShowTopicPage, SpaceWithoutLinksShowsTheMessageUntilTheViewCloses) {
   EXPECT_TRUE(SameScreen(CurrentScreen(), before));
 }
 
-TEST(ShowTopicPage, F1ShowsTheBuiltInHelpAndGivesThePageBack) {
-  TempDirectory dir;
-  HelpFixture help("Plain", {"##Plain", "text", "!#"});
-  ScriptedConsole con({Key::F1, Key::Esc, Key::Esc});
-  ShowTopicPage(help.At(1), 1, 1);
-  EXPECT_TRUE(con.backend.Done());
-  EXPECT_FALSE(SameScreen(con.backend.atKey[1], con.backend.atKey[0]));
-  EXPECT_TRUE(SameScreen(con.backend.atKey[2], con.backend.atKey[0]));
+TEST(ShowTopicPage, F1AndQuestionMarkShowTheBuiltInHelpAndGiveThePageBack) {
+  for (Key key : {Key::F1, Key::Question}) {
+    SCOPED_TRACE(int(key));
+    TempDirectory dir;
+    HelpFixture help("Plain", {"##Plain", "text", "!#"});
+    ScriptedConsole con({key, Key::Esc, Key::Esc});
+    ShowTopicPage(help.At(1), 1, 1);
+    EXPECT_TRUE(con.backend.Done());
+    EXPECT_EQ(RowText(con.backend.atKey[1], 2, 6, 18), "Quendrix V3.3");
+    EXPECT_TRUE(SameScreen(con.backend.atKey[2], con.backend.atKey[0]));
+  }
 }
 
 TEST(ShowTopicPage, APageOfNineteenLinesIsDrawnAndMovedAsBefore) {
@@ -527,3 +533,167 @@ TEST(ShowTopicPage, TheRightButtonClosesThePageLikeEsc) {
 }
 
 }  // namespace
+
+namespace {
+
+// Keeps the run's choice of showing link words off outside the test that turns it on.
+struct LinkWordsOff {
+  LinkWordsOff() { LinkWordsShown = false; }
+  ~LinkWordsOff() { LinkWordsShown = false; }
+};
+
+// A page of 30 lines whose link words stand on lines 1, 5 and 28, one more past the cursor's reach
+// on line 6, and three topics they name.
+std::vector<std::string> LinkedHelp() {
+  std::vector<std::string> lines(30, "plain words, Alphabet");
+  lines[0] = "see Alpha and Beta";
+  lines[4] = "  Gamma here";
+  lines[5] = std::string(76, '.') + "Beta";
+  lines[27] = "far Alpha";
+  std::vector<std::string> file = TopicOf("Links", lines);
+  for (const char* name : {"Alpha", "Beta", "Gamma"}) {
+    for (const std::string& l : TopicOf(name, {std::string("the page of ") + name})) file.push_back(l);
+  }
+  return file;
+}
+
+// The screen cursor and the first line in the window (from the bottom border's line counter) before key n.
+struct View {
+  std::pair<int, int> cursor;
+  std::string lines;
+  bool operator==(const View&) const = default;
+};
+
+View ViewAt(const ScriptedBackend& backend, size_t n) {
+  const std::string border = backend.atKey[n].Row(22);
+  size_t from = border.find(' ');
+  size_t to = border.find(" of ");
+  return {{backend.atKey[n].cursorColumn + 1, backend.atKey[n].cursorRow + 1},
+          from == std::string::npos || to == std::string::npos ? "" : border.substr(from + 1, to - from - 1)};
+}
+
+}  // namespace
+
+TEST(ShowTopicPage, BracketsMoveToTheNextAndPreviousLinkWordAndRingAtTheEnds) {
+  LinkWordsOff off;
+  TempDirectory dir;
+  HelpFixture help("Links", LinkedHelp());
+  struct Step {
+    Key key;
+    View after;
+    bool bell;
+  };
+  const Step steps[] = {
+      {Key::RightBracket, {{8, 3}, "1-19"}, false},    // Alpha on line 1
+      {Key::RightBracket, {{18, 3}, "1-19"}, false},   // Beta on line 1
+      {Key::RightBracket, {{6, 7}, "1-19"}, false},    // Gamma on line 5; line 6's Beta lies past column 78
+      {Key::RightBracket, {{8, 21}, "10-28"}, false},  // Alpha on line 28: scrolled to the bottom row
+      {Key::RightBracket, {{8, 21}, "10-28"}, true},   // none after: the bell, nothing moves
+      {Key::LeftBracket, {{6, 3}, "5-23"}, false},     // back to Gamma, scrolled to the top row
+      {Key::LeftBracket, {{18, 3}, "1-19"}, false},   {Key::LeftBracket, {{8, 3}, "1-19"}, false},
+      {Key::LeftBracket, {{8, 3}, "1-19"}, true},  // none before
+  };
+  std::vector<Key> keys;
+  for (const Step& s : steps) keys.push_back(s.key);
+  keys.push_back(Key::Enter);  // on Alpha
+  keys.push_back(Key::Esc);
+  keys.push_back(Key::Esc);
+  ScriptedConsole con(keys);
+  ShowTopicPage(help.At(1), help.Slot("Links"), 1);
+  EXPECT_TRUE(con.backend.Done());
+  int bells = 0;
+  for (size_t n = 0; n < std::size(steps); n++) {
+    SCOPED_TRACE(n);
+    bells += steps[n].bell;
+    EXPECT_EQ(ViewAt(con.backend, n + 1), steps[n].after);
+  }
+  EXPECT_EQ(con.backend.Count("bell"), bells);
+  EXPECT_EQ(RowText(con.backend.atKey[std::size(steps) + 1], 1, 24, 55), " " + PadTopicName("Alpha") + " ");
+}
+
+TEST(ShowTopicPage, F2ColoursTheLinkWordsOnEveryPageUntilF2Again) {
+  LinkWordsOff off;
+  TempDirectory dir;
+  HelpFixture help("Links", {"##Links", "see Alpha and Beta,", "Alphabet (Beta) Beta-x", "  Gamma", "!#", "##Alpha",
+                             "Beta is here", "!#", "##Beta", "b", "!#", "##Gamma", "g", "!#"});
+  // F2; ] to Alpha and Enter: the nested page shows its links too; Esc; F2 hides them.
+  ScriptedConsole con({Key::F2, Key::RightBracket, Key::Enter, Key::Esc, Key::F2, Key::Esc});
+  ShowTopicPage(help.At(1), help.Slot("Links"), 1);
+  EXPECT_TRUE(con.backend.Done());
+
+  const ScreenShot& plain = con.backend.atKey[0];
+  const ScreenShot& shown = con.backend.atKey[1];
+  // (column, row, length) of each link word on the screen.
+  const int links[][3] = {{8, 3, 5}, {18, 3, 4}, {6, 5, 5}};
+  for (int y = 1; y <= 25; y++) {
+    for (int x = 1; x <= 80; x++) {
+      bool link = false;
+      for (const auto& l : links) link |= y == l[1] && x >= l[0] && x < l[0] + l[2];
+      SCOPED_TRACE(std::to_string(x) + "," + std::to_string(y));
+      EXPECT_EQ(shown.Char(x, y), plain.Char(x, y));
+      EXPECT_EQ(shown.Attr(x, y), link ? LinkWordAttr : plain.Attr(x, y));
+    }
+  }
+  EXPECT_EQ(con.backend.atKey[3].Attr(4, 3), LinkWordAttr) << "Beta on the nested page";
+  EXPECT_EQ(con.backend.atKey[3].Attr(9, 3), 0x31);
+  EXPECT_EQ(con.backend.atKey[5].cells, plain.cells) << "F2 again gives the plain page back";
+  EXPECT_FALSE(LinkWordsShown);
+}
+
+TEST(ShowTopicPage, AfterASearchTheMatchIsMarkedAndNFindsTheNextOne) {
+  LinkWordsOff off;
+  TempDirectory dir;
+  std::vector<std::string> lines = NumberedLines(30);
+  lines[1] = "a Word and a wORD";
+  lines[2] = "word";
+  lines[24] = "the last word";
+  HelpFixture help("Find", TopicOf("Find", lines));
+  LastSearchText.Set("word");
+  PagePosition start{2, 3, 4, true};
+  struct Step {
+    Key key;
+    View after;
+    int marked;  // screen column of the marked text on the cursor's row, 0 for none
+    bool bell;
+  };
+  const Step steps[] = {
+      {Key::SmallN, {{17, 4}, "1-19"}, 17, false},   // wORD on line 2
+      {Key::SmallN, {{4, 5}, "1-19"}, 4, false},     // line 3
+      {Key::SmallN, {{13, 21}, "7-25"}, 13, false},  // line 25, scrolled
+      {Key::SmallN, {{13, 21}, "7-25"}, 13, true},   // none after
+      {Key::CapitalN, {{4, 3}, "3-21"}, 4, false},   // back on line 3
+      {Key::Right, {{5, 3}, "3-21"}, 0, false},      // the cursor moves: no mark
+      {Key::CapitalN, {{4, 3}, "3-21"}, 4, false},   // the match the cursor stood inside
+      {Key::CapitalN, {{17, 3}, "2-20"}, 17, false}, {Key::CapitalN, {{6, 3}, "2-20"}, 6, false},
+      {Key::CapitalN, {{6, 3}, "2-20"}, 6, true},  // none before
+  };
+  std::vector<Key> keys;
+  for (const Step& s : steps) keys.push_back(s.key);
+  keys.push_back(Key::Esc);
+  ScriptedConsole con(keys);
+  ShowTopicPage(help.At(1), help.Slot("Find"), 1, start);
+  // Opened on the match: marked, and only it.
+  EXPECT_EQ(ViewAt(con.backend, 0), (View{{6, 4}, "1-19"}));
+  EXPECT_EQ(con.backend.atKey[0].Attrs(4).substr(0, 158), Repeat("31", 5) + Repeat("4F", 4) + Repeat("31", 70));
+  int bells = 0;
+  for (size_t n = 0; n < std::size(steps); n++) {
+    SCOPED_TRACE(n);
+    bells += steps[n].bell;
+    const View view = ViewAt(con.backend, n + 1);
+    EXPECT_EQ(view, steps[n].after);
+    std::string attrs = Repeat("31", 79);
+    if (steps[n].marked) attrs.replace(size_t(steps[n].marked - 1) * 2, 8, Repeat("4F", 4));
+    EXPECT_EQ(con.backend.atKey[n + 1].Attrs(view.cursor.second).substr(0, 158), attrs);
+  }
+  EXPECT_EQ(con.backend.Count("bell"), bells);
+}
+
+TEST(ShowTopicPage, NAndNDoNothingOnAPageNoSearchOpened) {
+  TempDirectory dir;
+  HelpFixture help("Find", {"##Find", "word word", "!#"});
+  LastSearchText.Set("word");
+  ScriptedConsole con({Key::SmallN, Key::CapitalN, Key::Esc});
+  ShowTopicPage(help.At(1), 1, 1);
+  EXPECT_TRUE(SameScreen(con.backend.atKey[2], con.backend.atKey[0]));
+  EXPECT_EQ(con.backend.Count("bell"), 0);
+}

@@ -348,8 +348,9 @@ constexpr int ListRows = 12;
 constexpr uint8_t NameColumn = 11, LineColumn = 42, LineWidth = 28;
 constexpr uint8_t MarkerLeft = 8, MarkerRight = 71;
 constexpr uint8_t HintRow = 20, HintColumn = 9, HintWidth = 64;
-constexpr uint8_t WindowAttr = 0x1F;  // white on blue
-constexpr uint8_t FieldAttr = 0x70;   // black on light grey
+constexpr uint8_t WindowAttr = 0x1F;     // white on blue
+constexpr uint8_t FieldAttr = 0x70;      // black on light grey
+constexpr uint8_t ListMatchAttr = 0x1E;  // yellow on blue: the text found, in a line of the list
 
 constexpr char FieldHint[] = "Enter: find   Down: the topics found   Esc: close";
 constexpr char ListHint[] = "Enter: open the page   /: new text   Esc: close";
@@ -376,14 +377,23 @@ std::string CountText(uint16_t found) {
   return std::to_string(found) + (found == 1 ? " topic found" : " topics found");
 }
 
-// The start of a page line in the list: its text from the first non-blank.
-std::string_view LineStart(const PString<80>& line) {
-  std::string_view s(reinterpret_cast<const char*>(line.b + 1), size_t(line.Length()));
-  size_t first = s.find_first_not_of(' ');
-  return first == std::string_view::npos ? std::string_view() : s.substr(first);
+// How much of a page line the list shows before the match.
+constexpr int LeadBeforeMatch = 8;
+
+// Where the list shows a hit's page line from: its first non-blank, or a little before the match where
+// that lies further on, so that the match is in view; the line's length when it is all blank.
+int ShownFrom(const SearchHit& hit, int textLength) {
+  const std::string_view s = hit.text.View();
+  const size_t first = s.find_first_not_of(' ');
+  if (first == std::string_view::npos) return int(s.size());
+  if (hit.line == 0) return int(first);
+  const int matchStart = hit.column - 1;
+  int from = std::max({int(first), matchStart - LeadBeforeMatch, matchStart + textLength - LineWidth});
+  return std::min(from, matchStart);  // a match wider than the list shows its start
 }
 
-void DrawList(const TopicTable& table, const SearchResults& results, int top) {
+// The list from result top on, each line's match marked in ListMatchAttr.
+void DrawList(const TopicTable& table, const SearchResults& results, int top, int textLength) {
   for (int r = 0; r < ListRows; r++) {
     uint8_t y = uint8_t(FirstListRow + r);
     PutCells(Left + 1, y, "", Right - Left - 1);
@@ -391,7 +401,13 @@ void DrawList(const TopicTable& table, const SearchResults& results, int top) {
     if (i >= results.count) continue;
     const SearchHit& hit = results.hits[i];
     PutCells(NameColumn, y, table.slot[hit.slot]->Name.Str(), TopicNameLength);
-    PutCells(LineColumn, y, LineStart(hit.text), LineWidth);
+    const int from = ShownFrom(hit, textLength);
+    PutCells(LineColumn, y, hit.text.View().substr(size_t(from)), LineWidth);
+    if (hit.line == 0) continue;
+    uint8_t* cell = VideoMemory() + ((y - 1) * ScreenColumns + (LineColumn - 1)) * 2;
+    for (int i = hit.column - 1 - from; i < hit.column - 1 - from + textLength && i < LineWidth; i++) {
+      cell[i * 2 + 1] = ListMatchAttr;
+    }
   }
 }
 
@@ -438,7 +454,7 @@ void ShowSearchWindow(const ViewedHelp& help) {
         }
         PutCells(CountColumn, FieldRow, CountText(results->count), CountWidth);
         selected = top = 0;
-        DrawList(*help.table, *results, top);
+        DrawList(*help.table, *results, top, LastSearchText.Length());
         if (results->count == 0) {
           Bell();
           PutCells(NameColumn, FirstListRow, NothingFound, sizeof NothingFound - 1);
@@ -475,7 +491,10 @@ void ShowSearchWindow(const ViewedHelp& help) {
         if (help.level < MaxViewLevel) {
           const SearchHit& hit = results->hits[selected];
           // A topic found by its name alone opens at its first line.
+          // n and N find the text on the page; where the topic's page holds it, it is marked.
           PagePosition start = hit.line > 0 ? PagePosition{hit.line, hit.column} : PagePosition{};
+          start.match = LastSearchText.Length();
+          start.marked = hit.line > 0;
           ShowTopicPage(OneLevelDeeper(help), hit.slot, 1, start);
         } else {
           Bell();
@@ -489,7 +508,7 @@ void ShowSearchWindow(const ViewedHelp& help) {
     int newTop = std::clamp(top, selected - ListRows + 1, selected);
     if (newTop != top) {
       top = newTop;
-      DrawList(*help.table, *results, top);
+      DrawList(*help.table, *results, top, LastSearchText.Length());
     }
   }
   CloseScreenLevel(saved);

@@ -32,7 +32,8 @@ std::string Trimmed(const std::string& name) { return name.substr(0, name.find_l
 std::vector<Found> Search(const HelpFixture& help, const std::string& text) {
   auto results = std::make_unique<SearchResults>();
   std::vector<uint8_t> buffer(HelpTextBufferSize);
-  if (FileError failure = SearchTopics(ViewedHelp{&help.table, help.count, help.stem, buffer.data(), 0}, text, *results)) {
+  if (FileError failure =
+          SearchTopics(ViewedHelp{&help.table, help.count, help.stem, buffer.data(), 0}, text, *results)) {
     ADD_FAILURE() << failure.where;
   }
   std::vector<Found> found;
@@ -326,6 +327,8 @@ TEST_F(SearchWindowTest, ListsTheTopicsFoundAndEscClosesFromTheList) {
   e.Put(8, 8, "-\xAF " + PadTopicName("Alpha") + " some Words", 0x1F);
   e.Put(71, 8, "\xAE-", 0x1F);
   e.Put(11, 9, PadTopicName("Beta") + " two words here", 0x1F);
+  e.Put(47, 8, "Word", 0x1E);  // the text found, in yellow
+  e.Put(46, 9, "word", 0x1E);
   e.Put(9, 20, "Enter: open the page   /: new text   Esc: close   ", 0x1F);
   ExpectScreen(con.backend.atKey[5], e);
   EXPECT_EQ(con.backend.Count("bell"), 0);
@@ -342,6 +345,46 @@ TEST_F(SearchWindowTest, TheRightButtonClosesFromTheListAsEscDoes) {
   Show(0);
   EXPECT_TRUE(con.backend.Done());
   EXPECT_TRUE(SameScreen(CurrentScreen(), before));
+}
+
+TEST(SearchWindow, TheListShowsEachLineFromALittleBeforeItsMatch) {
+  struct Case {
+    const char* what;
+    std::string name, line;
+    std::string shown;  // columns 42 to 69
+    int marked;         // the match's first column, 0 for none
+  };
+  const Case cases[] = {
+      {"near the start: from the first non-blank", "A", "   short match line", "short match line", 48},
+      {"further on: eight characters before it", "B", std::string(50, '.') + " the far match is here",
+       "the far match is here", 50},
+      {"at the end of a line of 80", "C", std::string(75, 'x') + "match", "xxxxxxxxmatch", 50},
+      {"a topic found by its name alone: no line", "Match", "  nothing here", "", 0},
+  };
+  TempDirectory dir;
+  std::vector<std::string> file;
+  for (const Case& c : cases) {
+    for (const std::string& l : {"##" + c.name, c.line, std::string("!#")}) file.push_back(l);
+  }
+  HelpFixture help("List", file);
+  LastSearchText.Set("");
+  ScriptedConsole con;
+  con.backend.Type("match");
+  con.backend.Add({Key::Enter, Key::Esc});
+  ShowSearchWindow(help.At(0));
+  const ScreenShot& shot = con.backend.atKey[6];
+  for (size_t i = 0; i < std::size(cases); i++) {
+    const Case& c = cases[i];
+    SCOPED_TRACE(c.what);
+    const int y = 8 + int(i);
+    std::string shown = c.shown;
+    shown.resize(28, ' ');
+    EXPECT_EQ(RowText(shot, y, 42, 69), shown);
+    std::string attrs = Repeat("1F", 28);
+    if (c.marked) attrs.replace(size_t(c.marked - 42) * 2, 10, Repeat("1E", 5));
+    EXPECT_EQ(shot.Attrs(y).substr(41 * 2, 56), attrs);
+  }
+  LastSearchText.Set("");
 }
 
 TEST_F(SearchWindowTest, NothingFoundRingsAndSaysSo) {

@@ -34,7 +34,9 @@ class Search(E2ECase):
         s.send("Enter")
         found = s.wait_screen(lambda x: "1 topic found" in x.row(6), what="the topics found", colours=True)
         self.assertCells(found, 8, 8, "-» Nesting", WHITE, BLUE)
-        self.assertIn("deeper. Up to eight", found.text(42, 8, 28))
+        # The line from a little before the match, the match marked.
+        self.assertEqual(found.text(42, 8, 28), " at the eighth level        ")
+        self.assertCells(found, 50, 8, "eighth", harness.YELLOW, BLUE)
         found = s.wait_stable(colours=True)
         s.send("Enter")
         page = s.wait_screen(lambda x: x.text(24, 1, 9) == " Nesting ", what="the page of Nesting")
