@@ -29,6 +29,7 @@
 #include "shared/textfile.h"
 #include "shared/topic.h"
 #include "shared/words.h"
+#include "text/utf8.h"
 
 namespace {
 
@@ -964,33 +965,25 @@ void Checker::CheckIndexRecords() {
 }  // namespace
 
 int FindUtf8Sequence(std::string_view line, int& length) {
-  const uint8_t* s = reinterpret_cast<const uint8_t*>(line.data());
-  size_t n = line.size();
   int first = -1;
   int firstLength = 0;
-  for (size_t i = 0; i < n; ++i) {
-    uint8_t c = s[i];
-    if (c < 0x80) continue;
-    size_t follow = c >= 0xC2 && c <= 0xDF ? 1 : c >= 0xE0 && c <= 0xEF ? 2 : c >= 0xF0 && c <= 0xF4 ? 3 : 0;
-    // The second byte's range excludes overlong forms, surrogates and code points past 10FFFF.
-    uint8_t low = c == 0xE0 ? 0xA0 : c == 0xF0 ? 0x90 : 0x80;
-    uint8_t high = c == 0xED ? 0x9F : c == 0xF4 ? 0x8F : 0xBF;
-    bool valid = follow > 0;
-    for (size_t j = 1; valid && j <= follow && i + j < n; ++j) {
-      uint8_t next = s[i + j];
-      valid = j == 1 ? next >= low && next <= high : next >= 0x80 && next <= 0xBF;
+  for (size_t i = 0; i < line.size();) {
+    if (uint8_t(line[i]) < 0x80) {
+      ++i;
+      continue;
     }
-    if (valid && i + follow >= n) break;  // cut by the end of the line: it counts neither way
+    const Utf8Char ch = DecodeUtf8(line.substr(i));
+    if (ch.status == Utf8Char::Short) break;  // cut by the end of the line: it counts neither way
     // Code page 437 text has high bytes that fit no sequence (a box drawing such as C9 CD BB).
-    if (!valid) {
+    if (ch.status == Utf8Char::Bad) {
       first = -1;
       break;
     }
     if (first < 0) {
       first = int(i);
-      firstLength = int(follow + 1);
+      firstLength = int(ch.length);
     }
-    i += follow;
+    i += ch.length;
   }
   length = first < 0 ? 0 : firstLength;
   return first;

@@ -3,7 +3,8 @@
 #include <cstring>
 #include <string>
 
-#include "console/cp437.h"
+#include "text/cp437.h"
+#include "text/utf8.h"
 
 namespace {
 

@@ -1,7 +1,6 @@
 #include "console/render.h"
 
 #include <gtest/gtest.h>
-#include <iconv.h>
 #include <vterm.h>
 
 #include <cstring>
@@ -9,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "console/cp437.h"
 #include "console/terminal_backend.h"
+#include "text/cp437.h"
 
 namespace {
 
@@ -132,79 +131,6 @@ struct Fixture {
     emu.Feed(last);
   }
 };
-
-TEST(Cp437, EveryByteIsAPrintableGlyph) {
-  for (int b = 0; b < 256; b++) {
-    SCOPED_TRACE(b);
-    char32_t cp = Cp437CodePoint(uint8_t(b));
-    EXPECT_GE(cp, 0x20u);
-    EXPECT_FALSE(cp >= 0x7F && cp < 0xA0);
-    std::string_view g = Cp437Glyph(uint8_t(b));
-    ASSERT_FALSE(g.empty());
-    for (char c : g) EXPECT_FALSE(uint8_t(c) < 0x20 || uint8_t(c) == 0x7F);
-  }
-  EXPECT_EQ(Cp437Glyph(0x00), " ");
-  EXPECT_EQ(Cp437Glyph(0xFF), " ");
-}
-
-TEST(Cp437, ControlRangeGlyphs) {
-  const char* expected[32] = {" ", "☺", "☻", "♥", "♦", "♣", "♠", "•", "◘", "○", "◙", "♂", "♀", "♪", "♫", "☼",
-                              "►", "◄", "↕", "‼", "¶", "§", "▬", "↨", "↑", "↓", "→", "←", "∟", "↔", "▲", "▼"};
-  for (int b = 0; b < 32; b++) {
-    SCOPED_TRACE(b);
-    EXPECT_EQ(Cp437Glyph(uint8_t(b)), expected[b]);
-  }
-  EXPECT_EQ(Cp437Glyph(0x7F), "⌂");
-}
-
-TEST(Cp437, PrintableRangeAgreesWithIconv) {
-  iconv_t cd = iconv_open("UTF-8", "CP437");
-  ASSERT_NE(cd, iconv_t(-1));
-  for (int b = 0x20; b < 0xFF; b++) {
-    if (b == 0x7F) continue;
-    SCOPED_TRACE(b);
-    char in = char(b);
-    char out[8] = {};
-    char* inp = &in;
-    char* outp = out;
-    size_t inLeft = 1, outLeft = sizeof out;
-    ASSERT_NE(iconv(cd, &inp, &inLeft, &outp, &outLeft), size_t(-1));
-    EXPECT_EQ(Cp437Glyph(uint8_t(b)), std::string(out, sizeof out - outLeft));
-    EXPECT_EQ(Cp437FromCodePoint(Cp437CodePoint(uint8_t(b))), b);
-  }
-  iconv_close(cd);
-}
-
-TEST(Cp437, DecodeUtf8TellsWholeShortAndBad) {
-  struct Case {
-    std::string text;
-    Utf8Char::Status status;
-    char32_t codePoint;
-    size_t length;
-  } cases[] = {
-      {"A", Utf8Char::Whole, U'A', 1},
-      {"\xC3\xA9x", Utf8Char::Whole, U'é', 2},
-      {"\xE2\x94\x80", Utf8Char::Whole, U'─', 3},
-      {"\xF0\x9F\x98\x80", Utf8Char::Whole, 0x1F600, 4},
-      {"\xE2\x94", Utf8Char::Short, 0, 2},
-      {"\xF0", Utf8Char::Short, 0, 1},
-      {"\x80", Utf8Char::Bad, 0, 1},
-      {"\xC0\x80", Utf8Char::Bad, 0, 1},
-      {"\xFF", Utf8Char::Bad, 0, 1},
-      {"\xE2\x94"
-       "A",
-       Utf8Char::Bad, 0, 2},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(testing::PrintToString(c.text));
-    Utf8Char u = DecodeUtf8(c.text);
-    EXPECT_EQ(u.status, c.status);
-    EXPECT_EQ(u.length, c.length);
-    if (c.status == Utf8Char::Whole) {
-      EXPECT_EQ(u.codePoint, c.codePoint);
-    }
-  }
-}
 
 TEST(Render, FullScreenOfEveryByteAndAttribute) {
   for (ColorMode mode : {ColorMode::Ansi16, ColorMode::TrueColor, ColorMode::LinuxConsole}) {

@@ -1,6 +1,6 @@
 #include "console/visible.h"
 
-#include "console/cp437.h"
+#include "text/utf8.h"
 
 namespace {
 
@@ -10,12 +10,8 @@ size_t ShownAsIs(std::string_view text, TextBytes bytes) {
   if (lead < 0x80) return lead >= 0x20 && lead != 0x7F && !(lead == '\\' && bytes == TextBytes::HelpText);
   if (bytes == TextBytes::HelpText) return 0;
   Utf8Char ch = DecodeUtf8(text);
-  if (ch.status != Utf8Char::Whole) return 0;
-  // Overlong forms, surrogates and code points past the last one are no valid UTF-8;
-  // a UTF-8-encoded C1 control acts on terminals as its raw byte would.
-  static constexpr char32_t shortest[5] = {0, 0, 0x80, 0x800, 0x10000};
-  char32_t cp = ch.codePoint;
-  if (cp < shortest[ch.length] || (cp >= 0xD800 && cp <= 0xDFFF) || cp > 0x10FFFF || cp <= 0x9F) return 0;
+  // A UTF-8-encoded C1 control acts on terminals as its raw byte would.
+  if (ch.status != Utf8Char::Whole || ch.codePoint <= 0x9F) return 0;
   return ch.length;
 }
 

@@ -15,9 +15,9 @@
 #include "console/console.h"
 #include "fuzz/fuzz_backend.h"
 #include "fuzz/fuzz_dir.h"
-#include "shared/cp437.h"
 #include "shared/links.h"
 #include "shared/textfile.h"
+#include "text/cp437.h"
 #include "viewer/pagelines.h"
 
 namespace {

@@ -15,9 +15,10 @@
 #include <cerrno>
 #include <cstring>
 
-#include "shared/cp437.h"
 #include "shared/openfile.h"
 #include "shared/textscan.h"
+#include "text/cp437.h"
+#include "text/utf8.h"
 
 constexpr uint8_t CR = 13;
 constexpr uint8_t LF = 10;
@@ -345,10 +346,7 @@ struct LineAssembly {
   int shown = 0;  // characters in held read from UTF-8
   bool high = false;
   bool valid = true;
-  int need = 0;  // continuation bytes still to come
-  char32_t cp = 0;
-  uint8_t low = 0x80;  // the range of the next continuation byte
-  uint8_t top = 0xBF;
+  Utf8Decoder utf8{};
 
   void Keep(char* to, int& count, const uint8_t* p, size_t n) {
     size_t take = std::min(n, size_t(MaxLineLength - count));
@@ -369,30 +367,17 @@ struct LineAssembly {
     Show(r.bytes, r.length);
   }
   void Decode(uint8_t b) {
-    if (need == 0) {
-      if (b < 0x80) {
-        Show(reinterpret_cast<const char*>(&b), 1);
+    switch (utf8.Feed(b)) {
+      case Utf8Decoder::Char:
+        if (b < 0x80) {
+          Show(reinterpret_cast<const char*>(&b), 1);
+        } else {
+          ShowChar(utf8.codePoint);
+        }
         return;
-      }
-      // Overlong forms, surrogates and code points past 10FFFF fit no sequence.
-      need = b >= 0xC2 && b <= 0xDF ? 1 : b >= 0xE0 && b <= 0xEF ? 2 : b >= 0xF0 && b <= 0xF4 ? 3 : 0;
-      if (need == 0) {
-        valid = false;
-        return;
-      }
-      cp = b & (0x3F >> need);
-      low = b == 0xE0 ? 0xA0 : b == 0xF0 ? 0x90 : 0x80;
-      top = b == 0xED ? 0x9F : b == 0xF4 ? 0x8F : 0xBF;
-      return;
+      case Utf8Decoder::More: return;
+      case Utf8Decoder::Bad: valid = false; return;
     }
-    if (b < low || b > top) {
-      valid = false;
-      return;
-    }
-    cp = (cp << 6) | (b & 0x3F);
-    low = 0x80;
-    top = 0xBF;
-    if (--need == 0) ShowChar(cp);
   }
   // Adds the next n bytes of the line; hasHigh says whether one of them is from 128 up.
   void Add(const uint8_t* p, size_t n, bool hasHigh) {
@@ -404,7 +389,7 @@ struct LineAssembly {
     high |= hasHigh;
     if (!valid || n == 0) return;
     if (!hasHigh) {
-      if (need > 0) {
+      if (utf8.InCharacter()) {
         valid = false;
         return;
       }
@@ -415,7 +400,7 @@ struct LineAssembly {
   }
   std::string_view Finish() {
     if (!linuxText) return std::string_view(line.held, size_t(kept));
-    if (need > 0) valid = false;
+    if (utf8.InCharacter()) valid = false;
     if (high && valid) {
       line.fromUtf8 = true;
       return std::string_view(line.held, size_t(shown));

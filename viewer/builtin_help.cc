@@ -4,8 +4,9 @@
 #include <string_view>
 
 #include "console/console.h"
-#include "console/cp437.h"
 #include "console/toolkit.h"
+#include "text/cp437.h"
+#include "text/utf8.h"
 
 namespace {
 

@@ -9,12 +9,12 @@
 #include "console/keyboard.h"
 #include "console/runerror.h"
 #include "console/toolkit.h"
-#include "shared/cp437.h"
 #include "shared/helpsource.h"
 #include "shared/lettercase.h"
 #include "shared/links.h"
 #include "shared/page.h"
 #include "shared/textfile.h"
+#include "text/cp437.h"
 #include "viewer/pageview.h"
 
 #if defined(__SSE2__)

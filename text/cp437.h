@@ -1,5 +1,6 @@
-// Code page 437 as the terminal shows it: every character byte as a printable
-// UTF-8 glyph, the control range included.
+// Code page 437, the character set of help files and of the screen, both ways: every character
+// byte as a printable glyph (the control range included), and the byte that stands for a Unicode
+// character when UTF-8 text is read.
 #pragma once
 
 #include <cstddef>
@@ -58,38 +59,17 @@ constexpr int Cp437FromCodePoint(char32_t cp) {
   return -1;
 }
 
-// One character taken from the front of UTF-8 text.
-struct Utf8Char {
-  enum Status : uint8_t { Whole, Short, Bad };
-  Status status = Bad;
-  char32_t codePoint = 0;  // when Whole
-  size_t length = 0;       // Whole: its bytes; Short: all of the text; Bad: the bytes to drop (at least 1)
+// What a character of a UTF-8 line becomes in code page 437: one to three bytes.
+struct Cp437Reading {
+  char bytes[3];
+  uint8_t length;  // 1 to 3
+  bool unknown;    // the code page has no such character, nor a stand-in: bytes is "?"
 };
 
-// Decodes the character at the front of text (not empty): Short when text is the valid start of one
-// cut off, Bad for a byte that starts none or a sequence broken off by a byte that cannot go on.
-constexpr Utf8Char DecodeUtf8(std::string_view text) {
-  const uint8_t lead = uint8_t(text[0]);
-  if (lead < 0x80) return {Utf8Char::Whole, lead, 1};
-  size_t length = 0;
-  char32_t cp = 0;
-  if (lead >= 0xC2 && lead <= 0xDF) {
-    length = 2;
-    cp = lead & 0x1F;
-  } else if (lead >= 0xE0 && lead <= 0xEF) {
-    length = 3;
-    cp = lead & 0x0F;
-  } else if (lead >= 0xF0 && lead <= 0xF4) {
-    length = 4;
-    cp = lead & 0x07;
-  } else {
-    return {Utf8Char::Bad, 0, 1};
-  }
-  for (size_t i = 1; i < length; i++) {
-    if (i >= text.size()) return {Utf8Char::Short, 0, text.size()};
-    const uint8_t next = uint8_t(text[i]);
-    if ((next & 0xC0) != 0x80) return {Utf8Char::Bad, 0, i};
-    cp = (cp << 6) | (next & 0x3F);
-  }
-  return {Utf8Char::Whole, cp, length};
-}
+// The code page 437 reading of code point cp (from 80h up): its own byte, a plain stand-in
+// (dashes "-", curly quotes straight ones, the ellipsis "...", wide blanks a blank), or "?".
+// The glyphs of the control bytes 01h-1Fh are never given: they act when written.
+Cp437Reading ReadAsCp437(char32_t cp);
+// True when the reading of some code point from 80h up holds the byte ch, which is below 80h
+// (a stand-in's byte, or the "?"): a line read from UTF-8 may hold ch that its bytes do not.
+bool IsStandInByte(uint8_t ch);
