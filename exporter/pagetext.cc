@@ -1,6 +1,6 @@
 #include "exporter/pagetext.h"
 
-#include "console/cp437.h"
+#include "text/cp437.h"
 
 bool IsActingByte(uint8_t ch) { return ch == 7 || ch == 8 || ch == 10 || ch == 13; }
 

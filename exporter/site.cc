@@ -11,7 +11,6 @@
 #include <memory>
 #include <unordered_map>
 
-#include "console/cp437.h"
 #include "console/visible.h"
 #include "exporter/html.h"
 #include "exporter/pagetext.h"
@@ -23,6 +22,7 @@
 #include "shared/settings.h"
 #include "shared/textfile.h"
 #include "shared/words.h"
+#include "text/cp437.h"
 
 namespace {
 
