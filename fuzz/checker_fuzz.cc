@@ -6,7 +6,8 @@
 // as many as the byte before them says (in 35-byte records; the rest of a record cut
 // short is kept), else bit 0 builds it with the builder's core. Bit 2 writes a settings
 // file naming "pics" (with a picture, an animation and the GIF viewer in it) and bit 3
-// one naming a directory that is not there; bit 4 leaves the default programs missing.
+// one naming a directory that is not there; bit 4 leaves the default programs missing;
+// bit 5 takes the source through a mapping however small it is (a page at a time).
 #include <sys/stat.h>
 
 #include <cstdint>
@@ -18,6 +19,7 @@
 #include "fuzz/fuzz_dir.h"
 #include "indexer/indexing.h"
 #include "shared/settings.h"
+#include "shared/textfile.h"
 #include "shared/topic.h"
 
 namespace {
@@ -73,6 +75,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     WriteText("Other.Hdx", "");
     prepared = true;
   }
+  SetTextMapSizes(mode & 32 ? TextMapSizes{1, 0, 0, 97} : DefaultTextMapSizes);
   InFuzzDirectory([&] {
     WriteFuzzFile("F.Hlp", source, sourceSize);
     unlink("F.Hdx");

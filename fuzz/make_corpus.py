@@ -206,6 +206,16 @@ def pagelines_seeds():
     write("pagelines", "line-beyond-end", bytes([60, 0]) + b"#" + SMALL_HELP)
     write("pagelines", "line-no-negative", bytes([0xFF, 2]) + b"#" + b"first\r\n@a@\r\n!#\r\n")
     write("pagelines", "line-no-huge", bytes([0xFE, 0]) + b"#" + SMALL_HELP)
+    # A Linux text file with UTF-8 and bytes that lead no sequence (F8h to FFh, F5h, C0h), lines
+    # read from UTF-8 and byte for byte.
+    utf8 = (b"##Utf\ncaf\xc3\xa9\n\xf8\x90\x80\x80\n\xff\xbf\n\xf5\x80\x80\x80\n\xc0\xaf\n"
+            b"\xf0\x9f\x98\x80 @caf\xc3\xa9@\n!#\n")
+    write("pagelines", "utf8-and-bad-leads", bytes([1, 0]) + b"#" + utf8)
+    # The same through a mapping of the file (bit 6 of the first byte), and a longer one whose skips
+    # cross several windows in short searches.
+    write("pagelines", "utf8-mapped", bytes([0x41, 2]) + b"#" + utf8)
+    many = b"".join(b"##T%d\r\n" % n + b"line of text %d\r\n" % n * 40 + b"!#\r\n" for n in range(12))
+    write("pagelines", "mapped-windows", bytes([0x40 | 50, 1]) + b"#" + many)
 
 
 # ---- settings: 625-byte records
@@ -276,6 +286,7 @@ def checker_seeds():
     write("checker", "faulty-programs-missing", bytes([1 | 4 | 16]) + FAULTY_HELP)
     write("checker", "no-picture-directory", bytes([1 | 8]) + FAULTY_HELP)
     write("checker", "no-index", bytes([0]) + FAULTY_HELP)
+    write("checker", "mapped", bytes([1 | 32]) + FAULTY_HELP)
     stale = index_of(SMALL_HELP.replace(b"##Start", b"\r\n##Start"))
     write("checker", "stale-index", bytes([2]) + SMALL_HELP + stale + bytes([len(stale) // 35]))
     odd = record(b"Zeta", 9) + record(b"Alpha", 1) + record(b"Long", 2, 200)

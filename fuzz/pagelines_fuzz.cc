@@ -3,9 +3,11 @@
 // page's link markers out and draws it: no crash, and lines, page and related
 // items as a plain reading of the file format gives them.
 //
-// Input: one byte choosing the topic's LineNo, one byte choosing the buffer size
-// for the line-by-line reading (small sizes cut lines and line ends at block
-// edges), the byte that lines are skipped to (the builder's "#"), then the help source.
+// Input: one byte choosing the topic's LineNo (its bit 6: the skips run over a mapping
+// of the file, a page at a time, however small it is), one byte choosing the buffer size
+// for the line-by-line reading (small sizes cut lines and line ends at block edges; with
+// the mapping also the length of a search over it), the byte that lines are skipped to
+// (the builder's "#"), then the help source.
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -33,7 +35,8 @@ std::string ReadUtf8Line(const uint8_t* p, size_t n) {
       i++;
       continue;
     }
-    size_t len = b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : b >= 0xC0 ? 2 : 0;
+    // F8h to FFh lead nothing; F5h to F7h lead past 10FFFFh, C0h and C1h only overlong forms.
+    size_t len = b >= 0xF8 ? 0 : b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : b >= 0xC0 ? 2 : 0;
     if (len == 0 || i + len > n) return std::string(reinterpret_cast<const char*>(p), n);
     char32_t cp = b & (0xFF >> (len + 1));
     for (size_t k = 1; k < len; k++) {
@@ -123,6 +126,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   entry.Name.Set(PadTopicName("Fuzz"));
   entry.LineNo = LineNoFrom(data[0]);
   size_t bufferSize = data[1] == 0 ? size_t(HelpTextBufferSize) : data[1];
+  SetTextMapSizes(data[0] & 0x40 ? TextMapSizes{1, size_t(data[1] & 3) << 13, 0, size_t(data[1]) * 16 + 1} : DefaultTextMapSizes);
   uint8_t first = data[2];
   const uint8_t* text = data + 3;
   size_t textSize = size - 3;

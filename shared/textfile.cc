@@ -23,19 +23,12 @@
 constexpr uint8_t CR = 13;
 constexpr uint8_t LF = 10;
 constexpr uint8_t CtrlZ = 26;
-// Files from this size on are mapped for skipping: below it, reading them costs less than mapping.
-constexpr off_t MapFrom = 1 << 20;
-// The part of the file mapped at a time.
-constexpr size_t MapWindow = 4 << 20;
-// The part of the window a skip has passed that it keeps in memory: beyond it, the pages passed are
-// given back as it goes, so that a skip takes little more memory than this.
-constexpr size_t MapKept = 128 << 10;
-// How far one search over the mapping goes, so that a skip of a few lines stays short.
-constexpr size_t MapChunk = 64 << 10;
 // What a skip that stops in the mapping copies to the buffer: room for the line it stopped at.
 constexpr size_t CopyOnLeaving = 1024;
 
 namespace {
+
+TextMapSizes mapSizes = DefaultTextMapSizes;
 
 // A file that shrinks while it is mapped faults when its lost pages are read: the skip that
 // reads them is left through busJump, and the text ends there.
@@ -84,7 +77,7 @@ static void Unmap(TextFile& file) {
 // A large regular file is mapped when the skipping reaches it; others are only read.
 static void PrepareMapping(TextFile& file) {
   struct stat st;
-  if (fstat(file.fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size < MapFrom) return;
+  if (fstat(file.fd, &st) != 0 || !S_ISREG(st.st_mode) || size_t(st.st_size) < mapSizes.mapFrom) return;
   CatchBusErrors();
   file.mapLimit = size_t(st.st_size);
 }
@@ -95,7 +88,7 @@ static void PrepareMapping(TextFile& file) {
 static bool MapWindowAt(TextFile& file, size_t at) {
   static const size_t page = size_t(sysconf(_SC_PAGESIZE));
   size_t start = at - at % page;
-  size_t size = std::min(file.mapLimit - start, MapWindow);
+  size_t size = std::min(file.mapLimit - start, mapSizes.window);
   void* map = mmap(nullptr, size, PROT_READ, MAP_PRIVATE, file.fd, off_t(start));
   if (map == MAP_FAILED) {
     file.mapLimit = 0;
@@ -107,6 +100,13 @@ static bool MapWindowAt(TextFile& file, size_t at) {
   file.mapSize = size;
   file.mapKeptFrom = 0;
   return true;
+}
+
+void SetTextMapSizes(const TextMapSizes& sizes) {
+  // A window holds the page its first byte is in, a skip keeps the page it is in, and a search
+  // goes on by a byte at least.
+  const size_t page = size_t(sysconf(_SC_PAGESIZE));
+  mapSizes = {sizes.mapFrom, std::max(sizes.window, page), std::max(sizes.kept, page), std::max(sizes.chunk, size_t(1))};
 }
 
 FileError OpenTextFile(TextFile& file, const std::string& name, uint8_t* buffer, size_t bufferSize) {
@@ -245,17 +245,17 @@ static bool NextBytes(TextFile& file) {
 }
 
 // Where a skip's search from pos stops: the block's end, or a chunk of the mapping on. Over the
-// mapping, the pages of the window more than MapKept behind pos are given back first.
+// mapping, the pages of the window more than kept bytes behind pos are given back first.
 static size_t SearchEnd(TextFile& file) {
   if (!file.inMap) return file.end;
   static const size_t page = size_t(sysconf(_SC_PAGESIZE));
-  if (file.pos >= file.mapKeptFrom + 2 * MapKept) {
+  if (file.pos >= file.mapKeptFrom + 2 * mapSizes.kept) {
     // Only their memory goes: a page read again is read from the file again.
-    size_t upTo = (file.pos - MapKept) / page * page;
+    size_t upTo = (file.pos - mapSizes.kept) / page * page;
     madvise(const_cast<uint8_t*>(file.map) + file.mapKeptFrom, upTo - file.mapKeptFrom, MADV_DONTNEED);
     file.mapKeptFrom = upTo;
   }
-  return std::min(file.end, file.pos + MapChunk);
+  return std::min(file.end, file.pos + mapSizes.chunk);
 }
 
 // Runs a skip; over a mapped file, under a watch for the fault a shrunken file gives, after

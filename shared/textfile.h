@@ -40,6 +40,22 @@ struct TextFile {
   FileError error;              // a failed read, which also ends the text
 };
 
+// How a large file is mapped: files from mapFrom bytes on are mapped for skipping, window bytes
+// (at least a page) at a time; a skip gives back the pages it has passed more than kept bytes
+// behind, so that the memory it takes does not grow with the file, and searches chunk bytes at a
+// time, so that a skip of a few lines stays short. Below mapFrom, reading a file costs less than
+// mapping it.
+struct TextMapSizes {
+  size_t mapFrom;
+  size_t window;
+  size_t kept;
+  size_t chunk;
+};
+constexpr TextMapSizes DefaultTextMapSizes{1 << 20, 4 << 20, 128 << 10, 64 << 10};
+// For tests and fuzz targets: sizes that take small files through the mapped reading, for the
+// files opened from then on.
+void SetTextMapSizes(const TextMapSizes& sizes);
+
 // Opens the regular file name stands for (OpenRegularFile) for reading through buffer (bufferSize bytes).
 [[nodiscard]] FileError OpenTextFile(TextFile& file, const std::string& name, uint8_t* buffer, size_t bufferSize);
 // True when no more characters can be read (end of file or byte 26).

@@ -649,6 +649,42 @@ TEST(TextFile, LargeFilesSkipOverTheirMapping) {
   }
 }
 
+// Small mapping sizes take small files through the mapped reading, with many windows and short
+// searches: the lines come out as they do without a mapping.
+TEST(TextFile, SmallMapSizesReadSmallFilesThroughTheMappingAsWithout) {
+  struct Defaults {
+    ~Defaults() { SetTextMapSizes(DefaultTextMapSizes); }
+  } restore;
+  TempDir dir;
+  std::mt19937 rng(1414);
+  for (int round = 0; round < 4; round++) {
+    const bool linux = round % 2 == 1;
+    std::string bytes;
+    std::vector<std::string> expected;
+    while (bytes.size() < 40000) {
+      std::string line = rng() % 10 == 0 ? "##T" + std::to_string(expected.size()) : std::string(rng() % 90, 'a');
+      if (rng() % 100 == 0) line = std::string(9000, 'L');
+      bytes += line + (linux ? "\n" : "\r\n");
+      expected.push_back(line.substr(0, 80));
+    }
+    const std::string name = dir.Write("small.Hlp", bytes);
+    for (size_t chunk : {size_t(1), size_t(7), size_t(300)}) {
+      SCOPED_TRACE(testing::Message() << "round " << round << ", chunk " << chunk);
+      SetTextMapSizes({1, 0, 0, chunk});
+      std::vector<uint8_t> buffer(HelpTextBufferSize);
+      TextFile file;
+      ASSERT_FALSE(OpenTextFile(file, name, buffer.data(), buffer.size()));
+      EXPECT_GT(file.mapLimit, 0u);
+      CloseTextFile(file);
+      for (size_t skip : {size_t(1), size_t(33), expected.size() / 2, expected.size() - 1}) {
+        ASSERT_EQ(ReadAll(name, HelpTextBufferSize, long(skip)), Tail(expected, skip)) << "skip " << skip;
+      }
+      ExpectSkipsToHeaders(name, HelpTextBufferSize, expected, rng);
+      ExpectSkipsToLinesHolding(name, HelpTextBufferSize, expected, rng);
+    }
+  }
+}
+
 // The lines of "x<n>" from first to last, each with a CR LF.
 std::string NumberedLines(int first, int last) {
   std::string s;
