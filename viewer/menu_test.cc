@@ -224,6 +224,34 @@ TEST(TopicMenuTest, ALetterOrDigitJumpsToTheNextTopicStartingWithIt) {
   }
 }
 
+TEST(TopicMenuTest, StartsWithTheGivenTopicSelectedInView) {
+  struct Case {
+    uint16_t count, slot;
+    bool bell;
+    uint16_t top, row;
+  };
+  const Case cases[] = {
+      {30, 1, false, 1, 1},   {30, 12, false, 1, 12}, {30, 13, true, 13, 1}, {30, 19, false, 19, 1},
+      {30, 20, false, 19, 2}, {30, 30, true, 19, 12}, {5, 5, false, 1, 5},   {1, 1, true, 1, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.count) + " topics, slot " + std::to_string(c.slot));
+    Topics t(c.count);
+    // Down after the start: the menu goes on from the selection it started with.
+    ScriptedConsole con({Down, Esc});
+    RunTopicMenu(ViewedHelp{&t.table, t.count, "demo", buffer, 0}, MenuStart{c.slot, false, c.bell});
+    ASSERT_EQ(con.backend.atKey.size(), 2u);
+    const ScreenShot& first = con.backend.atKey[0];
+    EXPECT_EQ(RowText(first, 11, 25, 54), TopicName(c.top));
+    EXPECT_EQ(MarkerRows(first), std::vector<int>{10 + c.row});
+    EXPECT_EQ(con.backend.Count("bell"), c.bell ? 1 : 0);
+    const uint16_t next = c.slot < c.count ? uint16_t(c.slot + 1) : c.slot;
+    ScreenShot last = CurrentScreen();
+    ASSERT_EQ(MarkerRows(last).size(), 1u);
+    EXPECT_EQ(RowText(last, MarkerRows(last)[0], 25, 54), TopicName(next));
+  }
+}
+
 TEST(TopicMenuTest, JumpKeysWithOneTopicAndWithNone) {
   {
     NamedTopics t({"Only"});
