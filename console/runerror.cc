@@ -13,10 +13,21 @@ namespace {
 
 // Set while the stop runs, so a failure while giving the terminal back cannot loop.
 bool stopping = false;
+std::string endNote;
 
 void OutOfMemory() { RunError(203, "heap allocation"); }
 
 }  // namespace
+
+void SetEndNote(std::string line) { endNote = std::move(line); }
+
+const std::string& EndNote() { return endNote; }
+
+void WriteEndNote() {
+  // Written as it is, without a copy: the out-of-memory stop comes here too.
+  if (!endNote.empty()) std::fprintf(stderr, "%s\n", endNote.c_str());
+  std::fflush(stderr);
+}
 
 void ShutdownConsole() {
   ConsoleBackend* backend = GetConsoleBackend();
@@ -38,7 +49,7 @@ void RunError(int n, std::string_view where) {
     where = shown;
   }
   std::fprintf(stderr, "Runtime error %d at %.*s.\n", n, int(where.size()), where.data());
-  std::fflush(stderr);
+  WriteEndNote();
   // _Exit, not exit: the heap blocks of open screen levels are still allocated, and a
   // leak check run at exit would replace the error number as the exit code.
   std::_Exit(n);
@@ -56,6 +67,7 @@ template <class Lines>
     std::fputc('\n', out);
   }
   std::fflush(out);
+  WriteEndNote();
   std::exit(code);
 }
 

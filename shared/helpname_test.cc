@@ -60,7 +60,11 @@ TEST_F(HelpNameTest, TellsWhatWasLookedForAndWhetherTheNameWasCut) {
 
 TEST(StemDirectory, IsThePartBeforeTheLastSlash) {
   const std::pair<const char*, const char*> cases[] = {
-      {"Demo", "."}, {"sub/Demo", "sub"}, {"../docs/Garden", "../docs"}, {"/Demo", "/"}, {"/usr/share/a/B", "/usr/share/a"},
+      {"Demo", "."},
+      {"sub/Demo", "sub"},
+      {"../docs/Garden", "../docs"},
+      {"/Demo", "/"},
+      {"/usr/share/a/B", "/usr/share/a"},
   };
   for (const auto& [stem, directory] : cases) {
     SCOPED_TRACE(stem);
@@ -90,20 +94,20 @@ TEST(MatchTopicText, ExactThenPrefixThenWhereItSorts) {
     bool found;
   };
   const Case cases[] = {
-      {"Keys", 2, true},         // byte-exact
-      {"keys", 5, true},         // byte-exact before a match in other case
-      {"KEYS", 2, true},         // other case: the first such
+      {"Keys", 2, true},  // byte-exact
+      {"keys", 5, true},  // byte-exact before a match in other case
+      {"KEYS", 2, true},  // other case: the first such
       {"MENU", 6, true},
-      {"Keys ", 2, true},        // the filling spaces count for nothing
-      {"Key", 2, true},          // prefix: the first name it starts
+      {"Keys ", 2, true},  // the filling spaces count for nothing
+      {"Key", 2, true},    // prefix: the first name it starts
       {"keyst", 3, true},
       {"li", 4, true},
-      {"", 1, true},             // every name starts with nothing
-      {"Keysx", 4, false},       // none starts so: the first name after it, case aside
+      {"", 1, true},        // every name starts with nothing
+      {"Keysx", 4, false},  // none starts so: the first name after it, case aside
       {"a", 1, false},
       {"Lz", 6, false},
-      {"zebra", 7, false},       // bytes from 128 up sort after the letters
-      {"\xFF", 7, false},        // after every name: the last one
+      {"zebra", 7, false},                              // bytes from 128 up sort after the letters
+      {"\xFF", 7, false},                               // after every name: the last one
       {"Keys and more, 34 characters long", 3, false},  // a blank sorts before "s"
   };
   for (const Case& c : cases) {

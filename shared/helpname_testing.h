@@ -56,7 +56,8 @@ inline void WriteResolutionFiles() {
   for (const ResolutionFile& f : ResolutionFiles()) {
     std::filesystem::path dir = std::filesystem::path(f.stem).parent_path();
     if (!dir.empty()) std::filesystem::create_directories(dir);
-    WriteCrLfFile(f.stem + ".Hlp", {"##File" + f.tag, "See @Nowhere@.", "!#", "##Keys", "Keys of " + f.tag + ".", "!#"});
+    WriteCrLfFile(f.stem + ".Hlp",
+                  {"##File" + f.tag, "See @Nowhere@.", "!#", "##Keys", "Keys of " + f.tag + ".", "!#"});
     if (!f.index) continue;
     WriteFile(f.stem + ".Hdx", ResolutionIndex(f.tag));
     struct timespec times[2] = {{ResolutionIndexTime, 0}, {ResolutionIndexTime, 0}};
@@ -88,8 +89,8 @@ inline const std::vector<ResolutionCase>& ResolutionCases() {
       {"the 12-character name", "Demo", "Demo", "Demo", nullptr},
       {"small letters, found as the files are spelled", "demo", "demo", "demo", nullptr},
       {"a stem of exactly 12", "ExactlyTwelv", "ExactlyTwelv", "ExactlyTwelv", nullptr},
-      {"a longer name without / is looked for by its first 12", "ExactlyTwelveAndMore", "ExactlyTwelv",
-       "ExactlyTwelv", nullptr},
+      {"a longer name without / is looked for by its first 12", "ExactlyTwelveAndMore", "ExactlyTwelv", "ExactlyTwelv",
+       nullptr},
       {"a long name without / is not taken whole", "MyApplicationHelp", "", "", nullptr},
       {"./ gives the whole name", "./MyApplicationHelp", "./MyApplicationHelp", "./MyApplicationHelp", nullptr},
       {"a path into a subdirectory", "sub/MyApplicationHelp", "sub/MyApplicationHelp", "sub/MyApplicationHelp",
@@ -106,8 +107,7 @@ inline const std::vector<ResolutionCase>& ResolutionCases() {
       {"an extension not of a help file", "Demo.txt", "", "", nullptr},
       {"a topic", "Demo#Keys", "Demo", "Demo", "Keys"},
       {"a topic after the extension", "Demo.hlp#Keys", "Demo", "Demo", "Keys"},
-      {"a topic after a path", "sub/MyApplicationHelp#Keys", "sub/MyApplicationHelp", "sub/MyApplicationHelp",
-       "Keys"},
+      {"a topic after a path", "sub/MyApplicationHelp#Keys", "sub/MyApplicationHelp", "sub/MyApplicationHelp", "Keys"},
       {"an empty topic", "Demo#", "Demo", "Demo", ""},
       {"several #: the last one splits", "Odd#Name#Keys", "Odd#Name", "Odd#Name", "Keys"},
       {"a # of the name itself", "Odd#Name", "Odd#Name", "Odd#Name", nullptr},

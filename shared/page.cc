@@ -9,10 +9,15 @@ FileError ReadTopicLines(const std::string& helpStem, uint8_t* helpTextBuffer, c
                          PageLines& page) {
   page.count = 0;
   page.cut = false;
+  page.headerMatches = false;
   if (FileError failure = OpenTextFile(file, helpStem + ".Hlp", helpTextBuffer, HelpTextBufferSize)) return failure;
   // The entry's LineNo is the header's own line, so the next line read is the body's first.
-  SkipTextLines(file, entry.LineNo);
   std::string line;
+  if (entry.LineNo >= 1) {
+    SkipTextLines(file, entry.LineNo - 1);
+    page.headerMatches =
+        ReadTextLine(file, line) && IsTopicHeader(line) && TopicHeaderName(line) == PadTopicName(NameOf(entry));
+  }
   while (ReadTextLine(file, line)) {
     if (IsTopicEnd(line)) break;
     // Nothing past the cut is ever looked at, so reading stops at the first line beyond it.

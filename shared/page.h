@@ -24,10 +24,14 @@ struct PageLines {
   std::vector<PString<80>> lines = std::vector<PString<80>>(ShortPageLines + 1);  // lines[1] .. lines[count]
   int32_t count = 0;
   bool cut = false;  // the topic ran on past MaxPageLines
+  // ReadTopicLines: the entry's line is a header naming its topic. When it is not, the source was
+  // changed after its index was built, and the page is what that line starts all the same.
+  bool headerMatches = true;
 };
 
-// Opens stem + ".Hlp" into file, skips entry.LineNo lines and reads the body up to "!#" or MaxPageLines lines;
-// file stays open when it could be opened, with no part of it mapped.
+// Opens stem + ".Hlp" into file, skips entry.LineNo lines and reads the body up to "!#" or MaxPageLines lines,
+// telling whether the last line skipped is entry's header; file stays open when it could be opened, with
+// no part of it mapped.
 [[nodiscard]] FileError ReadTopicLines(const std::string& helpStem, uint8_t* helpTextBuffer, const TopicEntry& entry,
                                        TextFile& file, PageLines& page);
 

@@ -68,6 +68,43 @@ TEST(ReadTopicLines, ReadsTheBodyUpToTheTopicEnd) {
   }
 }
 
+TEST(ReadTopicLines, TellsWhetherTheEntrysLineIsItsHeader) {
+  struct Case {
+    const char* what;
+    std::vector<std::string> file;
+    int32_t lineNo;
+    bool matches;
+    std::vector<std::string> page;  // as the line number says, whatever stands there
+  };
+  const Case cases[] = {
+      {"its header", {"x", "##Keys", "a", "!#"}, 2, true, {"a"}},
+      {"one marker character", {"x", "#_Keys", "a", "!#"}, 2, true, {"a"}},
+      {"a line added above it", {"x", "new", "##Keys", "a", "!#"}, 2, false, {"##Keys", "a"}},
+      {"a line taken away above it", {"##Keys", "a", "!#"}, 2, false, {}},
+      {"another topic's header", {"x", "##Lists", "b", "!#"}, 2, false, {"b"}},
+      {"the name in other case", {"x", "##keys", "a", "!#"}, 2, false, {"a"}},
+      {"a body line", {"x", "a", "!#"}, 2, false, {}},
+      {"past the end", {"##Keys", "a", "!#"}, 9, false, {}},
+      {"line 0", {"a", "!#"}, 0, false, {"a"}},
+      {"a header cut at 30 names the 30", {"##Keys" + std::string(26, ' ') + "more", "a", "!#"}, 1, true, {"a"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDirectory dir;
+    WriteCrLfFile("Help.Hlp", c.file);
+    std::vector<uint8_t> buffer(HelpTextBufferSize);
+    TopicEntry entry;
+    entry.Name.Set(PadTopicName("Keys"));
+    entry.LineNo = c.lineNo;
+    TextFile file;
+    PageLines page;
+    EXPECT_FALSE(ReadTopicLines("Help", buffer.data(), entry, file, page));
+    EXPECT_EQ(page.headerMatches, c.matches);
+    EXPECT_EQ(Held(page), c.page);
+    CloseTextFile(file);
+  }
+}
+
 TEST(ReadTopicLines, ATopicLongerThanAPageIsCut) {
   struct Case {
     int bodyLines;

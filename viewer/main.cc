@@ -21,5 +21,6 @@ int main(int argc, char** argv) {
     ExitWithLines(code, lines, true);
   }
   ShutdownConsole();
+  WriteEndNote();
   return code;
 }

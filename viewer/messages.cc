@@ -115,6 +115,13 @@ std::string MissingFileNote(std::string_view given, const std::string& posixStem
 
 }  // namespace
 
+std::string StaleIndexNote(const std::string& stem, std::string_view topic) {
+  const std::string shown = Visible(stem);
+  std::string_view name = topic.substr(0, topic.find_last_not_of(' ') + 1);
+  return std::string(Program) + shown + ".Hdx does not match " + shown + ".Hlp (its topic " +
+         Visible(name, TextBytes::HelpText) + " is not where the index says), run quenbild " + Visible(ShellWord(stem));
+}
+
 std::vector<std::string> ViewerExitNotes(int code, int argc, char** argv) {
   if (code == 1) {
     return {"Usage: quendrix STEM, for the help file STEM.Hlp and its index STEM.Hdx (quendrix --help tells more)"};

@@ -11,6 +11,7 @@
 #include "shared/textfile.h"
 #include "shared/words.h"
 #include "viewer/builtin_help.h"
+#include "viewer/messages.h"
 #include "viewer/pagelines.h"
 #include "viewer/related.h"
 #include "viewer/search.h"
@@ -126,6 +127,8 @@ void ShowTopicPage(const ViewedHelp& help, uint16_t base, uint16_t offset, PageP
   RelatedList related;
   if (FileError failure = ReadTopicLines(help.stem, help.buffer, entry, file, page))
     RunError(failure.number, failure.where);
+  // The first topic found so is told.
+  if (!page.headerMatches && EndNote().empty()) SetEndNote(StaleIndexNote(help.stem, NameOf(entry)));
   CollectLinks(page, related);
 
   const int lastTop = LastPageTop(page);

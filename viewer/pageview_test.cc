@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "console/console.h"
+#include "console/runerror.h"
 #include "console/toolkit.h"
 #include "shared/links.h"
 #include "shared/page.h"
@@ -53,6 +54,29 @@ std::vector<std::string> NumberedLines(int n) {
 // The marks on the borders: column 75 of rows 1 and 22.
 bool MarkAbove(const ScreenShot& shot) { return shot.Char(75, 1) == 0x1E; }
 bool MarkBelow(const ScreenShot& shot) { return shot.Char(75, 22) == 0x1F; }
+
+TEST(ShowTopicPage, APageNotAtItsHeaderLeavesANoteForTheEnd) {
+  TempDirectory dir;
+  HelpFixture help("Demo", {"##Alpha", "a", "!#", "##Beta", "b", "!#", "##Gamma", "g", "!#"});
+  // Edited after the index was built: a line above Beta moves it and Gamma down by one.
+  WriteCrLfFile("Demo.Hlp", {"##Alpha", "a", "added", "!#", "##Beta", "b", "!#", "##Gamma", "g", "!#"});
+  SetEndNote("");
+  {
+    ScriptedConsole con({Key::Esc});
+    ShowTopicPage(help.At(1), help.Slot("Alpha"), 1);
+    EXPECT_EQ(EndNote(), "") << "Alpha's header has not moved";
+  }
+  {
+    ScriptedConsole con({Key::Esc, Key::Esc});
+    ShowTopicPage(help.At(1), help.Slot("Gamma"), 1);
+    ShowTopicPage(help.At(1), help.Slot("Beta"), 1);
+    // The page is what follows the index's line, "!#" now: Gamma's header is its first line.
+    EXPECT_EQ(RowText(con.backend.atKey[0], 3, 4, 10), "##Gamma");
+  }
+  EXPECT_EQ(EndNote(),
+            "quendrix: Demo.Hdx does not match Demo.Hlp (its topic Gamma is not where the index says), run quenbild Demo");
+  SetEndNote("");
+}
 
 TEST(ShowTopicPage, ShowsThePageWithoutMarkersAndGivesTheScreenBack) {
   TempDirectory dir;
