@@ -508,10 +508,9 @@ bool Checker::ReadSource() {
          PathExists(sourceName) ? "cannot be read as a help source file" : "no such help source file");
     return false;
   }
-  // Room after the buffer for ExamineLine and TakeOutMarkers to read past a line's end; the lines
-  // of a batch have that room of their own.
-  static_assert(PlainBatchLineRoom >= LineSlack);
-  std::vector<uint8_t> buffer(HelpTextBufferSize + LineSlack);
+  // Room after the buffer for ExamineLine and TakeOutMarkers to read a line at its end as a
+  // PaddedLine; the lines of a batch have that room of their own.
+  std::vector<uint8_t> buffer(HelpTextBufferSize + PaddedLineBytes);
   TextFile file;
   if (OpenTextFile(file, sourceName, buffer.data(), HelpTextBufferSize)) {
     Give(SourceFile, 0, ErrorLevel, "cannot be read as a help source file");
@@ -543,7 +542,7 @@ bool Checker::ReadSource() {
     for (int i = 0; i < batch->count; i++) {
       n += batch->skipped[i];
       const bool read = batch->lastRead && i == batch->count - 1;
-      CheckLine(++n, std::string_view(batch->text[i], batch->length[i]), read ? batch->view : plainView);
+      CheckLine(++n, std::string_view(batch->text[i].bytes, batch->length[i]), read ? batch->view : plainView);
     }
     n += batch->after;
     if (!more) break;

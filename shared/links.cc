@@ -248,7 +248,7 @@ int ExamineLineWith(TextScanWidth width, std::string_view line, MarkerPlaces& pl
 void PutLinkWord(const char* line, int start, int length, PString<TopicNameLength>& word) {
   int held = std::min(length, TopicNameLength);
 #ifdef __SSE2__
-  // Two blocks of 16 from the line (LineSlack leaves room to read them), with the bytes past the
+  // Two blocks of 16 from the line (a PaddedLine has room for them), with the bytes past the
   // word replaced by spaces, written to characters 1 to 16 and 15 to 30: stores that whole
   // loads of the word's pieces can be served from.
   const __m128i spaces = _mm_set1_epi8(' ');
@@ -363,9 +363,9 @@ void TakeOutMarkers(std::string_view line, const MarkerPlaces& places, int flags
 
 void ScanLineLinks(std::string_view line, LineLinks& out) {
   line = line.substr(0, MaxLineLength);
-  char padded[LineSlack] = {};
-  std::memcpy(padded, line.data(), line.size());
-  line = std::string_view(padded, line.size());
+  PaddedLine padded = {};
+  std::memcpy(padded.bytes, line.data(), line.size());
+  line = std::string_view(padded.bytes, line.size());
   MarkerPlaces places;
   int flags = ExamineLine(line, places);
   TakeOutMarkers(line, places, flags, out, true);

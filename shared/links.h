@@ -75,20 +75,15 @@ struct MarkerPlaces {
   int last[5];   // offset of the last marker of each kind
 };
 
-// Bytes that may be read from the start of a line given to ExamineLine and TakeOutMarkers: a line
-// of at most 80 characters is looked at in whole blocks of 16 or 32, the bytes past its end
-// masked off, and a link word in two blocks of 16 from where it starts.
-constexpr size_t LineSlack = MaxLineLength + 32;
-
-// The LineByteFlags of line (at most 80 characters), whose bytes may be read up to LineSlack
-// from its start; places holds its markers when it has any.
+// The LineByteFlags of line (at most 80 characters), read as a PaddedLine (in whole blocks, the
+// bytes past its end masked off); places holds its markers when it has any.
 int ExamineLine(std::string_view line, MarkerPlaces& places);
 // ExamineLine as the searches of width do it (tests of each path); -1 when this build or CPU has none.
 int ExamineLineWith(TextScanWidth width, std::string_view line, MarkerPlaces& places);
 // Puts the link word that lies whole in line[start, start + length) in word, cut or filled with
-// spaces to 30 characters (line may be read up to LineSlack from its start).
+// spaces to 30 characters (line is read as a PaddedLine).
 void PutLinkWord(const char* line, int start, int length, PString<TopicNameLength>& word);
-// Takes the markers out of line as ScanLineLinks does, from where ExamineLine found them (line may
-// be read up to LineSlack from its start). The line without them is written to out.shown only
+// Takes the markers out of line as ScanLineLinks does, from where ExamineLine found them (line is
+// read as a PaddedLine). The line without them is written to out.shown only
 // when withShown; out.shownLength is its length in any case.
 void TakeOutMarkers(std::string_view line, const MarkerPlaces& places, int flags, LineLinks& out, bool withShown);

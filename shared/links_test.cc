@@ -181,7 +181,7 @@ TEST(ExamineLine, TellsTheBytesOfInterestAndWhereTheMarkersStand) {
   for (const auto& c : cases) {
     for (auto [width, label] : widths) {
       SCOPED_TRACE(c.line + " (" + label + ")");
-      std::string buffer = c.line + std::string(LineSlack, '@');
+      std::string buffer = c.line + std::string(PaddedLineBytes, '@');
       MarkerPlaces places;
       const int flags = ExamineLineWith(width, std::string_view(buffer.data(), c.line.size()), places);
       if (flags == -1) continue;  // not on this machine

@@ -686,8 +686,8 @@ long SkipPlainLines(TextFile& file, const PlainLineRule& rule, long limit) {
   });
 }
 
-// Copies the first 80 bytes of the line of length bytes at buffer offset at to to (PlainBatchLineRoom
-// of room), and returns how many of them the line has.
+// Copies the first 80 bytes of the line of length bytes at buffer offset at to to (a PaddedLine's
+// room), and returns how many of them the line has.
 static int CopyLineOut(const TextFile& file, size_t at, size_t length, char* to) {
   const size_t kept = std::min(length, size_t(MaxLineLength));
   // A copy of fixed size is quicker (a few vector moves), where the buffer holds that much.
@@ -699,7 +699,7 @@ static int CopyLineOut(const TextFile& file, size_t at, size_t length, char* to)
   return int(kept);
 }
 
-// Copies the line at pos to to (its first 80 bytes; PlainBatchLineRoom of room) when it lies whole in
+// Copies the line at pos to to (its first 80 bytes; a PaddedLine's room) when it lies whole in
 // the mapping and is read byte for byte (no UTF-8 to read, no byte 26 ending it), and moves past it;
 // returns its length, or -1, changing nothing, when it does not. lineEnd is the buffer offset of
 // its line-end byte when the skip met it, else SIZE_MAX.
@@ -790,7 +790,7 @@ bool ReadLinesAfterPlainLines(TextFile& file, const PlainLineRule& rule, long li
           const long before = carried + long(stops.lines[r]);
           carried = 0;
           const int i = batch.count;
-          const int kept = CopyTakenLine(file, stops.at[r], stops.end[r], batch.text[i]);
+          const int kept = CopyTakenLine(file, stops.at[r], stops.end[r], batch.text[i].bytes);
           if (kept < 0) {
             file.pos = stops.at[r];
             LeaveMapWithLine(file);
@@ -814,7 +814,7 @@ bool ReadLinesAfterPlainLines(TextFile& file, const PlainLineRule& rule, long li
       // The line it stopped at is copied out of the mapping while the watch is on; the next skip
       // goes on over the mapping from the line after it.
       const int i = batch.count;
-      const int kept = TakeLineFromMap(file, lineEnd, batch.text[i]);
+      const int kept = TakeLineFromMap(file, lineEnd, batch.text[i].bytes);
       if (kept < 0) {
         LeaveMapWithLine(file);
         return carried + passed;
@@ -824,7 +824,7 @@ bool ReadLinesAfterPlainLines(TextFile& file, const PlainLineRule& rule, long li
       batch.length[i] = uint8_t(kept);
       batch.count++;
       left -= passed;
-      const uint8_t first = uint8_t(batch.text[i][0]);
+      const uint8_t first = uint8_t(batch.text[i].bytes[0]);
       if (left == 0 || batch.count == most || (kept > 0 && (first == rule.starts[0] || first == rule.starts[1]))) {
         LeaveMap(file);
         return -1L;
@@ -842,7 +842,7 @@ bool ReadLinesAfterPlainLines(TextFile& file, const PlainLineRule& rule, long li
   const int i = batch.count++;
   batch.skipped[i] = pending;
   batch.length[i] = uint8_t(view.text.size());
-  std::memcpy(batch.text[i], view.text.data(), view.text.size());
+  std::memcpy(batch.text[i].bytes, view.text.data(), view.text.size());
   batch.lastRead = true;
   return true;
 }

@@ -11,9 +11,9 @@
 #include <string_view>
 
 #include "shared/fileerror.h"
+#include "text/paddedline.h"
 
 constexpr int HelpTextBufferSize = 18432;
-constexpr int MaxLineLength = 80;
 
 // An open text file and its read position in the caller's buffer. A large file is mapped too,
 // a window at a time: the skipping runs over the mapping instead of reading it through the buffer.
@@ -109,15 +109,12 @@ struct PlainLineRule {
 long SkipPlainLines(TextFile& file, const PlainLineRule& rule, long limit);
 // How many lines a PlainLineBatch holds at most.
 constexpr int PlainBatchLines = 64;
-// The room for each line of a PlainLineBatch: its first 80 bytes, and bytes after them that a reader
-// of the line may read past its end.
-constexpr size_t PlainBatchLineRoom = MaxLineLength + 32;
 // The lines a plain-line skip stopped at, read by ReadLinesAfterPlainLines.
 struct PlainLineBatch {
   int count;                                      // lines held
   long skipped[PlainBatchLines];                  // plain lines skipped before each
   uint8_t length[PlainBatchLines];                // each line's length (its first 80 characters)
-  char text[PlainBatchLines][PlainBatchLineRoom];  // each line's characters
+  PaddedLine text[PlainBatchLines];               // each line's characters
   bool lastRead;                                  // the last line was read by ReadTextLineView into view
   TextLineView view;                              // that line's reading (its text is in text too)
   long after;                                     // plain lines skipped after the last one held, at the end

@@ -966,7 +966,7 @@ void ExpectPlainSkips(const std::string& name, const std::string& bytes, size_t 
         ASSERT_NO_FATAL_FAILURE(expectSkipped(batch->skipped[i], left));
         left -= batch->skipped[i];
         ASSERT_LT(at, raw.size());
-        ASSERT_EQ(std::string(batch->text[i], batch->length[i]), expected[at]);
+        ASSERT_EQ(std::string(batch->text[i].bytes, batch->length[i]), expected[at]);
         const bool last = i == batch->count - 1;
         const uint8_t first = expected[at].empty() ? 0 : uint8_t(expected[at][0]);
         const bool starts = first != 0 && (first == rule.starts[0] || first == rule.starts[1]);
@@ -1189,7 +1189,7 @@ TEST(TextFile, ABatchOfLinesAfterPlainLinesEndsWhereItMust) {
       }
       EXPECT_EQ(ReadLinesAfterPlainLines(file, rule, c.limit, c.most, *batch), !c.ended);
       std::vector<std::pair<long, std::string>> got;
-      for (int i = 0; i < batch->count; i++) got.emplace_back(batch->skipped[i], std::string(batch->text[i], batch->length[i]));
+      for (int i = 0; i < batch->count; i++) got.emplace_back(batch->skipped[i], std::string(batch->text[i].bytes, batch->length[i]));
       EXPECT_EQ(got, c.got);
       EXPECT_EQ(batch->lastRead, c.lastRead);
       EXPECT_EQ(batch->ended, c.ended);
@@ -1221,8 +1221,8 @@ TEST(TextFile, ABatchOfLinesAfterPlainLinesReadsTheLinesItCannotCopyAsViews) {
     ASSERT_FALSE(OpenTextFile(file, name, buffer.data(), buffer.size()));
     ASSERT_TRUE(ReadLinesAfterPlainLines(file, rule, 1000000, 64, *batch));
     ASSERT_EQ(batch->count, 2);
-    EXPECT_EQ(std::string(batch->text[0], batch->length[0]), "a@");
-    EXPECT_EQ(std::string(batch->text[1], batch->length[1]), "\x82?@");
+    EXPECT_EQ(std::string(batch->text[0].bytes, batch->length[0]), "a@");
+    EXPECT_EQ(std::string(batch->text[1].bytes, batch->length[1]), "\x82?@");
     EXPECT_TRUE(batch->lastRead);
     EXPECT_TRUE(batch->view.fromUtf8);
     ASSERT_EQ(batch->view.unknownCount, 1);
@@ -1230,7 +1230,7 @@ TEST(TextFile, ABatchOfLinesAfterPlainLinesReadsTheLinesItCannotCopyAsViews) {
     EXPECT_EQ(batch->view.unknownChar[0], U'\u20AC');
     EXPECT_FALSE(ReadLinesAfterPlainLines(file, rule, 1000000, 64, *batch)) << "the text ends after it";
     ASSERT_EQ(batch->count, 1);
-    EXPECT_EQ(std::string(batch->text[0], batch->length[0]), "b@");
+    EXPECT_EQ(std::string(batch->text[0].bytes, batch->length[0]), "b@");
     EXPECT_FALSE(batch->lastRead);
     CloseTextFile(file);
 
@@ -1238,11 +1238,11 @@ TEST(TextFile, ABatchOfLinesAfterPlainLinesReadsTheLinesItCannotCopyAsViews) {
     ASSERT_TRUE(ReadLinesAfterPlainLines(file, rule, 1000000, 64, *batch));
     ASSERT_EQ(batch->count, 1);
     EXPECT_EQ(batch->skipped[0], cutAt);
-    EXPECT_EQ(std::string(batch->text[0], batch->length[0]), std::string(30, 'y') + "@");
+    EXPECT_EQ(std::string(batch->text[0].bytes, batch->length[0]), std::string(30, 'y') + "@");
     EXPECT_TRUE(batch->lastRead);
     ReadLinesAfterPlainLines(file, rule, 1000000, 64, *batch);
     ASSERT_EQ(batch->count, 1);
-    EXPECT_EQ(std::string(batch->text[0], batch->length[0]), "z@");
+    EXPECT_EQ(std::string(batch->text[0].bytes, batch->length[0]), "z@");
     CloseTextFile(file);
   });
 }
@@ -1291,7 +1291,7 @@ TEST(TextFile, ABatchEndsTheTextAtAByte26InALineItTakes) {
         more = ReadLinesAfterPlainLines(file, rule, 1000000, 64, *batch);
         for (int i = 0; i < batch->count; i++) {
           lines += batch->skipped[i] + 1;
-          taken.emplace_back(batch->text[i], batch->length[i]);
+          taken.emplace_back(batch->text[i].bytes, batch->length[i]);
         }
         lines += batch->after;
       }

@@ -28,9 +28,6 @@ namespace {
 // The most lines of a topic a page holds: a match further down is not on the page.
 constexpr long PageLineLimit = MaxPageLines;
 
-// Room for a line and the 16-byte loads that start at its last positions.
-constexpr int PaddedLine = MaxLineLength + 48;
-
 // The text to find, folded, with both cases of its first and last characters.
 struct Needle {
   uint8_t text[SearchTextLength];
@@ -61,8 +58,7 @@ bool MatchesAt(const uint8_t* s, const Needle& needle) {
   return true;
 }
 
-// The 0-based position of the first match of needle in s[0..n), or -1; s is readable up to
-// n + 32 bytes, whatever they hold.
+// The 0-based position of the first match of needle in s[0..n), or -1; s is read as a PaddedLine.
 int FindFolded(const uint8_t* s, int n, const Needle& needle) {
   const int m = needle.length;
   if (m == 0 || m > n) return -1;
@@ -95,8 +91,7 @@ int FindFolded(const uint8_t* s, int n, const Needle& needle) {
 }
 
 // True when the first and the last character of the needle (in either case) both stand somewhere
-// in s[0..n): else the line cannot hold it, with or without its markers. s is readable up to
-// n + 16 bytes, whatever they hold.
+// in s[0..n): else the line cannot hold it, with or without its markers. s is read as a PaddedLine.
 bool MayHold(const uint8_t* s, int n, const Needle& needle) {
 #if defined(__SSE2__)
   const __m128i f0 = _mm_set1_epi8(char(needle.first[0]));
@@ -121,7 +116,7 @@ bool MayHold(const uint8_t* s, int n, const Needle& needle) {
 #endif
 }
 
-// True when s[0..n) holds a link marker; s is readable up to n + 16 bytes, whatever they hold.
+// True when s[0..n) holds a link marker; s is read as a PaddedLine.
 bool HoldsMarker(const uint8_t* s, int n) {
 #if defined(__SSE2__)
   const __m128i m1 = _mm_set1_epi8(char(LinkMarkers[RelatedTopic]));
@@ -242,7 +237,8 @@ FileError SearchTopics(const ViewedHelp& help, std::string_view text, SearchResu
   const Needle needle = MakeNeedle(text);
   if (needle.length == 0 || count == 0) return {};
 
-  uint8_t line[PaddedLine] = {};
+  PaddedLine padded = {};
+  uint8_t* line = reinterpret_cast<uint8_t*>(padded.bytes);
   std::vector<SearchHit> bySlot(size_t(count) + 1);
   std::vector<bool> named(size_t(count) + 1);
   std::vector<Pending> order;
@@ -305,8 +301,8 @@ FileError SearchTopics(const ViewedHelp& help, std::string_view text, SearchResu
     }
     const int n = int(view.text.size());
     const uint8_t* text = reinterpret_cast<const uint8_t*>(view.text.data());
-    // Most lines are let go by a look at the bytes where they lie, when 16 bytes more can be read there.
-    const bool looked = text >= buffer && text + n + 16 <= buffer + HelpTextBufferSize;
+    // Most lines are let go by a look at the bytes where they lie, when they can be read there.
+    const bool looked = text >= buffer && PaddedInPlace(text, buffer + HelpTextBufferSize);
     if (looked && !MayHold(text, n, needle)) continue;
     std::memcpy(line, text, size_t(n));
     LineMatch match = MatchLine(line, n, needle, looked);
