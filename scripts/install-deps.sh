@@ -15,10 +15,16 @@ missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
 done
-[ ${#missing[@]} -eq 0 ] && exit 0
+# The browser tests run Debian's headless Chromium: the headless shell alone where this Debian has it.
+browser=""
+command -v chromium-headless-shell >/dev/null || command -v chromium >/dev/null || browser="wanted"
+[ ${#missing[@]} -eq 0 ] && [ -z "$browser" ] && exit 0
 
 sudo=""
 [ "$(id -u)" -eq 0 ] || sudo="sudo"
 export DEBIAN_FRONTEND=noninteractive
 $sudo apt-get update -qq
+if [ -n "$browser" ]; then
+  if apt-cache show chromium-headless-shell >/dev/null 2>&1; then missing+=(chromium-headless-shell); else missing+=(chromium); fi
+fi
 $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"

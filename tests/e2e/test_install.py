@@ -58,11 +58,12 @@ class InstalledDemo(E2ECase):
                         PATH=f"{self.prefix / 'bin'}:{self.fakebin}:/usr/local/bin:/usr/bin:/bin")
 
     def test_everything_is_installed(self):
-        for name in ("bin/quendrix", "bin/quenbild", "bin/quencheck", "share/doc/Quendrix/demo/setup.sh",
+        for name in ("bin/quendrix", "bin/quenbild", "bin/quencheck", "bin/quenexport", "share/doc/Quendrix/demo/setup.sh",
                      "share/doc/Quendrix/demo/write-settings.py", "share/doc/Quendrix/demo/make_pictures.py"):
             with self.subTest(name):
                 self.assertTrue(os.access(self.prefix / name, os.X_OK), f"{name} is not an installed program")
         for name in ("share/man/man1/quendrix.1", "share/man/man1/quenbild.1", "share/man/man1/quencheck.1",
+                     "share/man/man1/quenexport.1",
                      "share/doc/Quendrix/README.md", "share/doc/Quendrix/demo/Demo.Hlp",
                      "share/doc/Quendrix/demo/Authors.Hlp", "share/doc/Quendrix/demo/pictures/Logo.GIF"):
             with self.subTest(name):
@@ -93,6 +94,12 @@ class InstalledDemo(E2ECase):
         p = subprocess.run([str(self.prefix / "bin/quencheck"), "Demo"], cwd=demo, env=self.env,
                            stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=60)
         self.assertEqual((p.returncode, p.stdout, p.stderr), (0, b"", b""))
+        # The installed exporter writes the demo's site, pictures and second help file included.
+        p = subprocess.run([str(self.prefix / "bin/quenexport"), "--html", "Demo", "site"], cwd=demo, env=self.env,
+                           stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=60)
+        self.assertEqual((p.returncode, p.stderr), (0, b""))
+        for name in ("index.html", "topic-Gallery.html", "pictures/Logo.GIF", "help-Authors/index.html"):
+            self.assertTrue((demo / "site" / name).is_file(), name)
 
         # The installed viewer, from the topic menu to the Gallery's first picture and back.
         s = self.session()
