@@ -1,5 +1,10 @@
 #include "shared/helpname.h"
 
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <filesystem>
+
 #include "shared/dospath.h"
 #include "shared/helpsource.h"
 
@@ -103,4 +108,79 @@ TopicMatch MatchTopicText(const TopicTable& table, uint16_t count, std::string_v
     if (CompareStrings(Folded(NameOf(*table.slot[slot])), prefix) > 0) return {slot, false};
   }
   return {count, false};
+}
+
+namespace {
+
+// The stem as a shell word: quoted when a shell would change it.
+std::string ShellWord(std::string_view word) {
+  bool plain = !word.empty();
+  for (char c : word) {
+    bool safe = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' || c == '_' ||
+                c == '-' || c == '/' || uint8_t(c) >= 0x80;
+    plain = plain && safe;
+  }
+  if (plain) return std::string(word);
+  std::string quoted = "'";
+  for (char c : word) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return quoted + "'";
+}
+
+// The directory part of a path, "" for none.
+std::string DirectoryOf(const std::string& path) {
+  size_t slash = path.rfind('/');
+  return slash == std::string::npos ? std::string() : path.substr(0, slash == 0 ? 1 : slash);
+}
+
+// The last part of a path.
+std::string LastPartOf(const std::string& path) { return path.substr(path.rfind('/') + 1); }
+
+// A directory as the user reads it: absolute where the current directory is known.
+std::string Absolute(const std::string& dir) {
+  if (!dir.empty() && dir[0] == '/') return dir;
+  std::error_code failed;
+  std::filesystem::path here = std::filesystem::current_path(failed);
+  if (failed) return dir.empty() ? "the current directory" : dir;
+  return dir.empty() ? here.string() : (here / dir).lexically_normal().string();
+}
+
+// Why the file found for a help file name is not there to be opened: "" when it can be.
+std::string WhyNotThere(const std::string& found) {
+  struct stat st;
+  if (stat(found.c_str(), &st) != 0) return errno == ENOENT || errno == ENOTDIR ? "missing" : "unreadable";
+  if (S_ISDIR(st.st_mode)) return "a directory";
+  if (!S_ISREG(st.st_mode)) return "not a regular file";
+  return FileExists(found) ? "" : "unreadable";
+}
+
+}  // namespace
+
+std::string MissingFileLine(std::string_view given, const std::string& posixStem, std::string_view program) {
+  // The names as the programs open them, whatever the case of their letters.
+  const std::string hlp = FindDosName(posixStem + ".Hlp");
+  const std::string hdx = FindDosName(posixStem + ".Hdx");
+  const std::string dir = DirectoryOf(hdx);
+  struct stat st;
+  if (!dir.empty() && stat(dir.c_str(), &st) != 0 && (errno == ENOENT || errno == ENOTDIR)) {
+    return "the directory " + Absolute(dir) + " does not exist";
+  }
+  const std::string in = " in " + Absolute(dir);
+  const std::string index = WhyNotThere(hdx);
+  const std::string source = WhyNotThere(hlp);
+  const std::string hlpName = LastPartOf(hlp);
+  const std::string hdxName = LastPartOf(hdx);
+  std::string note;
+  if (index == "missing" && source == "missing") {
+    note += "neither " + hlpName + " nor " + hdxName + " is" + in +
+            ": give the stem of a help file there, without extension, or run " + std::string(program) + " where it is";
+  } else if (!index.empty() && source.empty()) {
+    note += hdxName + ", the topic index of " + hlpName + ", is " + index + in;
+    if (index == "missing") note += ": run quenbild " + ShellWord(given) + " to build it";
+  } else if (index.empty()) {
+    note += hlpName + ", the help source of " + hdxName + ", is " + source + in;
+    if (source == "missing") note += ": put the help source back, or give the stem of another help file";
+  } else {
+    note += hdxName + " is " + index + " and " + hlpName + " is " + source + in;
+  }
+  return note;
 }

@@ -34,6 +34,11 @@ HelpFileName ResolveHelpFile(std::string_view given, HelpFilesNeeded needed);
 // and, when the name was cut, that "./" + given gives the whole name.
 std::vector<std::string> NotFoundLines(const HelpFileName& name, std::string_view given);
 
+// The line a program (named program) says when posixStem, the stem looked for last after given,
+// names no help file: which of its two files is missing, or why it cannot be opened, in which
+// directory, and what to do; before any escaping for the terminal.
+std::string MissingFileLine(std::string_view given, const std::string& posixStem, std::string_view program);
+
 // The directory part of a POSIX stem: "." when it has none, "/" for a stem right under the root.
 std::string StemDirectory(std::string_view stem);
 
