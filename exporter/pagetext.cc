@@ -2,8 +2,6 @@
 
 #include "text/cp437.h"
 
-bool IsActingByte(uint8_t ch) { return ch == 7 || ch == 8 || ch == 10 || ch == 13; }
-
 size_t ShownLength(std::string_view line) {
   size_t n = line.size();
   while (n > 0) {

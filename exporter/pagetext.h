@@ -1,13 +1,14 @@
 // Page lines as plain UTF-8 text, as the page view shows them.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
 #include "shared/page.h"
 
 // True for the bytes the console acts on instead of showing them: 7, 8, 10 and 13.
-bool IsActingByte(uint8_t ch);
+inline bool IsActingByte(uint8_t ch) { return ch == 7 || ch == 8 || ch == 10 || ch == 13; }
 // How many bytes of line are shown: up to its last byte that shows as other than a blank,
 // the acting bytes not counted as shown.
 size_t ShownLength(std::string_view line);
