@@ -112,20 +112,6 @@ TopicMatch MatchTopicText(const TopicTable& table, uint16_t count, std::string_v
 
 namespace {
 
-// The stem as a shell word: quoted when a shell would change it.
-std::string ShellWord(std::string_view word) {
-  bool plain = !word.empty();
-  for (char c : word) {
-    bool safe = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' || c == '_' ||
-                c == '-' || c == '/' || uint8_t(c) >= 0x80;
-    plain = plain && safe;
-  }
-  if (plain) return std::string(word);
-  std::string quoted = "'";
-  for (char c : word) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return quoted + "'";
-}
-
 // The directory part of a path, "" for none.
 std::string DirectoryOf(const std::string& path) {
   size_t slash = path.rfind('/');
@@ -154,6 +140,19 @@ std::string WhyNotThere(const std::string& found) {
 }
 
 }  // namespace
+
+std::string ShellWord(std::string_view word) {
+  bool plain = !word.empty();
+  for (char c : word) {
+    bool safe = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' || c == '_' ||
+                c == '-' || c == '/' || uint8_t(c) >= 0x80;
+    plain = plain && safe;
+  }
+  if (plain) return std::string(word);
+  std::string quoted = "'";
+  for (char c : word) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return quoted + "'";
+}
 
 std::string MissingFileLine(std::string_view given, const std::string& posixStem, std::string_view program) {
   // The names as the programs open them, whatever the case of their letters.

@@ -34,6 +34,9 @@ HelpFileName ResolveHelpFile(std::string_view given, HelpFilesNeeded needed);
 // and, when the name was cut, that "./" + given gives the whole name.
 std::vector<std::string> NotFoundLines(const HelpFileName& name, std::string_view given);
 
+// word as a shell word: quoted when a shell would change it.
+std::string ShellWord(std::string_view word);
+
 // The line a program (named program) says when posixStem, the stem looked for last after given,
 // names no help file: which of its two files is missing, or why it cannot be opened, in which
 // directory, and what to do; before any escaping for the terminal.
