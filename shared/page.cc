@@ -70,7 +70,8 @@ FileError ReadTopicPages(const std::string& helpStem, uint8_t* helpTextBuffer, c
   std::vector<Start> order;
   order.reserve(count);
   for (uint16_t s = 1; s <= count; s++) order.push_back({std::max(long(table.slot[s]->LineNo), 0L), s});
-  std::stable_sort(order.begin(), order.end(), [](const Start& a, const Start& b) { return a.line < b.line; });
+  std::sort(order.begin(), order.end(),
+            [](const Start& a, const Start& b) { return a.line != b.line ? a.line < b.line : a.slot < b.slot; });
 
   TextFile file;
   if (FileError failure = OpenTextFile(file, helpStem + ".Hlp", helpTextBuffer, HelpTextBufferSize)) return failure;
