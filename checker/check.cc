@@ -152,6 +152,15 @@ struct Checker {
   bool sawAnimation = false;  // a byte-146 link
   std::unordered_map<std::string, bool> fileExists;
   DosNameCache dosNames;
+  // The help files of "~" links, by the second viewer's one parameter, and the topics of their
+  // indexes, by stem, loaded when a link first names one of their topics.
+  struct LoadedTopics {
+    TopicTable table;
+    uint16_t count = 0;
+    ~LoadedTopics() { FreeTopicTable(table, count); }
+  };
+  std::unordered_map<std::string, HelpFileName> otherHelp;
+  std::unordered_map<std::string, std::unique_ptr<LoadedTopics>> otherTopics;
   std::vector<std::pair<FindingLevel, std::string>> settingsFindings;
 
   std::string message;  // the text being put together
@@ -229,6 +238,22 @@ struct Checker {
       at->second = lstat(found.c_str(), &st) == 0 && FileExists(found);
     }
     return at->second;
+  }
+
+  const HelpFileName& OtherHelpFile(const std::string& parameter) {
+    auto [at, isNew] = otherHelp.emplace(parameter, HelpFileName());
+    if (isNew) at->second = ResolveCheckedHelpFile(parameter);
+    return at->second;
+  }
+  // True when the index stem + ".Hdx" has a topic that text names for the viewer.
+  bool OtherIndexNames(const std::string& stem, std::string_view text) {
+    auto [at, isNew] = otherTopics.emplace(stem, nullptr);
+    if (isNew) {
+      at->second = std::make_unique<LoadedTopics>();
+      // A damaged index keeps what was read of it: the viewer stops on it anyway, as the link's finding says.
+      (void)LoadTopicIndex(stem, at->second->table, at->second->count);
+    }
+    return MatchTopicText(at->second->table, at->second->count, text).found;
   }
 
   void LoadSettings();
@@ -851,7 +876,9 @@ void Checker::CheckLink(long n, const LineLinks& ll, int i) {
             ": the second viewer stops with its command-line message");
         break;
       }
-      std::string other = HelpStemPath(parameters[0]);
+      // Found as the second viewer finds it, from the current directory.
+      const HelpFileName& otherName = OtherHelpFile(parameters[0]);
+      const std::string& other = otherName.stem;
       bool hasSource = Exists(other + ".Hlp");
       bool hasIndex = Exists(other + ".Hdx");
       if (!hasSource && !hasIndex) {
@@ -860,6 +887,9 @@ void Checker::CheckLink(long n, const LineLinks& ll, int i) {
       } else if (!hasSource || !hasIndex) {
         Add(n, WarningLevel, "help file ", Quote{other + (hasSource ? ".Hdx" : ".Hlp")}, " of \"~\" link ", shown,
             " is missing");
+      } else if (otherName.hasTopic && !otherName.topic.empty() && !OtherIndexNames(other, otherName.topic)) {
+        Add(n, ErrorLevel, "topic ", Quote{otherName.topic}, " of \"~\" link ", shown, " is not in ",
+            Quote{other + ".Hdx"}, ": the second viewer opens its menu instead, with the bell");
       }
       break;
     }

@@ -766,6 +766,26 @@ TEST_F(CheckerTest, MissingFiles) {
                                      "missing"});
 }
 
+TEST_F(CheckerTest, HelpFileLinksNamingATopic) {
+  WriteHelp("Other", CrLfText({"##Keys", "k", "!#", "##Lists", "l", "!#"}));
+  WriteFile("Half.Hlp", CrLfText({"##Keys", "!#"}));
+  // One link a line: each line's finding, or none, is its link's.
+  WriteHelp("Help", CrLfText({"##A", "~Other#Keys~", "~Other#keys~", "~Other#Li~", "~Other#Nope~", "~Other#~",
+                              "~Other.hlp#Lists~", "~Other#Zz~", "~Gone#Keys~", "~Half#Keys~", "~Other#Nope~",
+                              "!#"}));
+  EXPECT_EQ(
+      Lines(CheckHelpFile("Help")),
+      (std::vector<std::string>{
+          "Help.Hlp:5: error: topic \"Nope\" of \"~\" link \"Other#Nope\" is not in \"Other.Hdx\": the second viewer "
+          "opens its menu instead, with the bell",
+          "Help.Hlp:8: error: topic \"Zz\" of \"~\" link \"Other#Zz\" is not in \"Other.Hdx\": the second viewer "
+          "opens its menu instead, with the bell",
+          "Help.Hlp:9: warning: help files \"Gone.Hlp\" and \"Gone.Hdx\" of \"~\" link \"Gone#Keys\" are missing",
+          "Help.Hlp:10: warning: help file \"Half.Hdx\" of \"~\" link \"Half#Keys\" is missing",
+          "Help.Hlp:11: error: topic \"Nope\" of \"~\" link \"Other#Nope\" is not in \"Other.Hdx\": the second viewer "
+          "opens its menu instead, with the bell"}));
+}
+
 TEST_F(CheckerTest, FilesThatAreNoRegularFilesAreNeverRead) {
   // A FIFO without a writer or an endless device would hold the check up: the alarm ends a hung one.
   alarm(20);
