@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
@@ -41,6 +42,48 @@ std::string_view WordOf(const RelatedItem& item) {
 const char* MarkerLabel(int kind) {
   static const char* const labels[5] = {"", "\"@\"", "\"^\"", "\"~\"", "byte-146"};
   return labels[kind];
+}
+
+// The bytes in hex, a blank between two: "C3 A9".
+std::string HexBytes(std::string_view bytes) {
+  static const char hex[] = "0123456789ABCDEF";
+  std::string s;
+  for (char c : bytes) {
+    if (!s.empty()) s += ' ';
+    s += hex[uint8_t(c) >> 4];
+    s += hex[uint8_t(c) & 15];
+  }
+  return s;
+}
+
+// True when the whole file (past a byte 26 too, as a converter reads it) is valid UTF-8.
+bool WholeFileIsUtf8(const std::string& name) {
+  int fd = OpenRegularFile(name, O_RDONLY);
+  if (fd < 0) return false;
+  char block[65536 + 4];
+  size_t carried = 0;  // the start of a character cut by the end of the block before
+  bool valid = true;
+  for (;;) {
+    ssize_t got = read(fd, block + carried, sizeof block - 4 - carried);
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) {
+      valid = valid && got == 0 && carried == 0;
+      break;
+    }
+    const std::string_view text(block, carried + size_t(got));
+    size_t i = 0;
+    while (i < text.size() && valid) {
+      const Utf8Char ch = DecodeUtf8(text.substr(i));
+      if (ch.status == Utf8Char::Short) break;
+      valid = ch.status == Utf8Char::Whole;
+      i += ch.length;
+    }
+    if (!valid) break;
+    carried = text.size() - i;
+    std::memmove(block, block + i, carried);
+  }
+  close(fd);
+  return valid;
 }
 
 // Names are found as the programs find them (FindDosName).
@@ -129,7 +172,10 @@ struct Checker {
   std::string wideText[MaxLineLength + 1];
   std::string secondText[5][MaxLineLength + 1];
   std::string unpairedText[5][MaxLineLength + 1];
-  bool sawUtf8 = false;
+  bool linuxText = false;
+  bool sawUtf8 = false;      // a line of a DOS file looks like UTF-8
+  bool sawNotUtf8 = false;   // a line of a Linux text file is no UTF-8
+  bool sawUtf8Line = false;  // a line of a Linux text file is read from UTF-8
   MarkerPlaces markerPlaces;
   LineLinks lineMarkers;
 
@@ -180,6 +226,13 @@ struct Checker {
     item.text.assign(text);
     Queue(item);
   }
+  // Gives a finding about the source out now, whatever waits in the queue (for the queue's own items).
+  template <typename... Parts>
+  void GiveNow(long line, FindingLevel level, const Parts&... parts) {
+    message.clear();
+    (Put(message, parts), ...);
+    Give(SourceFile, line, level, message);
+  }
   template <typename... Parts>
   void Add(long line, FindingLevel level, const Parts&... parts) {
     message.clear();
@@ -219,6 +272,9 @@ struct Checker {
   bool PassIndexedLink();
   bool IsReady(const QueueItem& item) const;
   void GiveItem(const QueueItem& item);
+  // At the first line whose encoding is told, once the source has been read: how to convert the
+  // file, where one conversion of the whole file gives what its lines mean.
+  void GiveEncodingNote(long line);
   // Gives out the queued findings that wait no more; at the end, every one.
   void Flush(bool final);
   // Something findings may wait for has happened.
@@ -331,6 +387,7 @@ bool Checker::IsReady(const QueueItem& item) const {
   switch (item.kind) {
     case ReadyItem: return true;
     case NoTopicsItem: return topics > 0;
+    case EncodingNoteItem: return false;
     case NoEndItem: return pages[item.number].noEnd != PageOpen;
     case ScrollingItem:
     case CutItem: return pages[item.number].ended;
@@ -354,6 +411,7 @@ void Checker::GiveItem(const QueueItem& item) {
       if (topics > 0) return;
       Give(SourceFile, 0, WarningLevel, "no line starts with \"#\": the help has no topics");
       return;
+    case EncodingNoteItem: GiveEncodingNote(item.line); return;
     case NoEndItem: {
       const PageRecord& page = pages[item.number];
       if (page.noEnd == PageRunsInto) {
@@ -437,6 +495,22 @@ void Checker::GiveItem(const QueueItem& item) {
     }
   }
   Give(SourceFile, item.line, level, message);
+}
+
+void Checker::GiveEncodingNote(long line) {
+  const std::string name = Visible(sourceName);
+  if (linuxText) {
+    // A file with no UTF-8 at all is in one 8-bit encoding; one with both can be converted no way.
+    if (sawUtf8Line) return;
+    GiveNow(line, NoteLevel, "if the file is Latin-1, convert it to UTF-8 with: iconv -f LATIN1 -t UTF-8 -o ", name,
+        ".utf8 ", name, " && mv ", name, ".utf8 ", name,
+        " (if it is code page 437, end its lines with CR LF instead: unix2dos ", name, ")");
+  } else if (WholeFileIsUtf8(sourceName)) {
+    // Transliterated, and replaced only when the whole conversion succeeded.
+    GiveNow(line, NoteLevel, "convert the file to code page 437 with: iconv -f UTF-8 -t CP437//TRANSLIT -o ", name,
+        ".437 ", name, " && mv ", name, ".437 ", name,
+        " (or end its lines with LF alone, and its UTF-8 is read as such)");
+  }
 }
 
 void Checker::Flush(bool final) {
@@ -541,7 +615,8 @@ bool Checker::ReadSource() {
     Give(SourceFile, 0, ErrorLevel, "cannot be read as a help source file");
     return false;
   }
-  if (IsLinuxText(file)) {
+  linuxText = IsLinuxText(file);
+  if (linuxText) {
     Give(SourceFile, 0, NoteLevel,
          "a Linux text file (LF line ends, no CR in its first 18432 bytes): each line in UTF-8 is read as code page "
          "437");
@@ -608,34 +683,29 @@ void Checker::CheckLine(long n, std::string_view line, const TextLineView& view)
           ": lines end with CR LF, so this line runs on to the next CR (convert with unix2dos)");
     }
   }
+  sawUtf8Line |= view.fromUtf8;
   if (IsTopicEnd(line)) {
     ClosePages(n, false);
     return;
   }
   bool header = IsTopicHeader(line);
-  // A Linux text file's UTF-8 lines have been read as code page 437 already.
-  if ((bytes & HighBytes) && (header || n < heldUntil) && !view.fromUtf8) {
+  // A Linux text file's UTF-8 lines have been read as code page 437 already; the others are read
+  // byte for byte.
+  if (view.notUtf8Column > 0 && (header || n < heldUntil)) {
+    const char b = char(view.notUtf8Byte);
+    Add(n, WarningLevel, "byte ", HexBytes(std::string_view(&b, 1)), " at column ", Number{view.notUtf8Column},
+        " is not UTF-8: the line is read byte for byte as code page 437");
+    if (!sawNotUtf8) QueuePage(EncodingNoteItem, 0, n);
+    sawNotUtf8 = true;
+  }
+  if ((bytes & HighBytes) && (header || n < heldUntil) && !linuxText) {
     int length = 0;
     int at = FindUtf8Sequence(line, length);
     if (at >= 0) {
-      static const char hex[] = "0123456789ABCDEF";
-      std::string sequence;
-      for (int i = 0; i < length; ++i) {
-        uint8_t b = uint8_t(line[size_t(at + i)]);
-        if (i) sequence += ' ';
-        sequence += hex[b >> 4];
-        sequence += hex[b & 15];
-      }
-      Add(n, WarningLevel, "bytes ", sequence, " at column ", Number{at + 1},
+      Add(n, WarningLevel, "bytes ", HexBytes(line.substr(size_t(at), size_t(length))), " at column ", Number{at + 1},
           " look like UTF-8 text, but help files are code page 437");
-      if (!sawUtf8) {
-        sawUtf8 = true;
-        const std::string name = Visible(sourceName);
-        // Transliterated, and replaced only when the whole conversion succeeded.
-        Add(n, NoteLevel, "convert the file to code page 437 with: iconv -f UTF-8 -t CP437//TRANSLIT -o ", name,
-            ".437 ", name, " && mv ", name, ".437 ", name,
-            " (or end its lines with LF alone, and its UTF-8 is read as such)");
-      }
+      if (!sawUtf8) QueuePage(EncodingNoteItem, 0, n);
+      sawUtf8 = true;
     }
   }
   lineLinks.clear();

@@ -280,10 +280,41 @@ TEST_F(CheckerTest, FindingsOfTheSource) {
       {"UTF-8 text, and code page 437 text that is not",
        CrLfText({"##A", "Caf\xC3\xA9 and \xE2\x80\x94", "Caf\x82 \xC9\xCD\xBB, caf\xC3\xA9 among code page 437",
                  "\xF0\x9F\x98\x80", "!#"}),
+       // No conversion from UTF-8 takes a file with code page 437 text too.
        {"Help.Hlp:2: warning: bytes C3 A9 at column 4 look like UTF-8 text, but help files are code page 437",
-        "Help.Hlp:2: note: convert the file to code page 437 with: iconv -f UTF-8 -t CP437//TRANSLIT -o Help.Hlp.437 "
-        "Help.Hlp && mv Help.Hlp.437 Help.Hlp (or end its lines with LF alone, and its UTF-8 is read as such)",
         "Help.Hlp:4: warning: bytes F0 9F 98 80 at column 1 look like UTF-8 text, but help files are code page 437"},
+       1},
+      {"UTF-8 text in a file that is all UTF-8, past its byte 26 too",
+       CrLfText({"##A", "plain", "Caf\xC3\xA9 and \xE2\x80\x94", "!#"}) + "\x1a\xC3\xA9",
+       {"Help.Hlp:3: warning: bytes C3 A9 at column 4 look like UTF-8 text, but help files are code page 437",
+        "Help.Hlp:3: note: convert the file to code page 437 with: iconv -f UTF-8 -t CP437//TRANSLIT -o Help.Hlp.437 "
+        "Help.Hlp && mv Help.Hlp.437 Help.Hlp (or end its lines with LF alone, and its UTF-8 is read as such)"},
+       1},
+      {"UTF-8 text in a file with a byte that is not UTF-8 past its byte 26",
+       CrLfText({"##A", "Caf\xC3\xA9", "!#"}) + "\x1a\xE9",
+       {"Help.Hlp:2: warning: bytes C3 A9 at column 4 look like UTF-8 text, but help files are code page 437"},
+       1},
+      {"a Linux text file in Latin-1: each line shown is read byte for byte, and converting it helps",
+       "##Caf\xE9\nLa caf\xE9 na\xEFve\nplain\n\xE0 la carte\n!#\n\xE9 outside any page\n",
+       {"Help.Hlp: note: a Linux text file (LF line ends, no CR in its first 18432 bytes): each line in UTF-8 is read "
+        "as code page 437",
+        "Help.Hlp:1: warning: byte E9 at column 6 is not UTF-8: the line is read byte for byte as code page 437",
+        "Help.Hlp:1: note: if the file is Latin-1, convert it to UTF-8 with: iconv -f LATIN1 -t UTF-8 -o Help.Hlp.utf8 "
+        "Help.Hlp && mv Help.Hlp.utf8 Help.Hlp (if it is code page 437, end its lines with CR LF instead: unix2dos "
+        "Help.Hlp)",
+        "Help.Hlp:1: note: topic name \"Caf\\xE9\" holds \"\\xE9\" at position 4, which is not a word character: word "
+        "lookup cannot reach it, only a \"@\" link can",
+        "Help.Hlp:2: warning: byte E9 at column 7 is not UTF-8: the line is read byte for byte as code page 437",
+        "Help.Hlp:4: warning: byte E0 at column 1 is not UTF-8: the line is read byte for byte as code page 437"},
+       1},
+      {"a Linux text file with UTF-8 and Latin-1 lines: no one conversion mends it",
+       // A byte past the 80 that are read still makes the line's UTF-8 read byte for byte.
+       "##A\ncaf\xC3\xA9\nna\xEFve \xC3\xA9\n" + Repeat("x", 60) + "\xC3\xA9" + Repeat("x", 30) + "\xFF\n!#\n",
+       {"Help.Hlp: note: a Linux text file (LF line ends, no CR in its first 18432 bytes): each line in UTF-8 is read "
+        "as code page 437",
+        "Help.Hlp:3: warning: byte EF at column 3 is not UTF-8: the line is read byte for byte as code page 437",
+        "Help.Hlp:4: warning: byte FF at column 93 is not UTF-8: the line is read byte for byte as code page 437",
+        "Help.Hlp:4: warning: line is 80 columns wide on the page, which has room for 75: it runs past the frame"},
        1},
       {"a Linux text file: its UTF-8 is read, and characters code page 437 lacks are warnings",
        "##A\nCaf\xC3\xA9 \xE2\x80\x94 \xE2\x82\xAC and \xF0\x9F\x98\x80\n\xE4\xB8\xAD\n!#\n",
@@ -297,7 +328,8 @@ TEST_F(CheckerTest, FindingsOfTheSource) {
        "##A\n" + Repeat("\xC3\xA9", 75) + "\n" + Repeat("\xE2\x80\xA6", 25) + "x\n\x82 " + Repeat("x", 73) + "\n!#\n",
        {"Help.Hlp: note: a Linux text file (LF line ends, no CR in its first 18432 bytes): each line in UTF-8 is read "
         "as code page 437",
-        "Help.Hlp:3: warning: line is 76 columns wide on the page, which has room for 75: it runs past the frame"},
+        "Help.Hlp:3: warning: line is 76 columns wide on the page, which has room for 75: it runs past the frame",
+        "Help.Hlp:4: warning: byte 82 at column 1 is not UTF-8: the line is read byte for byte as code page 437"},
        1},
       {"a line feed without a carriage return",
        "##A\r\nline one\nline two\r\n!#\r\n",

@@ -27,7 +27,8 @@ void EncodeItem(std::vector<char>& to, const QueueItem& item, long previousLine)
       PushNumber(to, item.text.size());
       to.insert(to.end(), item.text.begin(), item.text.end());
       return;
-    case NoTopicsItem: return;
+    case NoTopicsItem:
+    case EncodingNoteItem: return;
     case LinkWordItem: to.insert(to.end(), item.word.begin(), item.word.end()); return;
     default: PushNumber(to, uint64_t(item.number)); return;
   }
@@ -48,7 +49,8 @@ size_t DecodeItem(const char* p, const char* end, QueueItem& item, long previous
       item.text.assign(p, v);
       p += v;
       break;
-    case NoTopicsItem: break;
+    case NoTopicsItem:
+    case EncodingNoteItem: break;
     case LinkWordItem:
       if (end - p < TopicNameLength) return 0;
       std::memcpy(item.word.data(), p, TopicNameLength);

@@ -24,6 +24,7 @@ enum ItemKind : uint8_t {
   DroppedLinksItem,
   LinkItem,      // the number of the link word's entry
   LinkWordItem,  // the link word (when the names table holds no more)
+  EncodingNoteItem,  // nothing: how to convert the file, known at its end
 };
 constexpr size_t SpillFrom = 1 << 20;
 

@@ -347,6 +347,9 @@ struct LineAssembly {
   bool high = false;
   bool valid = true;
   Utf8Decoder utf8{};
+  size_t seen = 0;     // bytes of the line added so far
+  size_t started = 0;  // the offset in the line of the character under way ...
+  uint8_t lead = 0;    // ... and its first byte
 
   void Keep(char* to, int& count, const uint8_t* p, size_t n) {
     size_t take = std::min(n, size_t(MaxLineLength - count));
@@ -366,7 +369,17 @@ struct LineAssembly {
     }
     Show(r.bytes, r.length);
   }
-  void Decode(uint8_t b) {
+  // The character started by the byte at offset started is no UTF-8: the line is its bytes.
+  void Fail() {
+    valid = false;
+    line.notUtf8Column = long(started) + 1;
+    line.notUtf8Byte = lead;
+  }
+  void Decode(uint8_t b, size_t at) {
+    if (!utf8.InCharacter()) {
+      started = at;
+      lead = b;
+    }
     switch (utf8.Feed(b)) {
       case Utf8Decoder::Char:
         if (b < 0x80) {
@@ -376,7 +389,7 @@ struct LineAssembly {
         }
         return;
       case Utf8Decoder::More: return;
-      case Utf8Decoder::Bad: valid = false; return;
+      case Utf8Decoder::Bad: Fail(); return;
     }
   }
   // Adds the next n bytes of the line; hasHigh says whether one of them is from 128 up.
@@ -387,20 +400,22 @@ struct LineAssembly {
     }
     Keep(line.raw, kept, p, n);
     high |= hasHigh;
+    const size_t at = seen;
+    seen += n;
     if (!valid || n == 0) return;
     if (!hasHigh) {
       if (utf8.InCharacter()) {
-        valid = false;
+        Fail();
         return;
       }
       Show(reinterpret_cast<const char*>(p), int(std::min(n, size_t(MaxLineLength))));
       return;
     }
-    for (size_t i = 0; i < n && valid; i++) Decode(p[i]);
+    for (size_t i = 0; i < n && valid; i++) Decode(p[i], at + i);
   }
   std::string_view Finish() {
     if (!linuxText) return std::string_view(line.held, size_t(kept));
-    if (utf8.InCharacter()) valid = false;
+    if (valid && utf8.InCharacter()) Fail();
     if (high && valid) {
       line.fromUtf8 = true;
       return std::string_view(line.held, size_t(shown));
@@ -457,6 +472,7 @@ static void SkipRestOfLine(TextFile& file, size_t from) {
 
 bool ReadTextLineView(TextFile& file, TextLineView& line) {
   line.fromUtf8 = false;
+  line.notUtf8Column = 0;
   line.unknownCount = 0;
   if (file.pos < file.end) {
     const uint8_t* p = file.buffer + file.pos;

@@ -72,6 +72,9 @@ struct TextLineView {
                              // together
   char raw[MaxLineLength];   // a UTF-8 line's first bytes, for when it turns out not to be valid
   bool fromUtf8;             // the line was read from UTF-8 (it had bytes from 128 up)
+  long notUtf8Column;        // a Linux text file's line read byte for byte because its byte at this
+                             // column (from 1) starts no valid UTF-8 sequence; else 0
+  uint8_t notUtf8Byte;       // that byte
   int unknownCount;          // characters of text that became "?" for want of a code page 437 one
   uint8_t unknownColumn[MaxLineLength];  // their columns in text, from 1
   char32_t unknownChar[MaxLineLength];   // their code points

@@ -553,6 +553,46 @@ TEST(TextFile, LineViewsTellWhichCharactersBecameQuestionMarks) {
   CloseTextFile(file);
 }
 
+// A Linux text file's line that is no valid UTF-8 tells the column of the byte that starts the
+// first sequence that fails, wherever the buffer's blocks cut the line.
+TEST(TextFile, LineViewsTellWhereALineStopsBeingUtf8) {
+  const struct {
+    std::string line;
+    long column;
+  } cases[] = {
+      {"caf\xC3\xA9", 0},
+      {"plain", 0},
+      {"caf\xE9", 4},  // Latin-1: the lead of a sequence the line end cuts
+      {"caf\xE9 au lait", 4},
+      {"ok \xC3\xA9 \xFF", 7},
+      {"\x82 stray", 1},
+      {"\xF8\x88\x80\x80\x80", 1},
+      {"\xE2\x82", 1},
+      {std::string(100, 'a') + "\xC3\xA9" + std::string(20, 'b') + "\xC0\xAF", 123},
+      {std::string(30, 'a') + "\xE2\x82" + std::string(30, 'b'), 31},
+  };
+  TempDir dir;
+  std::string text;
+  for (const auto& c : cases) text += c.line + "\n";
+  const std::string name = dir.Write("n.Hlp", text);
+  for (size_t bufferSize : {size_t(7), size_t(32), size_t(HelpTextBufferSize)}) {
+    std::vector<uint8_t> buffer(bufferSize);
+    TextFile file;
+    ASSERT_FALSE(OpenTextFile(file, name, buffer.data(), buffer.size()));
+    for (const auto& c : cases) {
+      SCOPED_TRACE(testing::Message() << testing::PrintToString(c.line) << ", buffer " << bufferSize);
+      TextLineView view;
+      ASSERT_TRUE(ReadTextLineView(file, view));
+      EXPECT_EQ(view.notUtf8Column, c.column);
+      EXPECT_EQ(view.fromUtf8, c.column == 0 && c.line.find('\xC3') != std::string::npos);
+      if (c.column > 0) {
+        EXPECT_EQ(view.text, c.line.substr(0, 80)) << "read byte for byte";
+      }
+    }
+    CloseTextFile(file);
+  }
+}
+
 // Random Linux text files made of pieces whose reading is known: the lines read must be the
 // pieces' readings (or, for a line with an invalid byte, its bytes), cut to 80.
 TEST(TextFile, RandomLinuxFilesAgreeWithTheirPieces) {
