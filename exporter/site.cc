@@ -15,6 +15,7 @@
 #include "exporter/html.h"
 #include "exporter/pagetext.h"
 #include "shared/dospath.h"
+#include "shared/helpname.h"
 #include "shared/helpsource.h"
 #include "shared/lettercase.h"
 #include "shared/openfile.h"
@@ -26,7 +27,7 @@
 
 namespace {
 
-constexpr const char* Program = "quenexport: ";
+const std::string Program = "quenexport: ";
 
 // The rows inside the page frame on the viewer's screen: the blank row and the 19 lines.
 constexpr int WindowRows = VisiblePageLines + 1;
@@ -318,25 +319,27 @@ std::string SearchScript() {
 
 bool OpenHelpFile(const std::string& given, HelpFile& help, std::vector<std::string>& why) {
   help.given = given;
-  help.stem = HelpStemPath(given);
-  if (!FileExists(help.stem + ".Hdx") || !FileExists(help.stem + ".Hlp")) {
-    why.push_back(std::string(Program) + "help file " + Visible(given) + " not found: " + Visible(help.stem) +
-                  ".Hlp and its index " + Visible(help.stem) + ".Hdx are needed");
+  const HelpFileName name = ResolveHelpFile(given, HelpFilesNeeded::SourceAndIndex);
+  if (!name.found) {
+    // The note is about the last name looked for, the one nearest to what was meant.
+    const std::string& last = name.looked.back();
+    std::string_view shown = name.looked.size() == 1 ? std::string_view(given).substr(0, HelpStemLength)
+                                                     : std::string_view(last);
+    why.push_back(Program + Visible(MissingFileLine(shown, last, "quenexport")));
+    for (const std::string& line : NotFoundLines(name, given)) why.push_back(Program + Visible(line));
     return false;
   }
+  help.stem = name.stem;
+  help.hasTopic = name.hasTopic;
+  help.topic = name.topic;
   if (FileError failure = LoadTopicIndex(help.stem, help.table, help.count)) {
-    why.push_back(std::string(Program) + "cannot read the topic index: " + failure.where);
+    why.push_back(Program + "cannot read the topic index: " + failure.where);
     return false;
   }
   return true;
 }
 
 namespace {
-
-// The slot of topic in help, 0 when there is none.
-uint16_t FindTopicNamed(const HelpFile& help, std::string_view topic) {
-  return FindTopic(help.table, PadTopicName(topic), help.count);
-}
 
 // The page of slot as the page view holds it: the lines read, the markers taken out.
 FileError ReadShownPage(const HelpFile& help, uint16_t slot, PageLines& page, RelatedList& related) {
@@ -370,8 +373,11 @@ int ExportText(const std::string& given, const char* topic, std::ostream& out, s
   }
   std::string text;
   FileError failure;
+  // The topic after "#" in the name is the page, as the viewer opens it; a TOPIC given as well wins.
+  if (!topic && help.hasTopic && !help.topic.empty()) topic = help.topic.c_str();
   if (topic) {
-    uint16_t slot = FindTopicNamed(help, topic);
+    const TopicMatch match = MatchTopicText(help.table, help.count, topic);
+    const uint16_t slot = match.found ? match.slot : 0;
     if (slot == 0) {
       err << Program << "no topic " << Visible(topic) << " in " << Visible(help.stem) << ".Hdx\n";
       return ExportNotFound;
@@ -415,8 +421,9 @@ namespace {
 // A help file of the site, and where in the site it goes.
 struct SiteHelp {
   HelpFile help;
-  std::string folder;  // "" for the help file named on the command line, else "help-NAME/"
-  std::string name;    // the help file's name for titles, UTF-8
+  std::string folder;                  // "" for the help file named on the command line, else "help-NAME/"
+  std::string name;                    // the help file's name for titles, UTF-8
+  std::vector<std::string> pageFiles;  // the page of each slot, [1] to [count]
 };
 
 // The last part of a path.
@@ -532,9 +539,12 @@ struct SiteWriter {
 
   // The place in helps of the help file given, opened and added when it is new; -1 (with the
   // lines why in why) when it cannot be opened.
-  long AddHelp(const std::string& given, std::vector<std::string>& why) {
+  long AddHelp(const std::string& given, std::vector<std::string>& why, bool* hasTopic = nullptr,
+               std::string* topic = nullptr) {
     auto site = std::make_unique<SiteHelp>();
     if (!OpenHelpFile(given, site->help, why)) return -1;
+    if (hasTopic) *hasTopic = site->help.hasTopic;
+    if (topic) *topic = site->help.topic;
     const std::string source = FindDosName(site->help.stem + ".Hlp");
     char* real = realpath(source.c_str(), nullptr);
     const std::string key = real ? real : source;
@@ -543,15 +553,27 @@ struct SiteWriter {
     if (known != helpAt.end()) return long(known->second);
     site->name = Visible(LastPart(site->help.stem));
     if (!helps.empty()) site->folder = TakeFileName(folders, "help-", LastPart(site->help.stem), "/");
+    FileNames names;
+    site->pageFiles.resize(size_t(site->help.count) + 1);
+    for (uint16_t s = 1; s <= site->help.count; s++) {
+      site->pageFiles[s] = TakeFileName(names, "topic-", Unfilled(NameOf(*site->help.table.slot[s])), ".html");
+    }
     helpAt[key] = helps.size();
     helps.push_back(std::move(site));
     return long(helps.size() - 1);
   }
 
-  // The link from a page of helps[from] to the menu of helps[to].
-  std::string MenuLink(size_t from, size_t to) const {
-    if (from == to) return "index.html";
-    return (helps[from]->folder.empty() ? "" : "../") + helps[to]->folder + "index.html";
+  // The link from a page of helps[from] to helps[to]: its page of the topic that topic (the text
+  // after "#" in the link's name, when hasTopic) names, as the second viewer opens it, else its menu.
+  std::string HelpLink(size_t from, size_t to, bool hasTopic, const std::string& topic) const {
+    const SiteHelp& target = *helps[to];
+    std::string page = "index.html";
+    if (hasTopic && !topic.empty() && target.help.count > 0) {
+      const TopicMatch match = MatchTopicText(target.help.table, target.help.count, topic);
+      if (match.found) page = target.pageFiles[match.slot];
+    }
+    if (from == to) return page;
+    return (helps[from]->folder.empty() ? "" : "../") + target.folder + page;
   }
 
   // The site's copy of the picture or animation of item, "" when its file is missing.
@@ -614,12 +636,15 @@ struct SiteWriter {
           break;
         }
         std::vector<std::string> why;
-        long other = AddHelp(args[0], why);
+        bool hasTopic = false;
+        std::string topic;
+        long other = AddHelp(args[0], why, &hasTopic, &topic);
         if (other < 0) {
-          Warn(where + "the help file " + Visible(args[0], TextBytes::HelpText) + " of a link cannot be opened");
+          Warn(where + "the help file " + Visible(args[0], TextBytes::HelpText) + " of a link cannot be opened:");
+          for (const std::string& line : why) err << line << "\n";
           entry.note = "help file not found";
         } else {
-          entry.href = MenuLink(at, size_t(other));
+          entry.href = HelpLink(at, size_t(other), hasTopic, topic);
         }
         break;
       }
@@ -638,11 +663,7 @@ struct SiteWriter {
     copied.clear();
     pictureFolder = false;
 
-    FileNames names;
-    std::vector<std::string> pageFiles(size_t(help.count) + 1);
-    for (uint16_t s = 1; s <= help.count; s++) {
-      pageFiles[s] = TakeFileName(names, "topic-", Unfilled(NameOf(*help.table.slot[s])), ".html");
-    }
+    const std::vector<std::string>& pageFiles = site.pageFiles;
     if (!WriteWhole(folder + "quendrix.css", StyleSheet()) || !WriteWhole(folder + "search.js", SearchScript())) {
       return false;
     }

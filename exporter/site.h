@@ -23,6 +23,8 @@ enum ExportStatus : int {
 struct HelpFile {
   std::string given;  // the name as the user or the link gave it
   std::string stem;   // the stem the files are opened by
+  bool hasTopic = false;  // the name held "#TOPIC": topic is its text
+  std::string topic;
   TopicTable table;
   uint16_t count = 0;
   HelpFile() = default;
@@ -31,8 +33,9 @@ struct HelpFile {
   ~HelpFile() { FreeTopicTable(table, count); }
 };
 
-// Opens the help file given names and loads its index; false with the lines to print (each a
-// "quenexport: " line) when it cannot be opened.
+// Opens the help file given names, as the viewer finds it (a path, a long name, .Hlp or .Hdx,
+// "#TOPIC"), and loads its index; false with the lines to print (each a "quenexport: " line, as
+// the viewer prints them) when it cannot be opened.
 bool OpenHelpFile(const std::string& given, HelpFile& help, std::vector<std::string>& why);
 
 // A related item as the web page shows it.

@@ -340,7 +340,7 @@ class CommandLine(E2ECase):
     def test_a_missing_help_file_index_or_topic_is_status_2_with_a_line_on_standard_error(self):
         (self.work / "Authors.Hdx").unlink()
         for args in (["--text", "Nowhere"], ["--text", "Authors"], ["--text", "Demo", "Nowhere"],
-                     ["--text", "Demo", "keys"], ["--html", "Nowhere", "site"]):
+                     ["--text", "Demo", "Zebra"], ["--text", "Demo#Zebra"], ["--html", "Nowhere", "site"]):
             with self.subTest(args=args):
                 p = export(self.work, *args)
                 self.assertEqual(p.returncode, 2)
@@ -348,6 +348,30 @@ class CommandLine(E2ECase):
                 self.assertEqual(p.stderr.count(b"\n"), 1, p.stderr)
                 self.assertTrue(p.stderr.startswith(b"quenexport: "))
         self.assertFalse((self.work / "site").exists(), "nothing is written for a help file that is not there")
+
+    def test_the_help_file_and_the_topic_are_found_as_the_viewer_finds_them(self):
+        keys = page_text(self.work, "Demo", b"Keys")
+        self.assertTrue(keys.startswith("All keys at a glance."))
+        for args in (["Demo", "keys"], ["Demo", "Ke"], ["Demo#Keys"], ["Demo.Hlp#keys"], [str(self.work / "Demo"), "Keys"],
+                     ["Demo#Menu", "Keys"]):
+            with self.subTest(args=args):
+                p = export(self.work, "--text", *args)
+                self.assertEqual((p.returncode, p.stderr), (0, b""))
+                self.assertEqual(p.stdout.decode("utf-8"), keys)
+
+    def test_a_link_to_a_topic_of_another_help_file_leads_to_its_page(self):
+        harness.write_help_source(self.work / "One.Hlp", [("Start", ["See ~Two#sec~,", "~Two~,", "not ~Nowhere~."])])
+        harness.write_help_source(self.work / "Two.Hlp", [("First", ["back to ~One~"]), ("Second", ["two"])])
+        harness.build_index(self.work, "One")
+        harness.build_index(self.work, "Two")
+        p = export(self.work, "--html", "One", "site")
+        self.assertEqual(p.returncode, 1, p.stderr)
+        self.assertIn(b"the help file Nowhere of a link cannot be opened", p.stderr)
+        start = (self.work / "site/topic-Start.html").read_text()
+        self.assertIn('<a href="help-Two/topic-Second.html">Two#sec</a>', start)
+        self.assertIn('<a href="help-Two/index.html">Two</a>', start)
+        self.assertIn("help file not found", start)
+        self.assertIn('<a href="../index.html">One</a>', (self.work / "site/help-Two/topic-First.html").read_text())
 
     def test_every_topic_comes_after_its_name_with_a_form_feed_line_between(self):
         p = export(self.work, "--text", "Demo")
