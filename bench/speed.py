@@ -21,6 +21,8 @@ kept for the next run. Sections (all when none is named):
   keys      whole keys in a pseudo-terminal (bench/keytime.py), key to the last byte of the frame
             they bring: Esc on every screen against less's page back and a raw echo, every other
             key against less's page forward, with the writes one key brings
+  links     ] on a 1000-line page whose only link word is on its last line, and F2 on a full page of
+            100 link words, against a plain Down on the same page (key to presented frame)
   lastpage  Enter on the last topic of the 1 000 000-line source in the viewer, key to presented
             page, against wc -l of the file as a whole process
 """
@@ -171,6 +173,7 @@ def checker_section(args):
 
 ESC = "\\x1b"
 F1 = "\\x1bOP"
+F2 = "\\x1bOQ"
 F10 = "\\x1b[21~"
 DOWN = "\\x1b[B"
 UP = "\\x1b[A"
@@ -216,6 +219,31 @@ def keys_section(args):
         keytime(args, figure, viewer, setup, key, undo, pager, "", " ", "b")
 
 
+def links_section(args):
+    """Link words: ] finds the only one, 1000 lines down; F2 colours 100 of them on one screen."""
+    bin_dir = args.bin
+    work = args.work
+    long_page = [f"plain words on line {n} of the long page" for n in range(1, 1000)] + ["the only link: Target"]
+    names = [f"W{n}" for n in range(1, 101)]
+    full_page = [" ".join(names[k:k + 6]) for k in range(0, 100, 6)] + ["no links here"] * 2
+    lines = ["##Long"] + long_page + ["!#", "##Target", "t", "!#", "##Full"] + full_page + ["!#"]
+    for name in names:
+        lines += ["##" + name, name, "!#"]
+    (work / "Links.Hlp").write_bytes("".join(l + "\r\n" for l in lines).encode())
+    build(bin_dir / "quenbild", work, "Links")
+    def viewer(topic):
+        return f"sh -c 'cd {work} && QUENDRIX_MOUSE=0 exec {bin_dir}/quendrix Links#{topic}'"
+    top = "\x1b[1;5H\x1b[H"  # Ctrl-Home, Home: the first line, the first column
+    key_header("Link words, key to presented frame; peer: Down on the same page")
+    keytime(args, "page: ] to the last of 1000 lines", viewer("Long"), top, "]", "",
+            viewer("Long"), top, DOWN, UP)
+    keytime(args, "page: ] against a scrolling Down", viewer("Long"), top, "]", "",
+            viewer("Long"), top + "\x1b[6~", DOWN, UP)
+    keytime(args, "page: F2 on 100 link words", viewer("Full"), top, F2, F2, viewer("Full"), top, DOWN, UP)
+    keytime(args, "page: F2 against a scrolling Down", viewer("Full"), top, F2, F2,
+            viewer("Long"), top + "\x1b[6~", DOWN, UP)
+
+
 def lastpage_section(args):
     bin_dir = args.bin
     big = source(args.work, "Big1", 1000000)
@@ -231,7 +259,7 @@ def lastpage_section(args):
 
 
 SECTIONS = {"builder": builder, "linux": linux_section, "page": page_section, "checker": checker_section,
-            "keys": keys_section, "lastpage": lastpage_section}
+            "keys": keys_section, "links": links_section, "lastpage": lastpage_section}
 
 
 def main():

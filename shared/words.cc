@@ -3,20 +3,29 @@
 #include <algorithm>
 #include <cstring>
 
-bool IsWordChar(uint8_t ch) {
-  if ((ch >= 'A' && ch <= 'Z') || (ch >= 'a' && ch <= 'z') || (ch >= '0' && ch <= '9')) return true;
-  switch (ch) {
-    case '(':
-    case ')':
-    case '-':
-    case '[':
-    case ']':
-    case '_':
-    case '{':
-    case '}': return true;
-    default: return false;
+namespace {
+
+struct WordCharTable {
+  bool member[256] = {};
+  constexpr WordCharTable() {
+    for (int c = 'A'; c <= 'Z'; c++) member[c] = member[c + 32] = true;
+    for (int c = '0'; c <= '9'; c++) member[c] = true;
+    for (char c : {'(', ')', '-', '[', ']', '_', '{', '}'}) member[uint8_t(c)] = true;
   }
+};
+constexpr WordCharTable WordChars;
+
+// True when a word starts at position (1 to the line's length) of the line at c.
+inline bool StartsWord(const uint8_t* c, int position) {
+  return position == 1 || (WordChars.member[c[position - 1]] && !WordChars.member[c[position - 2]]);
 }
+
+// The line's characters as bytes.
+inline const uint8_t* BytesOf(std::string_view line) { return reinterpret_cast<const uint8_t*>(line.data()); }
+
+}  // namespace
+
+bool IsWordChar(uint8_t ch) { return WordChars.member[ch]; }
 
 int WordLength(std::string_view line, int start) {
   int length = int(line.size());
@@ -42,30 +51,75 @@ uint16_t LookUpWord(std::string_view line, int start, const TopicTable& table, u
 }
 
 bool IsWordStart(std::string_view line, int position) {
-  if (position < 1 || position > int(line.size())) return false;
-  return position == 1 ||
-         (IsWordChar(uint8_t(line[size_t(position - 1)])) && !IsWordChar(uint8_t(line[size_t(position - 2)])));
+  return position >= 1 && position <= int(line.size()) && StartsWord(BytesOf(line), position);
 }
 
-LinkWord LinkWordAt(std::string_view line, int position, const TopicTable& table, uint16_t count) {
+LinkWordFinder MakeLinkWordFinder(const TopicTable& table, uint16_t count) {
+  LinkWordFinder finder;
+  finder.table = &table;
+  finder.count = count;
+  // A name the lookup can find is 30 characters long, like the padded word it is compared with.
+  for (uint16_t s = 1; s <= count; s++) {
+    if (table.slot[s]->Name.Length() > 0) finder.initial[table.slot[s]->Name.b[1]] = true;
+  }
+  return finder;
+}
+
+namespace {
+
+// The link word at position of line when the finder lets its first character through (any, without one).
+LinkWord LinkWordThrough(std::string_view line, int position, const TopicTable& table, uint16_t count,
+                         const LinkWordFinder* finder) {
   if (!IsWordStart(line, position)) return {};
+  if (finder && !finder->initial[uint8_t(line[size_t(position - 1)])]) return {};
   uint16_t slot = LookUpWord(line, position, table, count);
   if (slot == 0) return {};
   return {position, WordLength(line, position), slot};
 }
 
-LinkWord NextLinkWord(std::string_view line, int from, const TopicTable& table, uint16_t count) {
+LinkWord NextThrough(std::string_view line, int from, const TopicTable& table, uint16_t count,
+                     const LinkWordFinder* finder) {
+  // Most positions start no word: they are passed over here, without a call.
   for (int p = std::max(from, 1); p <= int(line.size()); p++) {
-    LinkWord word = LinkWordAt(line, p, table, count);
+    if (!StartsWord(BytesOf(line), p)) continue;
+    LinkWord word = LinkWordThrough(line, p, table, count, finder);
     if (word.position != 0) return word;
   }
   return {};
 }
 
-LinkWord PreviousLinkWord(std::string_view line, int before, const TopicTable& table, uint16_t count) {
+LinkWord PreviousThrough(std::string_view line, int before, const TopicTable& table, uint16_t count,
+                         const LinkWordFinder* finder) {
   for (int p = std::min(before - 1, int(line.size())); p >= 1; p--) {
-    LinkWord word = LinkWordAt(line, p, table, count);
+    if (!StartsWord(BytesOf(line), p)) continue;
+    LinkWord word = LinkWordThrough(line, p, table, count, finder);
     if (word.position != 0) return word;
   }
   return {};
+}
+
+}  // namespace
+
+LinkWord LinkWordAt(std::string_view line, int position, const TopicTable& table, uint16_t count) {
+  return LinkWordThrough(line, position, table, count, nullptr);
+}
+
+LinkWord NextLinkWord(std::string_view line, int from, const TopicTable& table, uint16_t count) {
+  return NextThrough(line, from, table, count, nullptr);
+}
+
+LinkWord PreviousLinkWord(std::string_view line, int before, const TopicTable& table, uint16_t count) {
+  return PreviousThrough(line, before, table, count, nullptr);
+}
+
+LinkWord LinkWordAt(std::string_view line, int position, const LinkWordFinder& finder) {
+  return LinkWordThrough(line, position, *finder.table, finder.count, &finder);
+}
+
+LinkWord NextLinkWord(std::string_view line, int from, const LinkWordFinder& finder) {
+  return NextThrough(line, from, *finder.table, finder.count, &finder);
+}
+
+LinkWord PreviousLinkWord(std::string_view line, int before, const LinkWordFinder& finder) {
+  return PreviousThrough(line, before, *finder.table, finder.count, &finder);
 }

@@ -28,9 +28,24 @@ struct LinkWord {
   uint16_t slot = 0;  // the topic found
 };
 
+// The topics of a table made ready for finding the link words of many lines: the characters their names
+// begin with, so that most word starts are passed over without a lookup.
+struct LinkWordFinder {
+  const TopicTable* table = nullptr;
+  uint16_t count = 0;
+  bool initial[256] = {};  // some name of slots 1 to count begins with this character
+};
+
+// The finder of the topics in slots 1 to count of table.
+LinkWordFinder MakeLinkWordFinder(const TopicTable& table, uint16_t count);
+
 // The link word that starts at position of line; position 0 when there is none.
 LinkWord LinkWordAt(std::string_view line, int position, const TopicTable& table, uint16_t count);
 // The first link word of line that starts at position from or after it; position 0 when there is none.
 LinkWord NextLinkWord(std::string_view line, int from, const TopicTable& table, uint16_t count);
 // The last link word of line that starts before position before; position 0 when there is none.
 LinkWord PreviousLinkWord(std::string_view line, int before, const TopicTable& table, uint16_t count);
+// The same three, through a finder: the same link words and slots, for less work over many lines.
+LinkWord LinkWordAt(std::string_view line, int position, const LinkWordFinder& finder);
+LinkWord NextLinkWord(std::string_view line, int from, const LinkWordFinder& finder);
+LinkWord PreviousLinkWord(std::string_view line, int before, const LinkWordFinder& finder);

@@ -131,7 +131,7 @@ TEST(LinkWords, AreLinesAsShownWithTheirMarkersTakenOut) {
 
 TEST(LinkWords, NextAndPreviousFindTheNearestOnEitherSide) {
   const std::string lines[] = {"see Index, then dex (notes)_under", " Lead " + Word35 + " x", "Getting Started",
-                               std::string(79, '.') + "x"};
+                               std::string(79, '.') + "x", "lower Index(notes) 2024"};
   const NamedTable& t = Topics();
   for (const std::string& line : lines) {
     SCOPED_TRACE(line);
@@ -145,6 +145,13 @@ TEST(LinkWords, NextAndPreviousFindTheNearestOnEitherSide) {
       }
       EXPECT_EQ(NextLinkWord(line, p, t.table, t.count).position, next);
       EXPECT_EQ(PreviousLinkWord(line, p, t.table, t.count).position, previous);
+      // Through a finder: the same words and the same topics.
+      const LinkWordFinder finder = MakeLinkWordFinder(t.table, t.count);
+      const LinkWord at = LinkWordAt(line, p, t.table, t.count);
+      const LinkWord through = LinkWordAt(line, p, finder);
+      EXPECT_EQ(std::make_pair(through.position, through.slot), std::make_pair(at.position, at.slot));
+      EXPECT_EQ(NextLinkWord(line, p, finder).position, next);
+      EXPECT_EQ(PreviousLinkWord(line, p, finder).position, previous);
     }
   }
 }

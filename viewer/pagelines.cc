@@ -5,7 +5,6 @@
 
 #include "console/console.h"
 #include "console/toolkit.h"
-#include "shared/words.h"
 
 namespace {
 
@@ -65,12 +64,12 @@ void PaintLine(int line, int from, int length, int top, uint8_t attr) {
 
 }  // namespace
 
-void MarkLinkWords(const PageLines& page, int top, const TopicTable& table, uint16_t count) {
+void MarkLinkWords(const PageLines& page, int top, const LinkWordFinder& finder) {
   const int last = std::min(top + VisiblePageLines - 1, int(page.count));
   for (int j = top; j <= last; j++) {
     const std::string_view line = page.lines[size_t(j)].View();
-    for (LinkWord word = NextLinkWord(line, 1, table, count); word.position != 0;
-         word = NextLinkWord(line, word.position + word.length, table, count)) {
+    for (LinkWord word = NextLinkWord(line, 1, finder); word.position != 0;
+         word = NextLinkWord(line, word.position + word.length, finder)) {
       PaintLine(j, word.position, word.length, top, LinkWordAttr);
     }
   }

@@ -5,6 +5,7 @@
 
 #include "shared/page.h"
 #include "shared/topic.h"
+#include "shared/words.h"
 
 // The colours of the marks over a page's text: its link words while they are shown, and a search match.
 constexpr uint8_t LinkWordAttr = 0x1E;  // yellow on blue
@@ -17,6 +18,6 @@ void DrawPageWindow(const TopicEntry& entry, const PageLines& page, int top = 1)
 // The top line of the last window of page: the one that shows its last line on the bottom row.
 int LastPageTop(const PageLines& page);
 // Colours the link words of the lines in the window from line top on in LinkWordAttr.
-void MarkLinkWords(const PageLines& page, int top, const TopicTable& table, uint16_t count);
+void MarkLinkWords(const PageLines& page, int top, const LinkWordFinder& finder);
 // Colours length characters of page line line from position on in MatchAttr, where the window from top shows them.
 void MarkPageText(int line, int position, int length, int top);

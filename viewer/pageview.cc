@@ -81,11 +81,10 @@ PagePosition NearestPlace(const PageLines& page, int line, int position, bool fo
 }
 
 // The nearest link word after or before (line, position); line 0 when there is none.
-PagePosition NearestLinkWord(const PageLines& page, int line, int position, bool forward, const ViewedHelp& help) {
+PagePosition NearestLinkWord(const PageLines& page, int line, int position, bool forward,
+                             const LinkWordFinder& finder) {
   return NearestPlace(page, line, position, forward, [&](std::string_view text, int from, bool next) {
-    return (next ? NextLinkWord(text, from, *help.table, help.count)
-                 : PreviousLinkWord(text, from, *help.table, help.count))
-        .position;
+    return (next ? NextLinkWord(text, from, finder) : PreviousLinkWord(text, from, finder)).position;
   });
 }
 
@@ -137,6 +136,7 @@ void ShowTopicPage(const ViewedHelp& help, uint16_t base, uint16_t offset, PageP
   int row = line - top + FirstRow;
   int column = std::clamp(start.position + FirstColumn - 1, FirstColumn, LastColumn);
   bool messageShown = false;
+  const LinkWordFinder finder = MakeLinkWordFinder(*help.table, help.count);
   // A copy: a search from this page may change the last text while the page waits.
   const PString<SearchTextLength> searchText = LastSearchText;
   const std::string_view searched = searchText.View().substr(0, size_t(start.match));
@@ -145,7 +145,7 @@ void ShowTopicPage(const ViewedHelp& help, uint16_t base, uint16_t offset, PageP
   PagePosition markCursor{line, column - FirstColumn + 1};
   auto draw = [&] {
     DrawPageWindow(entry, page, top);
-    if (LinkWordsShown) MarkLinkWords(page, top, *help.table, help.count);
+    if (LinkWordsShown) MarkLinkWords(page, top, finder);
     if (mark.line != 0) MarkPageText(mark.line, mark.position, int(searched.size()), top);
     // The message stands on the shadow row, which the frame's shadow covers: it is written again.
     if (messageShown) WriteAt(NoLinksMessage, 0, 23);
@@ -231,7 +231,7 @@ void ShowTopicPage(const ViewedHelp& help, uint16_t base, uint16_t offset, PageP
         const bool forward = key == Key::RightBracket || key == Key::SmallN;
         const int n = top + row - FirstRow, p = column - FirstColumn + 1;
         PagePosition next =
-            toLink ? NearestLinkWord(page, n, p, forward, help) : NearestMatch(page, n, p, forward, searched);
+            toLink ? NearestLinkWord(page, n, p, forward, finder) : NearestMatch(page, n, p, forward, searched);
         if (next.line == 0) {
           Bell();
           break;
