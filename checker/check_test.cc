@@ -803,8 +803,7 @@ TEST_F(CheckerTest, HelpFileLinksNamingATopic) {
   WriteFile("Half.Hlp", CrLfText({"##Keys", "!#"}));
   // One link a line: each line's finding, or none, is its link's.
   WriteHelp("Help", CrLfText({"##A", "~Other#Keys~", "~Other#keys~", "~Other#Li~", "~Other#Nope~", "~Other#~",
-                              "~Other.hlp#Lists~", "~Other#Zz~", "~Gone#Keys~", "~Half#Keys~", "~Other#Nope~",
-                              "!#"}));
+                              "~Other.hlp#Lists~", "~Other#Zz~", "~Gone#Keys~", "~Half#Keys~", "~Other#Nope~", "!#"}));
   EXPECT_EQ(
       Lines(CheckHelpFile("Help")),
       (std::vector<std::string>{

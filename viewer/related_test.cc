@@ -515,6 +515,32 @@ TEST(ShowRelatedItems, ComesBackToADirectoryLongerThanTheReturnDirectory) {
   EXPECT_EQ(Settings.ReturnDir.Str(), home.substr(0, 80));
 }
 
+TEST(ShowRelatedItems, AHelpFileElsewhereLeavesTheDirectoriesToTheCurrentOne) {
+  // The help file in docs/: a relative picture directory is still the current directory's, both
+  // in it and beside the help file; the second viewer starts here, with the word as it is.
+  const std::pair<std::string, uint8_t> items[] = {{"Sunset", Picture}, {"Other#Keys", ExternalHelp}};
+  for (const auto& [word, kind] : items) {
+    SCOPED_TRACE(word);
+    TempDirectory dir;
+    const std::string home = Cwd();
+    std::filesystem::create_directories("pics");
+    std::filesystem::create_directories("docs/pics");
+    Reset(Settings);
+    Settings.PictureDir.Set("pics");
+    ScriptedConsole con(EnterThenEsc(kind == Picture, Key::F1));
+    RelatedList list = MakeList({{word, kind}});
+    TopicTable table;
+    ShowRelatedItems(ViewedHelp{&table, 0, "docs/Help", nullptr, 1}, list);
+    ASSERT_EQ(con.backend.programs.size(), 1u);
+    const ProgramStart& start = con.backend.programs[0];
+    EXPECT_EQ(start.directory, kind == Picture ? home + "/pics" : home);
+    if (kind == ExternalHelp) {
+      EXPECT_EQ(start.args, std::vector<std::string>{"Other#Keys"});
+    }
+    EXPECT_EQ(Cwd(), home);
+  }
+}
+
 TEST(ShowRelatedItems, EmptyPictureDirectoryStaysInTheViewersDirectory) {
   TempDirectory dir;
   const std::string home = Cwd();
