@@ -144,7 +144,7 @@ class Messages(E2ECase):
     def test_help_and_version_as_the_only_parameter(self):
         # (program, option, the start of standard output, texts it must hold)
         cases = [
-            (harness.QUENDRIX, "--help", "Usage: quendrix STEM\n",
+            (harness.QUENDRIX, "--help", "Usage: quendrix STEM[#TOPIC]\n",
              ["STEM.Hlp", "STEM.Hdx", "Quendrix.QX", "Exit status", "man quendrix"]),
             (harness.QUENDRIX, "--version", "quendrix (Quendrix) 3.3\n", []),
             (harness.QUENBILD, "--help", "Usage: quenbild [STEM]\n",
