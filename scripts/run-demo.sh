@@ -15,12 +15,12 @@ cmake --build "$build" -j "$(nproc)"
 
 # The viewer keeps its settings and looks for help files in the current
 # directory, so the demo runs in a directory of its own, set up as the
-# installed demo is: by its setup.sh, with the settings writer beside it.
+# installed demo is: by its setup.sh.
 work="$build/demo"
 mkdir -p "$work/pictures"
-cp -f demo/*.Hlp demo/setup.sh scripts/write-settings.py "$work"/
+cp -f demo/*.Hlp demo/setup.sh "$work"/
 cp -f demo/pictures/*.GIF "$work/pictures"/
-QUENBILD="$build/bin/quenbild" sh "$work/setup.sh"
+QUENBILD="$build/bin/quenbild" QUENDRIX_SETTINGS="$build/bin/quendrix-settings" sh "$work/setup.sh"
 
 cd "$work"
 exec "$build/bin/quendrix" Demo

@@ -58,12 +58,12 @@ class InstalledDemo(E2ECase):
                         PATH=f"{self.prefix / 'bin'}:{self.fakebin}:/usr/local/bin:/usr/bin:/bin")
 
     def test_everything_is_installed(self):
-        for name in ("bin/quendrix", "bin/quenbild", "bin/quencheck", "bin/quenexport", "share/doc/Quendrix/demo/setup.sh",
-                     "share/doc/Quendrix/demo/write-settings.py", "share/doc/Quendrix/demo/make_pictures.py"):
+        for name in ("bin/quendrix", "bin/quenbild", "bin/quencheck", "bin/quenexport", "bin/quendrix-settings",
+                     "share/doc/Quendrix/demo/setup.sh", "share/doc/Quendrix/demo/make_pictures.py"):
             with self.subTest(name):
                 self.assertTrue(os.access(self.prefix / name, os.X_OK), f"{name} is not an installed program")
         for name in ("share/man/man1/quendrix.1", "share/man/man1/quenbild.1", "share/man/man1/quencheck.1",
-                     "share/man/man1/quenexport.1",
+                     "share/man/man1/quenexport.1", "share/man/man1/quendrix-settings.1",
                      "share/doc/Quendrix/README.md", "share/doc/Quendrix/demo/Demo.Hlp",
                      "share/doc/Quendrix/demo/Authors.Hlp", "share/doc/Quendrix/demo/pictures/Logo.GIF"):
             with self.subTest(name):
@@ -83,12 +83,13 @@ class InstalledDemo(E2ECase):
                            stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=60)
         self.assertEqual(p.returncode, 0, p.stderr.decode(errors="replace"))
         demo = self.home / "quendrix-demo"
-        self.assertEqual(os.readlink(demo / "pictures/chafa"), str(self.fakebin / "chafa"))
+        # The pictures need no link to chafa: the viewer finds it on PATH.
+        self.assertFalse(os.path.lexists(demo / "pictures/chafa"))
         rec = (demo / "Quendrix.QX").read_bytes()
         self.assertEqual(len(rec), harness.SETTINGS_SIZE)
         fields = {name: settings_field(rec, name) for name in
                   ("picture_dir", "gif_viewer", "gif_param", "anim_program", "anim_ext", "anim_param")}
-        self.assertEqual(fields, {"picture_dir": b"pictures", "gif_viewer": b"chafa", "gif_param": b"--clear",
+        self.assertEqual(fields, {"picture_dir": b"pictures", "gif_viewer": b"VPIC.EXE", "gif_param": b"/R",
                                   "anim_program": b"chafa", "anim_ext": b".GIF", "anim_param": b"-d 3"})
         # The installed checker finds nothing in the demo as it was set up.
         p = subprocess.run([str(self.prefix / "bin/quencheck"), "Demo"], cwd=demo, env=self.env,
@@ -114,8 +115,9 @@ class InstalledDemo(E2ECase):
         s.send("Space")
         s.wait_text("-[Picture]")
         s.send("Enter")
-        s.wait_text("CHAFA: Screens.GIF --clear", timeout=20)
-        self.assertEqual(self.log.read_text().splitlines(), [f"{demo / 'pictures'}|Screens.GIF --clear"])
+        s.wait_text("CHAFA: --size=80x24 --animate=off Screens.GIF", timeout=20)
+        self.assertEqual(self.log.read_text().splitlines(),
+                         [f"{demo / 'pictures'}|--size=80x24 --animate=off Screens.GIF"])
         s.send("Enter")
         s.wait_text("-[Picture]")
         s.send("Escape", "Escape")

@@ -1,0 +1,5 @@
+#include <iostream>
+
+#include "settingswriter/settingswriter.h"
+
+int main(int argc, char** argv) { return SettingsWriterMain(argc, argv, std::cout, std::cerr); }
