@@ -22,10 +22,12 @@
 #include "checker/queue.h"
 #include "console/visible.h"
 #include "shared/dospath.h"
+#include "shared/helpname.h"
 #include "shared/helpsource.h"
 #include "shared/links.h"
 #include "shared/openfile.h"
 #include "shared/page.h"
+#include "shared/pictures.h"
 #include "shared/settings.h"
 #include "shared/textfile.h"
 #include "shared/topic.h"
@@ -197,6 +199,7 @@ struct Checker {
   bool sawPicture = false;    // a "^" link
   bool sawAnimation = false;  // a byte-146 link
   std::unordered_map<std::string, bool> fileExists;
+  std::unordered_map<std::string, PictureFile> pictureFiles;  // by the stem of the picture's word
   DosNameCache dosNames;
   // The help files of "~" links, by the second viewer's one parameter, and the topics of their
   // indexes, by stem, loaded when a link first names one of their topics.
@@ -366,6 +369,9 @@ struct Checker {
   void CheckPictureSettings();
   // A finding when the program the viewer starts in the picture directory is missing or cannot run.
   void CheckProgram(const char* what, uint8_t kind, const std::string& program);
+  // The file a picture link on line n shows, as the viewer looks for it: told where it is not the
+  // item's GIF in the picture directory, warned where there is none.
+  void CheckPictureFile(long n, const RelatedItem& item, const std::string& file, Name shown);
   void CheckIndexRecords();
 };
 
@@ -929,11 +935,14 @@ void Checker::CheckLink(long n, const LineLinks& ll, int i) {
       (kind == Picture ? sawPicture : sawAnimation) = true;
       if (pictureDirState != PictureDirUsable) break;
       std::string file = PictureFileName(item, settings);
+      if (kind == Picture) {
+        CheckPictureFile(n, item, file, shown);
+        break;
+      }
       // The viewer takes a "\" in the name as the end of a directory's name, as in every DOS name it is given.
       if (!Exists(InPictureDir(PosixPath(file)))) {
-        Add(n, WarningLevel, kind == Picture ? "picture " : "animation ", Quote{file}, " of ", MarkerLabel(kind),
-            " link ", shown, " is not in the ", settingsFromFile ? "picture directory " : "default picture directory ",
-            Quote{pictureDir});
+        Add(n, WarningLevel, "animation ", Quote{file}, " of ", MarkerLabel(kind), " link ", shown, " is not in the ",
+            settingsFromFile ? "picture directory " : "default picture directory ", Quote{pictureDir});
       }
       break;
     }
@@ -1004,27 +1013,71 @@ void Checker::CheckPictureSettings() {
   }
 }
 
+void Checker::CheckPictureFile(long n, const RelatedItem& item, const std::string& file, Name shown) {
+  auto [at, isNew] = pictureFiles.try_emplace(ItemFileStem(item));
+  if (isNew) at->second = FindPictureFile(item, pictureDir, StemDirectory(stem), &dosNames);
+  const PictureFile& found = at->second;
+  const char* where = settingsFromFile ? "picture directory " : "default picture directory ";
+  switch (found.from) {
+    case PictureFrom::PictureDir:
+      // The item's own GIF is what the viewer always gave: only another file is worth a word.
+      if (found.path != FindDosName(InPictureDir(PosixPath(file)), &dosNames)) {
+        Add(n, NoteLevel, "\"^\" link ", shown, " shows ", Quote{found.path}, " from the ", where, Quote{pictureDir});
+      }
+      break;
+    case PictureFrom::HelpDir:
+      Add(n, NoteLevel, "\"^\" link ", shown, " shows ", Quote{found.path}, " from the help file's directory");
+      break;
+    case PictureFrom::Nowhere:
+      Add(n, WarningLevel, "picture ", Quote{file}, " of \"^\" link ", shown, " is not in the ", where,
+          Quote{pictureDir}, ", nor as .png, .jpg, .jpeg or .webp, nor in the help file's directory ",
+          Quote{StemDirectory(stem)});
+      break;
+  }
+}
+
 void Checker::CheckProgram(const char* what, uint8_t kind, const std::string& program) {
-  // The viewer enters the picture directory and starts the program by its DOS name from there.
+  // The viewer enters the picture directory and starts the program by its DOS name from there,
+  // else from PATH.
   RelatedItem item;
   item.kind = kind;
-  std::string name = PictureProgramName(item, settings);
-  std::string path = FindDosName(name.empty() || name[0] == '/' ? name : InPictureDir(name));
   const char* shows = what[0] == 'G' ? ": the viewer shows no picture" : ": the viewer plays no animation";
-  if (name.empty()) {
+  if (PictureProgramName(item, settings).empty()) {
     AddSettings(WarningLevel, "no ", what, " is set", shows, "; Alt-S in the topic menu sets it up");
     return;
   }
+  ProgramChoice choice = ChooseProgram(item, settings, pictureDir, ProcessPathList());
   struct stat st;
   const char* why = nullptr;
-  if (stat(path.c_str(), &st) != 0) {
-    why = ", does not exist";
-  } else if (!S_ISREG(st.st_mode) || access(path.c_str(), X_OK) != 0) {
-    why = ", is not an executable file";
+  switch (choice.from) {
+    case ProgramFrom::PictureDir:
+      if (stat(choice.file.c_str(), &st) != 0) {
+        why = ", does not exist";
+      } else if (!S_ISREG(st.st_mode) || access(choice.file.c_str(), X_OK) != 0) {
+        why = ", is not an executable file";
+      }
+      break;
+    case ProgramFrom::Path:
+      AddSettings(NoteLevel, "the ", what, " ", Quote{program}, " starts from PATH as ", Quote{choice.file});
+      return;
+    case ProgramFrom::TerminalViewer:
+      AddSettings(NoteLevel, "the ", what, " ", Quote{program}, " is found nowhere: pictures are shown by ",
+                  Quote{choice.file}, " from PATH");
+      return;
+    case ProgramFrom::Nowhere:
+      why = stat(choice.file.c_str(), &st) == 0 ? ", is not an executable file" : ", does not exist";
+      break;
   }
-  if (!why) return;
-  AddSettings(WarningLevel, "the ", what, " ", Quote{program}, ", started as ", Quote{path}, why, shows,
-              "; Alt-S in the topic menu sets it up");
+  if (!why) {
+    bool absolute = choice.file[0] == '/' && PictureProgramName(item, settings)[0] == '/';
+    AddSettings(NoteLevel, "the ", what, " ", Quote{program}, absolute ? " starts as " : " starts from the picture directory as ",
+                Quote{choice.file});
+    return;
+  }
+  // As the viewer's line says it: where else the program was looked for, when there was no such file.
+  std::string elsewhere = why[2] == 'd' ? LookedForElsewhere(item, settings, choice) : "";
+  AddSettings(WarningLevel, "the ", what, " ", Quote{program}, ", started as ", Quote{choice.file}, why, elsewhere,
+              shows, "; Alt-S in the topic menu sets it up");
 }
 
 void Checker::CheckIndexRecords() {

@@ -87,6 +87,9 @@ std::vector<std::string> Lines(const CheckReport& report) {
 // Every test runs in a fresh, empty directory of its own.
 class CheckerTest : public TempDirTest {
  protected:
+  // Programs on PATH are found only where a test puts them.
+  ScopedEnvironment pathList{"PATH", dir.path + "/path"};
+
   // Runs each case in an emptied directory, with the help written as "Help".
   template <typename Case, typename Prepare>
   void RunTable(const std::vector<Case>& cases, Prepare prepare) {
@@ -487,20 +490,35 @@ struct PictureCase {
 };
 
 TEST_F(CheckerTest, PicturesAndAnimations) {
+  const std::string notElsewhere = ", nor as .png, .jpg, .jpeg or .webp, nor in the help file's directory \".\"";
   std::vector<PictureCase> cases = {
       {"files present in the picture directory",
        "pics",
        CrLfText({"##A", "^There^ \x92Spin\x92", "^There and more^", "^Therefore^", "!#"}),
-       {},
+       {"Quendrix.QX: note: the GIF viewer \"VPIC.EXE\" starts from the picture directory as \"pics/VPIC.EXE\"",
+        "Quendrix.QX: note: the animation program \"GRASPRT.EXE\" starts from the picture directory as "
+        "\"pics/GRASPRT.EXE\""},
+       0},
+      {"a picture in another format, or in the help file's directory",
+       "pics",
+       CrLfText({"##A", "^Sun^", "^Moon^", "^Sun^", "!#"}),
+       {"Help.Hlp:2: note: \"^\" link \"Sun\" shows \"pics/sun.PNG\" from the picture directory \"pics\"",
+        "Help.Hlp:3: note: \"^\" link \"Moon\" shows \"Moon.jpeg\" from the help file's directory",
+        "Help.Hlp:4: note: \"^\" link \"Sun\" shows \"pics/sun.PNG\" from the picture directory \"pics\"",
+        "Quendrix.QX: note: the GIF viewer \"VPIC.EXE\" starts from the picture directory as \"pics/VPIC.EXE\""},
        0},
       {"files missing from the picture directory",
        "pics",
        CrLfText({"##A", "^Logo^ \x92Whirl\x92", "^Logo.gif^", "!#"}),
-       {"Help.Hlp:2: warning: picture \"Logo.GIF\" of \"^\" link \"Logo\" is not in the picture directory \"pics\"",
+       {"Help.Hlp:2: warning: picture \"Logo.GIF\" of \"^\" link \"Logo\" is not in the picture directory \"pics\""
+            + notElsewhere,
         "Help.Hlp:2: warning: animation \"Whirl.GL\" of byte-146 link \"Whirl\" is not in the picture directory "
         "\"pics\"",
         "Help.Hlp:3: warning: picture \"Logo.gif.GIF\" of \"^\" link \"Logo.gif\" is not in the picture directory "
-        "\"pics\""},
+        "\"pics\"" + notElsewhere,
+        "Quendrix.QX: note: the GIF viewer \"VPIC.EXE\" starts from the picture directory as \"pics/VPIC.EXE\"",
+        "Quendrix.QX: note: the animation program \"GRASPRT.EXE\" starts from the picture directory as "
+        "\"pics/GRASPRT.EXE\""},
        1},
       {"a DOS path with backslashes",
        "pics\\sub",
@@ -508,27 +526,31 @@ TEST_F(CheckerTest, PicturesAndAnimations) {
        {"Help.Hlp:2: warning: second \"^\" link on the line, at column 8, is not collected: its markers show on the "
         "page",
         "Help.Hlp:3: warning: picture \"There.GIF\" of \"^\" link \"There\" is not in the picture directory "
-        "\"pics/sub\""},
+        "\"pics/sub\"" + notElsewhere,
+        "Quendrix.QX: note: the GIF viewer \"VPIC.EXE\" starts from the picture directory as \"pics/sub/VPIC.EXE\""},
        1},
       {"a backslash in a picture's word ends a directory's name",
        "pics",
        CrLfText({"##A", "^sub\\Deep^", "^sub\\There^", "!#"}),
        {"Help.Hlp:3: warning: picture \"sub\\x5CTher.GIF\" of \"^\" link \"sub\\x5CThere\" is not in the picture "
-        "directory \"pics\""},
+        "directory \"pics\"" + notElsewhere,
+        "Quendrix.QX: note: the GIF viewer \"VPIC.EXE\" starts from the picture directory as \"pics/VPIC.EXE\""},
        1},
       {"an empty picture directory is the current one",
        "",
        CrLfText({"##A", "^Here^ ^^", "!#"}),
        {"Help.Hlp:2: warning: second \"^\" link on the line, at column 8, is not collected: its markers show on the "
-        "page"},
+        "page",
+        "Quendrix.QX: note: the GIF viewer \"VPIC.EXE\" starts from the picture directory as \"VPIC.EXE\""},
        1},
       {"no settings file: the default directory \\ is /",
        nullptr,
        CrLfText({"##A", "^NoSuchPicture^", "!#"}),
        {"Help.Hlp:2: warning: picture \"NoSuchPi.GIF\" of \"^\" link \"NoSuchPicture\" is not in the default picture "
-        "directory \"/\"",
-        "Quendrix.QX: warning: the GIF viewer \"VPIC.EXE\", started as \"/VPIC.EXE\", does not exist: the viewer "
-        "shows no picture; Alt-S in the topic menu sets it up"},
+        "directory \"/\"" + notElsewhere,
+        "Quendrix.QX: warning: the GIF viewer \"VPIC.EXE\", started as \"/VPIC.EXE\", does not exist, and neither it "
+        "nor a terminal picture viewer (chafa, timg or img2txt) is on PATH: the viewer shows no picture; Alt-S in the "
+        "topic menu sets it up"},
        1},
       {"a picture directory that does not exist",
        "nowhere",
@@ -553,6 +575,9 @@ TEST_F(CheckerTest, PicturesAndAnimations) {
     WriteFile("pics/sub/Deep.GIF", "GIF89a");
     WriteFile("Here.GIF", "GIF89a");
     WriteFile(".GIF", "GIF89a");
+    WriteFile("pics/sun.PNG", "PNG");
+    WriteFile("pics/Sun.webp", "webp");
+    WriteFile("Moon.jpeg", "JPEG");
     for (const char* dir : {".", "pics", "pics/sub"}) {
       for (const char* program : {"VPIC.EXE", "GRASPRT.EXE"}) WriteProgram(std::string(dir) + "/" + program);
     }
@@ -575,15 +600,44 @@ TEST_F(CheckerTest, PictureAndAnimationPrograms) {
   const std::string pictureOnly = CrLfText({"##A", "^There^", "!#"});
   const std::string noneShown = "; Alt-S in the topic menu sets it up";
   std::vector<ProgramCase> cases = {
-      {"both programs in the picture directory", "show", "bin\\play", both, {}},
-      {"found without regard to case", "SHOW", "BIN\\PLAY", both, {}},
-      {"an absolute path", "/bin/true", "/bin/true", both, {}},
+      {"both programs in the picture directory",
+       "show",
+       "bin\\play",
+       both,
+       {"Quendrix.QX: note: the GIF viewer \"show\" starts from the picture directory as \"pics/show\"",
+        "Quendrix.QX: note: the animation program \"bin\\x5Cplay\" starts from the picture directory as "
+        "\"pics/bin/play\""}},
+      {"found without regard to case",
+       "SHOW",
+       "BIN\\PLAY",
+       both,
+       {"Quendrix.QX: note: the GIF viewer \"SHOW\" starts from the picture directory as \"pics/show\"",
+        "Quendrix.QX: note: the animation program \"BIN\\x5CPLAY\" starts from the picture directory as "
+        "\"pics/bin/play\""}},
+      {"an absolute path",
+       "/bin/true",
+       "/bin/true",
+       both,
+       {"Quendrix.QX: note: the GIF viewer \"/bin/true\" starts as \"/bin/true\"",
+        "Quendrix.QX: note: the animation program \"/bin/true\" starts as \"/bin/true\""}},
+      {"on PATH",
+       "onpath",
+       "onpath",
+       both,
+       {"Quendrix.QX: note: the GIF viewer \"onpath\" starts from PATH as \"DIR/path/onpath\"",
+        "Quendrix.QX: note: the animation program \"onpath\" starts from PATH as \"DIR/path/onpath\""}},
+      {"the default GIF viewer and a terminal viewer on PATH",
+       "VPIC.EXE",
+       "onpath",
+       pictureOnly,
+       {"Quendrix.QX: note: the GIF viewer \"VPIC.EXE\" is found nowhere: pictures are shown by \"DIR/path/timg\" "
+        "from PATH"}},
       {"missing programs",
        "gone",
        "bin\\gone",
        both,
-       {"Quendrix.QX: warning: the GIF viewer \"gone\", started as \"pics/gone\", does not exist: the viewer shows "
-        "no picture" +
+       {"Quendrix.QX: warning: the GIF viewer \"gone\", started as \"pics/gone\", does not exist, nor is it on PATH: "
+        "the viewer shows no picture" +
             noneShown,
         "Quendrix.QX: warning: the animation program \"bin\\x5Cgone\", started as \"pics/bin/gone\", does not exist: "
         "the viewer plays no animation" +
@@ -592,9 +646,11 @@ TEST_F(CheckerTest, PictureAndAnimationPrograms) {
        "here",
        "bin\\play",
        both,
-       {"Quendrix.QX: warning: the GIF viewer \"here\", started as \"pics/here\", does not exist: the viewer shows "
-        "no picture" +
-        noneShown}},
+       {"Quendrix.QX: warning: the GIF viewer \"here\", started as \"pics/here\", does not exist, nor is it on PATH: "
+        "the viewer shows no picture" +
+            noneShown,
+        "Quendrix.QX: note: the animation program \"bin\\x5Cplay\" starts from the picture directory as "
+        "\"pics/bin/play\""}},
       {"not executable, and a directory",
        "plain",
        "bin",
@@ -623,15 +679,27 @@ TEST_F(CheckerTest, PictureAndAnimationPrograms) {
     WriteProgram("pics/bin/play");
     WriteProgram("here");
     WriteFile("pics/plain", "#!/bin/sh\n");
+    fs::create_directories("path");
+    WriteProgram("path/onpath");
+    WriteProgram("path/timg");
     WriteSettings("pics", ".GL", c.gifViewer, c.animProgram);
     CheckReport report = CheckHelpFile("Help");
-    EXPECT_EQ(Lines(report), c.expected);
-    EXPECT_EQ(CheckExitCode(report), c.expected.empty() ? 0 : 1);
+    std::vector<std::string> expected;
+    for (std::string line : c.expected) {
+      if (size_t at = line.find("DIR"); at != std::string::npos) line.replace(at, 3, dir.path);
+      expected.push_back(line);
+    }
+    EXPECT_EQ(Lines(report), expected);
+    EXPECT_EQ(CheckExitCode(report), Reports(report, "warning:") ? 1 : 0);
     // As the viewer starts it: in the picture directory, by its DOS name found there.
     for (const char* program : {c.gifViewer, c.animProgram}) {
+      // As a shell would start it from there: where it is not in the picture directory, along PATH.
       int started = ExitCodeOf([&] {
         ChDir("pics");
-        _exit(RunChildProgram(FindDosName(PosixPath(program)), {}) == 0 ? 0 : 1);
+        if (RunChildProgram(FindDosName(PosixPath(program)), {}) == 0) _exit(0);
+        std::string name = PosixPath(program);
+        if (!name.empty() && name.find('/') == std::string::npos) execlp(name.c_str(), name.c_str(), nullptr);
+        _exit(1);
       });
       bool warned = Reports(report, "\"" + Visible(program, TextBytes::HelpText) + "\", started as");
       if (c.source == both && *program) {
@@ -865,7 +933,8 @@ TEST_F(CheckerTest, DosNamesAreFoundWithoutRegardToCase) {
   WriteSettings("pics");
   fs::rename(SettingsFileName, "QUENDRIX.QX");
   CheckReport report = CheckHelpFile("garden");
-  EXPECT_EQ(Lines(report), std::vector<std::string>{});
+  EXPECT_EQ(Lines(report), std::vector<std::string>{"Quendrix.QX: note: the GIF viewer \"VPIC.EXE\" starts from the "
+                                                    "picture directory as \"Pics/vpic.exe\""});
   EXPECT_EQ(CheckExitCode(report), 0);
 }
 
@@ -1180,34 +1249,37 @@ TEST_F(CheckerTest, HostileNamesAreEscaped) {
 // The demo help that ships with the system passes without a finding, set up as it runs.
 TEST_F(CheckerTest, DemoHelpPasses) {
   fs::path demo = fs::path(QUENDRIX_SOURCE_DIR) / "demo";
-  // As scripts/run-demo.sh sets it up: the help files, their pictures in "pictures", the settings
-  // that scripts/write-settings.py writes there, and both indexes built.
+  // As demo/setup.sh sets it up: the help files, their pictures in "pictures", the settings
+  // that quendrix-settings writes there, chafa on PATH, and both indexes built.
   fs::create_directory("pictures");
   for (const auto& entry : fs::directory_iterator(demo / "pictures")) {
     if (entry.path().extension() == ".GIF") fs::copy(entry.path(), fs::path("pictures") / entry.path().filename());
   }
   ViewerSettings settings = DefaultSettings();
   settings.PictureDir.Set("pictures");
-  settings.GifViewer.Set("chafa");
-  settings.GifParam.Set("--clear");
   settings.AnimProgram.Set("chafa");
   settings.AnimExtension.Set(".GIF");
   settings.AnimParam.Set("-d 3");
   uint8_t record[SettingsBytes];
   EncodeSettings(settings, record);
   WriteFile(SettingsFileName, std::string(reinterpret_cast<const char*>(record), SettingsBytes));
-  WriteProgram("pictures/chafa");
+  fs::create_directory("path");
+  WriteProgram("path/chafa");
   for (const char* stem : {"Demo", "Authors"}) {
     std::string source = std::string(stem) + ".Hlp";
     fs::copy(demo / source, source);
     BuildIndexOf(stem);
   }
-  for (const char* stem : {"Demo", "Authors"}) {
-    SCOPED_TRACE(stem);
-    CheckReport report = CheckHelpFile(stem);
-    EXPECT_EQ(Lines(report), std::vector<std::string>{});
-    EXPECT_EQ(CheckExitCode(report), 0);
-  }
+  const std::string chafa = dir.path + "/path/chafa";
+  const std::string pictures =
+      "Quendrix.QX: note: the GIF viewer \"VPIC.EXE\" is found nowhere: pictures are shown by \"" + chafa + "\" from PATH";
+  const std::string animations = "Quendrix.QX: note: the animation program \"chafa\" starts from PATH as \"" + chafa + "\"";
+  CheckReport demoReport = CheckHelpFile("Demo");
+  EXPECT_EQ(Lines(demoReport), (std::vector<std::string>{pictures, animations}));
+  EXPECT_EQ(CheckExitCode(demoReport), 0);
+  CheckReport authorsReport = CheckHelpFile("Authors");
+  EXPECT_EQ(Lines(authorsReport), std::vector<std::string>{pictures});
+  EXPECT_EQ(CheckExitCode(authorsReport), 0);
 }
 
 }  // namespace

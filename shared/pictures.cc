@@ -83,6 +83,15 @@ std::string JoinPath(const std::string& path, const std::string& name) {
   return path + (path.back() == '/' ? "" : "/") + name;
 }
 
+std::string LookedForElsewhere(const RelatedItem& item, const ViewerSettings& settings, const ProgramChoice& program) {
+  if (program.from != ProgramFrom::Nowhere) return {};
+  if (item.kind == Picture && IsDefaultGifViewer(settings.GifViewer.Str())) {
+    return std::string(program.searchedPath ? ", and neither it nor a" : ", and no") + " terminal picture viewer (" +
+           TerminalViewerNames() + ") is on PATH";
+  }
+  return program.searchedPath ? ", nor is it on PATH" : "";
+}
+
 std::string_view ProcessPathList() {
   const char* path = getenv("PATH");
   return path ? std::string_view(path) : std::string_view("/bin:/usr/bin");
@@ -119,25 +128,21 @@ ProgramChoice ChooseProgram(const RelatedItem& item, const ViewerSettings& setti
   return choice;
 }
 
-std::string HelpFileDirectory(std::string_view stemPath) {
-  size_t slash = stemPath.rfind('/');
-  if (slash == std::string_view::npos) return ".";
-  return std::string(stemPath.substr(0, slash == 0 ? 1 : slash));
-}
-
 const std::vector<std::string>& PictureExtensions() {
   static const std::vector<std::string> extensions = {".GIF", ".png", ".jpg", ".jpeg", ".webp"};
   return extensions;
 }
 
-PictureFile FindPictureFile(const RelatedItem& item, const std::string& pictureDir, const std::string& helpDir) {
+PictureFile FindPictureFile(const RelatedItem& item, const std::string& pictureDir, const std::string& helpDir,
+                            DosNameCache* cache) {
   PictureFile picture;
   std::string stem = ItemFileStem(item);
   if (item.kind != Picture || stem.empty()) return picture;
   for (PictureFrom from : {PictureFrom::PictureDir, PictureFrom::HelpDir}) {
     for (const std::string& extension : PictureExtensions()) {
       std::string path = FindDosName(JoinPath(from == PictureFrom::PictureDir ? pictureDir : helpDir,
-                                              PosixPath(stem + extension)));
+                                              PosixPath(stem + extension)),
+                                     cache);
       if (IsEntryButNoDirectory(path)) {
         picture.from = from;
         picture.path = path;

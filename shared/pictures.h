@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "shared/dospath.h"
 #include "shared/links.h"
 #include "shared/settings.h"
 
@@ -48,6 +49,10 @@ std::string JoinPath(const std::string& path, const std::string& name);
 // picture whose viewer is the default one, the first TerminalViewers() entry along pathList.
 ProgramChoice ChooseProgram(const RelatedItem& item, const ViewerSettings& settings, const std::string& pictureDir,
                             std::string_view pathList);
+// Where else a program found nowhere was looked for, put after the reason it cannot start:
+// ", nor is it on PATH", or for the default GIF viewer the terminal viewers too; empty where it
+// was looked for nowhere else, or was found.
+std::string LookedForElsewhere(const RelatedItem& item, const ViewerSettings& settings, const ProgramChoice& program);
 // The PATH of this process, or execvp's default list where it has none.
 std::string_view ProcessPathList();
 
@@ -58,15 +63,14 @@ struct PictureFile {
   std::string path;  // JoinPath of the directory and the entry found; empty for Nowhere
 };
 
-// The directory of the help file whose stem, as a path, is stemPath: "." when it has no directory part.
-std::string HelpFileDirectory(std::string_view stemPath);
-
 // The extensions tried for a picture, in order; ".GIF" first.
 const std::vector<std::string>& PictureExtensions();
 
 // The file of a picture item: its stem with each of PictureExtensions() as a DOS name (any case),
-// in pictureDir, then in helpDir; Nowhere for an empty stem, an animation, or no file found.
-PictureFile FindPictureFile(const RelatedItem& item, const std::string& pictureDir, const std::string& helpDir);
+// in pictureDir, then in helpDir; Nowhere for an empty stem, an animation, or no file found. With a
+// cache, each directory is listed once (FindDosName).
+PictureFile FindPictureFile(const RelatedItem& item, const std::string& pictureDir, const std::string& helpDir,
+                            DosNameCache* cache = nullptr);
 
 // The arguments program is given for item: for the settings' program the command line of the
 // item split as the program receives it (SplitCommandTail), with picture in place of the data

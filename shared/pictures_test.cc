@@ -161,12 +161,6 @@ TEST(FindPictureFile, TheGifThenOtherFormatsThenTheHelpFilesDirectory) {
   }
 }
 
-TEST(HelpFileDirectory, TheStemsDirectoryPart) {
-  EXPECT_EQ(HelpFileDirectory("Demo"), ".");
-  EXPECT_EQ(HelpFileDirectory("docs/help/Demo"), "docs/help");
-  EXPECT_EQ(HelpFileDirectory("/Demo"), "/");
-}
-
 TEST(ProgramArguments, TheFoundPictureTakesTheDataFilesPlace) {
   struct Case {
     const char* what;

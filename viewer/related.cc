@@ -10,6 +10,7 @@
 #include "viewer/directory.h"
 #include "console/toolkit.h"
 #include "shared/dospath.h"
+#include "shared/helpname.h"
 #include "shared/pictures.h"
 #include "viewer/pageview.h"
 #include "viewer/settings.h"
@@ -27,16 +28,6 @@ void OpenRelatedTopic(const ViewedHelp& help, const RelatedItem& item) {
 
 // A DOS name of the picture directory's program or data file as the entry it stands for there.
 std::string InPictureDir(const std::string& dosName) { return FindDosName(PosixPath(dosName)); }
-
-// What the failure line adds where the program was found nowhere: where else it was looked for.
-std::string NotFoundElsewhere(const RelatedItem& item, const ProgramChoice& program, int err) {
-  if (program.from != ProgramFrom::Nowhere || err != ENOENT) return {};
-  if (item.kind == Picture && IsDefaultGifViewer(Settings.GifViewer.Str())) {
-    return std::string(program.searchedPath ? ", and neither it nor a" : ", and no") +
-           " terminal picture viewer (" + TerminalViewerNames() + ") is on PATH";
-  }
-  return program.searchedPath ? ", nor is it on PATH" : "";
-}
 
 // Runs the program of a picture or animation item on its data file in the picture directory and
 // brings the viewer back. What cannot start, or may not, leaves its reason where its picture would have been.
@@ -60,7 +51,7 @@ void RunInPictureDir(const RelatedItem& item, const std::string& helpDir, bool w
     if (int err = Exec(program.file, args, waitForKey)) {
       const std::string& name = program.file;
       std::string tried = name.empty() || name[0] != '/' ? GetDir() + "/" + name : name;
-      ShowOnNormalScreen(StartFailureLine(what, tried, err, NotFoundElsewhere(item, program, err)), waitForKey);
+      ShowOnNormalScreen(StartFailureLine(what, tried, err, err == ENOENT ? LookedForElsewhere(item, Settings, program) : ""), waitForKey);
     }
   }
   ReturnToDir(back);
@@ -130,9 +121,9 @@ void ShowRelatedItems(const ViewedHelp& help, const RelatedList& list) {
       const RelatedItem& item = list.items[selection];
       switch (item.kind) {
         case RelatedTopic: OpenRelatedTopic(help, item); break;
-        case Picture: ShowPicture(item, HelpFileDirectory(help.stem)); break;
+        case Picture: ShowPicture(item, StemDirectory(help.stem)); break;
         case ExternalHelp: OpenExternalHelp(item); break;
-        case Animation: PlayAnimation(item, HelpFileDirectory(help.stem)); break;
+        case Animation: PlayAnimation(item, StemDirectory(help.stem)); break;
         default: break;
       }
     } else if (key == Key::Esc) {

@@ -91,10 +91,13 @@ class InstalledDemo(E2ECase):
                   ("picture_dir", "gif_viewer", "gif_param", "anim_program", "anim_ext", "anim_param")}
         self.assertEqual(fields, {"picture_dir": b"pictures", "gif_viewer": b"VPIC.EXE", "gif_param": b"/R",
                                   "anim_program": b"chafa", "anim_ext": b".GIF", "anim_param": b"-d 3"})
-        # The installed checker finds nothing in the demo as it was set up.
+        # The installed checker warns of nothing in the demo as it was set up, and tells what starts.
         p = subprocess.run([str(self.prefix / "bin/quencheck"), "Demo"], cwd=demo, env=self.env,
                            stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=60)
-        self.assertEqual((p.returncode, p.stdout, p.stderr), (0, b"", b""))
+        chafa = self.fakebin / "chafa"
+        self.assertEqual((p.returncode, p.stdout.decode(), p.stderr), (0, (
+            f'Quendrix.QX: note: the GIF viewer "VPIC.EXE" is found nowhere: pictures are shown by "{chafa}" from PATH\n'
+            f'Quendrix.QX: note: the animation program "chafa" starts from PATH as "{chafa}"\n'), b""))
         # The installed exporter writes the demo's site, pictures and second help file included.
         p = subprocess.run([str(self.prefix / "bin/quenexport"), "--html", "Demo", "site"], cwd=demo, env=self.env,
                            stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=60)
