@@ -116,29 +116,6 @@ bool MayHold(const uint8_t* s, int n, const Needle& needle) {
 #endif
 }
 
-// True when s[0..n) holds a link marker; s is read as a PaddedLine.
-bool HoldsMarker(const uint8_t* s, int n) {
-#if defined(__SSE2__)
-  const __m128i m1 = _mm_set1_epi8(char(LinkMarkers[RelatedTopic]));
-  const __m128i m2 = _mm_set1_epi8(char(LinkMarkers[Picture]));
-  const __m128i m3 = _mm_set1_epi8(char(LinkMarkers[ExternalHelp]));
-  const __m128i m4 = _mm_set1_epi8(char(LinkMarkers[Animation]));
-  for (int b = 0; b < n; b += 16) {
-    __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + b));
-    __m128i hit = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, m1), _mm_cmpeq_epi8(v, m2)),
-                               _mm_or_si128(_mm_cmpeq_epi8(v, m3), _mm_cmpeq_epi8(v, m4)));
-    unsigned valid = n - b < 16 ? (1u << (n - b)) - 1 : 0xFFFFu;
-    if (valid & unsigned(_mm_movemask_epi8(hit))) return true;
-  }
-  return false;
-#else
-  for (int kind = RelatedTopic; kind <= Animation; kind++) {
-    if (std::memchr(s, LinkMarkers[kind], size_t(n))) return true;
-  }
-  return false;
-#endif
-}
-
 // The bytes a line is skipped unread without: one character of the text in both its cases, and
 // the "!" of a topic's end, which the search must see.
 struct SkipKey {
@@ -193,41 +170,20 @@ struct LineMatch {
 // looked says that MayHold has already let the line through.
 LineMatch MatchLine(uint8_t* s, int n, const Needle& needle, bool looked) {
   if (!looked && !MayHold(s, n, needle)) return {n, -1};
-  if (HoldsMarker(s, n)) n = TakeOutLinkMarkers(s, n);
+  // The markers come out as the page view takes them out.
+  const std::string_view line(reinterpret_cast<const char*>(s), size_t(n));
+  MarkerPlaces places;
+  const int flags = ExamineLine(line, places);
+  if (flags & AnyMarker) {
+    LineLinks links;
+    TakeOutMarkers(line, places, flags, links, true);
+    n = links.shownLength;
+    std::memcpy(s, links.shown.b + 1, size_t(n));
+  }
   return {n, FindFolded(s, n, needle)};
 }
 
 }  // namespace
-
-int TakeOutLinkMarkers(uint8_t* line, int length) {
-  // Each kind, in kind order, loses its first pair of markers. Taking out the markers of one kind
-  // leaves the markers of the others in their order, so the pairs are the first two markers of
-  // each kind in the line as it stands, and they all go in one pass.
-  int cut[2 * Animation];
-  int cuts = 0;
-  const uint8_t* end = line + length;
-  for (int kind = RelatedTopic; kind <= Animation; kind++) {
-    const void* open = std::memchr(line, LinkMarkers[kind], size_t(length));
-    if (!open) continue;
-    const uint8_t* after = static_cast<const uint8_t*>(open) + 1;
-    const void* close = std::memchr(after, LinkMarkers[kind], size_t(end - after));
-    if (!close) continue;
-    cut[cuts++] = int(static_cast<const uint8_t*>(open) - line);
-    cut[cuts++] = int(static_cast<const uint8_t*>(close) - line);
-  }
-  if (cuts == 0) return length;
-  for (int j = 1; j < cuts; j++) {
-    for (int k = j; k > 0 && cut[k - 1] > cut[k]; k--) std::swap(cut[k - 1], cut[k]);
-  }
-  int kept = cut[0];
-  for (int j = 0; j < cuts; j++) {
-    int from = cut[j] + 1;
-    int to = j + 1 < cuts ? cut[j + 1] : length;
-    std::memmove(line + kept, line + from, size_t(to - from));
-    kept += to - from;
-  }
-  return kept;
-}
 
 FileError SearchTopics(const ViewedHelp& help, std::string_view text, SearchResults& results) {
   const TopicTable& table = *help.table;

@@ -29,8 +29,6 @@ struct SearchResults {
   uint16_t count = 0;
 };
 
-// Takes out of line the link markers a page load takes out of it; returns the new length.
-int TakeOutLinkMarkers(uint8_t* line, int length);
 // Finds text (case folded) in the names and pages of help's topics, reading its help source
 // once through its buffer; an empty text finds nothing. Its level plays no part.
 [[nodiscard]] FileError SearchTopics(const ViewedHelp& help, std::string_view text, SearchResults& results);

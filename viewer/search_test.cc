@@ -44,35 +44,6 @@ std::vector<Found> Search(const HelpFixture& help, const std::string& text) {
   return found;
 }
 
-TEST(TakeOutLinkMarkers, LeavesTheLineAsAPageLoadDoes) {
-  const char* lines[] = {
-      "See @Linked@ and ^Map^ here.",
-      "A lone @ stays.",
-      "@one@ and @two@ of one kind",
-      "@a@b@c",
-      "\x92"
-      "Anim"
-      "\x92 ~Other~ ^Pic^ @Topic@",
-      "@outer ^inner^ word@",
-      "@@ adjacent",
-      "no markers at all",
-      "",
-  };
-  for (const char* text : lines) {
-    SCOPED_TRACE(text);
-    PageLines page;
-    page.count = 1;
-    page.lines[1].Set(text);
-    RelatedList related;
-    CollectLinks(page, related);
-    uint8_t line[128] = {};
-    std::string s = text;
-    std::copy(s.begin(), s.end(), line);
-    int length = TakeOutLinkMarkers(line, int(s.size()));
-    EXPECT_EQ(std::string(reinterpret_cast<char*>(line), size_t(length)), page.lines[1].Str());
-  }
-}
-
 TEST(SearchTopics, FindsTheTextInNamesAndPageLines) {
   TempDirectory dir;
   const std::string thirty(30, 'x');
