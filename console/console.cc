@@ -281,10 +281,6 @@ void ShowOnNormalScreen(std::string_view line, bool holdScreen) {
   if (holdScreen) screenHeld = true;
 }
 
-void PresentIfDue() {
-  if (backend && backend->PresentDue()) PresentScreen();
-}
-
 void PresentScreen() {
   if (!backend || screenHeld) return;
   backend->Present(VideoMemory(), cursorX, cursorY);

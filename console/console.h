@@ -95,9 +95,6 @@ int Exec(const std::string& program, const std::vector<std::string>& args, bool 
 // holdScreen the screen then stays unpresented until the next TextMode, so the line stays in view.
 void ShowOnNormalScreen(std::string_view line, bool holdScreen);
 
-// Presents the screen now if the back end asks for it (at most ~60 times a second), for long
-// work that is meant to be watched; nothing else presents between two key reads.
-void PresentIfDue();
 // Presents the screen now (nothing while an Exec with holdScreen holds it).
 void PresentScreen();
 // True from an Exec with holdScreen until the next TextMode.

@@ -354,22 +354,19 @@ struct DueBackend : ScriptedBackend {
   bool PresentDue() override { return true; }
 };
 
-TEST(ConsoleTest, OnlyWatchedWorkPresentsWhenTheBackendAsks) {
+// Writing never presents by itself, even when the back end's clock says a present is due: a
+// screen is shown whole, when its key wait comes or its work presents it.
+TEST(ConsoleTest, WritingNeverPresentsByItself) {
   ScriptedConsole con;
   DueBackend due;
   SetConsoleBackend(&due);
-  // Writing never presents by itself: a screen is shown whole, when its key wait comes.
   WriteText("long scan");
   WriteLine(" and a line");
   EXPECT_EQ(due.presents, 0);
-  PresentIfDue();
+  PresentScreen();
   EXPECT_EQ(due.presents, 1);
   EXPECT_EQ(due.last.Row(1).substr(0, 9), "long scan");
-  PresentIfDue();
-  EXPECT_EQ(due.presents, 2);
   SetConsoleBackend(&con.backend);
-  PresentIfDue();
-  EXPECT_EQ(con.backend.presents, 0);
 }
 
 TEST(ConsoleTest, WorksOnVideoMemoryWithoutABackend) {

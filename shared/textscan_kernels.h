@@ -1,6 +1,15 @@
 // The searches of textscan.h written once over a vector type L, instantiated per width.
 // Included only by the files that instantiate them, inside an unnamed namespace.
 // No include guard: each width's file instantiates them afresh.
+//
+// How they work: L (text/lanes.h) is a vector of L::Width bytes. A search loads a block, compares
+// every byte with the bytes it looks for at once (Eq gives FFh where a byte matches), and takes the
+// top bit of each byte as one bit of a mask (Bits): the lowest set bit is the first match, and
+// most blocks give a mask of 0 and are passed with one test. Line ends are counted without
+// looking at each one: Count adds 1 a byte where Eq matched, in byte-wide counters that Sum adds
+// up before 255 blocks can overflow them. The bytes after the last whole block, and a block that
+// holds a byte 26 (the end of the text), are looked at one by one, so that every width gives the
+// same answer as the plain lanes, one byte wide, which the tests hold the others to.
 
 constexpr uint8_t ScanCR = 13;
 constexpr uint8_t ScanLF = 10;

@@ -11,7 +11,7 @@
 #include "shared/file_testing.h"
 #include "shared/textfile.h"
 #include "shared/topic.h"
-#include "viewer/helpfile_testing.h"
+#include "tests/support/helpfile_testing.h"
 #include "viewer/settings.h"
 #include "viewer/test_screen.h"
 #include "viewer/title.h"

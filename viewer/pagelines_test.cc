@@ -4,7 +4,7 @@
 
 #include "console/console.h"
 #include "console/toolkit.h"
-#include "viewer/helpfile_testing.h"
+#include "tests/support/helpfile_testing.h"
 
 namespace {
 

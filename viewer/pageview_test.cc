@@ -8,7 +8,7 @@
 #include "shared/links.h"
 #include "shared/page.h"
 #include "shared/words.h"
-#include "viewer/helpfile_testing.h"
+#include "tests/support/helpfile_testing.h"
 #include "viewer/pagelines.h"
 #include "viewer/search.h"
 #include "viewer/test_screen.h"

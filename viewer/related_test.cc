@@ -6,7 +6,7 @@
 #include "console/process.h"
 #include "console/platform.h"
 #include "console/toolkit.h"
-#include "viewer/helpfile_testing.h"
+#include "tests/support/helpfile_testing.h"
 #include "viewer/pageview.h"
 #include "viewer/settings.h"
 

@@ -7,7 +7,7 @@
 #include "console/console.h"
 #include "console/toolkit.h"
 #include "shared/links.h"
-#include "viewer/helpfile_testing.h"
+#include "tests/support/helpfile_testing.h"
 #include "viewer/menu.h"
 #include "viewer/pageview.h"
 #include "viewer/test_screen.h"
