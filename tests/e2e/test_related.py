@@ -174,6 +174,38 @@ class Related(E2ECase):
         self.assertEqual(self.log_lines(), [])
         self.leave(s)
 
+    def test_a_fresh_directory_shows_its_png_with_chafa_from_path(self):
+        # No settings file, no picture directory of its own, no link: a help file, its PNG, and chafa on PATH.
+        s = self.session()
+        work = Path(os.path.realpath(s.work)) / "fresh"
+        work.mkdir()
+        write_help_source(work / "Main.Hlp", [("Gallery", GALLERY), ("Second", ["Second page."])])
+        harness.build_index(work, "Main")
+        (work / "sunset.PNG").write_bytes(b"\x89PNG\r\n\x1a\n")
+        fakebin = s.ctl / "fakebin"
+        fakebin.mkdir()
+        self.log = s.ctl / "chafa.log"
+        write_script(fakebin / "chafa", f"printf '%s|' \"$(pwd)\" \"$@\" >> '{self.log}'\necho >> '{self.log}'\n"
+                                        "echo \"CHAFA SHOWN: $*\"\n")
+        s.start(harness.QUENDRIX, ["Main"], cwd=work, env={"PATH": f"{fakebin}:/usr/bin:/bin"})
+        s.wait_screen(lambda x: "GENERAL HELP" in x.row(2) and "-»" in x.row(11), timeout=20, what="the menu")
+        s.send("Enter")
+        s.wait_screen(lambda x: is_page(x, "Gallery"), what="the Gallery page")
+        s.send("Space")
+        s.wait_screen(lambda x: is_related(x, 1), what="the related window")
+        rel = s.wait_stable(colours=True)
+        s.send("Enter")
+        s.wait_text("CHAFA SHOWN: --size=80x24 --animate=off ")
+        s.wait_input_wait()
+        # The default picture directory is the root, where the program runs.
+        self.assertEqual(self.log_lines(), [f"/|--size=80x24|--animate=off|{work}/sunset.PNG|"])
+        s.send("Down")
+        s.wait_screen(lambda x: is_related(x, 1), what="the related window after the key")
+        self.assertEqual(s.wait_stable(colours=True).signature(), rel.signature(), "the key was taken by the wait")
+        rec = (work / "Quendrix.QX").read_bytes()
+        self.assertEqual((settings_field(rec, "picture_dir"), settings_field(rec, "gif_viewer")), (b"\\", b"VPIC.EXE"))
+        self.leave(s)
+
     def test_a_program_that_cannot_start_leaves_a_line_where_its_picture_would_be(self):
         s = self.session()
         work, pics, _ = self.prepare(s, gif_viewer="missing.sh", anim_program="plain.txt")
