@@ -446,6 +446,8 @@ void Checker::GiveItem(const QueueItem& item) {
       Put(message, " has ");
       Put(message, Number{lines});
       if (item.kind == ScrollingItem) {
+        // Pages scroll: a long one is told, not held against the file.
+        level = NoteLevel;
         Put(message, " lines: it needs scrolling (the window shows ");
         Put(message, Number{VisiblePageLines});
         Put(message, ")");

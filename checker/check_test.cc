@@ -146,13 +146,13 @@ TEST_F(CheckerTest, FindingsOfTheSource) {
        {"Help.Hlp:1: warning: topic \"A\" has no \"!#\": its page runs on to the end of the file"},
        1},
       {"19 lines fit the frame", PageOf(19), {}, 0},
-      {"20 lines",
+      {"20 lines: a note, and the file passes",
        PageOf(20),
-       {"Help.Hlp:21: warning: page of topic \"Long\" has 20 lines: it needs scrolling (the window shows 19)"},
-       1},
+       {"Help.Hlp:21: note: page of topic \"Long\" has 20 lines: it needs scrolling (the window shows 19)"},
+       0},
       {"1001 lines",
        PageOf(1001),
-       {"Help.Hlp:21: warning: page of topic \"Long\" has 1001 lines: it needs scrolling (the window shows 19)",
+       {"Help.Hlp:21: note: page of topic \"Long\" has 1001 lines: it needs scrolling (the window shows 19)",
         "Help.Hlp:1002: warning: page of topic \"Long\" has 1001 lines: lines past 1000 are dropped"},
        1},
       {"a line of 75 columns, and one that is 75 once its markers are out",
@@ -193,7 +193,7 @@ TEST_F(CheckerTest, FindingsOfTheSource) {
        2},
       {"lines past the 1000th of a page, which no page shows, are not looked at as page lines",
        "##A\r\n" + Repeat("x\r\n", 1000) + Repeat("y", 76) + " @Nowhere@ ^\r\n~Gone~\r\n!#\r\n",
-       {"Help.Hlp:21: warning: page of topic \"A\" has 1002 lines: it needs scrolling (the window shows 19)",
+       {"Help.Hlp:21: note: page of topic \"A\" has 1002 lines: it needs scrolling (the window shows 19)",
         "Help.Hlp:1002: warning: page of topic \"A\" has 1002 lines: lines past 1000 are dropped"},
        1},
       {"the pages of topics that the index drops are not looked at; only names they repeat of topics it holds",
@@ -237,19 +237,19 @@ TEST_F(CheckerTest, FindingsOfTheSource) {
        "##A\r\n" + Repeat("@A@\r\n", 9) + "~Help~ @A@\r\n" + Repeat("x\r\n", 988) + Repeat("@A@\r\n", 3) + "!#\r\n",
        {"Help.Hlp:11: warning: \"~\" link \"Help\" is the 11th link on the page of topic \"A\", which collects 10: it "
         "and the 2 links after it are dropped",
-        "Help.Hlp:21: warning: page of topic \"A\" has 1001 lines: it needs scrolling (the window shows 19)",
+        "Help.Hlp:21: note: page of topic \"A\" has 1001 lines: it needs scrolling (the window shows 19)",
         "Help.Hlp:1002: warning: page of topic \"A\" has 1001 lines: lines past 1000 are dropped"},
        1},
       {"a link to no topic comes after the other findings of its line",
        "##A\r\n" + Repeat("@A@\r\n", 10) + Repeat("x\r\n", 9) + "@Nowhere@\r\n!#\r\n",
-       {"Help.Hlp:21: warning: page of topic \"A\" has 20 lines: it needs scrolling (the window shows 19)",
+       {"Help.Hlp:21: note: page of topic \"A\" has 20 lines: it needs scrolling (the window shows 19)",
         "Help.Hlp:21: warning: \"@\" link \"Nowhere\" is the 11th link on the page of topic \"A\", which collects 10: "
         "it is dropped",
         "Help.Hlp:21: error: \"@\" link \"Nowhere\" names no topic"},
        2},
       {"links past line 25 of a page are collected too",
        "##A\r\n" + Repeat("@A@\r\n", 10) + Repeat("x\r\n", 15) + "@A@ @A\r\n!#\r\n",
-       {"Help.Hlp:21: warning: page of topic \"A\" has 26 lines: it needs scrolling (the window shows 19)",
+       {"Help.Hlp:21: note: page of topic \"A\" has 26 lines: it needs scrolling (the window shows 19)",
         "Help.Hlp:27: warning: unpaired \"@\" marker at column 5 shows on the page",
         "Help.Hlp:27: warning: \"@\" link \"A\" is the 11th link on the page of topic \"A\", which collects 10: it is "
         "dropped"},
@@ -377,7 +377,7 @@ void WriteWaitingHelp(std::vector<std::string>& expected) {
                        ": warning: line feed without a carriage return at column 5: lines end with CR LF, so this "
                        "line runs on to the next CR (convert with unix2dos)");
     if (n == 21) {
-      expected.push_back("Help.Hlp:21: warning: page of topic \"A\" has " + pageLines +
+      expected.push_back("Help.Hlp:21: note: page of topic \"A\" has " + pageLines +
                          " lines: it needs scrolling (the window shows 19)");
     }
     if (n == 1002) {

@@ -18,7 +18,7 @@ constexpr uint8_t HighlightAttr = 0x3E;  // yellow on cyan
 // The rows are written below as UTF-8 text, one string of exactly 80 cells a row.
 constexpr const char* TopRow = "┌──────────────────────────────────────────────────────────────────────────────┐";
 constexpr const char* TitleRow = "│  ■ Quendrix V3.3 ■■■■ Any key turns a page, Esc leaves; F10 saves Set-Up. ■  │";
-constexpr const char* FooterRow = "│   / searches; a letter jumps; long pages scroll; click twice to open.        │";
+constexpr const char* FooterRow = "│   ] [ next link  F2 show links  n N next match  / search  A-Z jump  ? help   │";
 constexpr const char* BottomRow = "└──────────────────────────────────────────────────────────────────────────────┘";
 
 // Yellow cells: the blocks, the title and the notice of row 2; the footer of row 24.
