@@ -217,6 +217,40 @@ class Process(E2ECase):
                 self.assertFalse(alive(second[0]), "the second viewer outlived the first")
                 self.assertTerminalRestored(s)
 
+    def test_ctrl_z_and_a_signal_while_a_picture_program_runs_give_the_shell_its_screen(self):
+        s = self.session()
+        # A picture program that takes the alternate screen and mouse reports and hides the cursor,
+        # and does so again when it is continued.
+        modes = "printf '\\033[?1049h\\033[?1000h\\033[?1006h\\033[?25l'"
+        prepare(s.work, s.ctl / "programs.log",
+                f"trap \"{modes}; echo PICTURE AGAIN\" CONT\n{modes}\necho PICTURE SHOWN\n"
+                "while :; do sleep 0.05; done\n")
+        flags = "#{alternate_on}#{mouse_any_flag}#{cursor_flag}"
+        run = self.job_control_shell(s)
+        self.start_job(s, f"{shlex.quote(harness.QUENDRIX)} Main")
+        s.wait_screen(lambda x: is_menu(x, 11), timeout=20, what="the menu")
+        s.send("Enter")
+        s.wait_text("See Sunset and Other.")
+        s.send("Space")
+        s.wait_screen(is_related, what="the related window")
+        s.send("Enter")
+        s.wait_text("PICTURE SHOWN")
+        self.assertEqual(s.info(flags), "110")
+        s.send("C-z")
+        s.wait_text("Stopped")
+        s.wait_for(lambda: all(state(p) == "T" for p in job_processes(s)), 10, "every process of the job to stop")
+        self.assertEqual(s.info(flags), "001", "the shell's screen while stopped: normal, no mouse, a cursor")
+        s.send_text("fg")
+        s.send("Enter")
+        s.wait_text("PICTURE AGAIN")
+        s.wait_for(lambda: s.info(flags) == "110", 10, "the program's modes again")
+        viewer = [p for p in job_processes(s) if Path(f"/proc/{p}/comm").read_text().strip() == "quendrix"]
+        self.assertEqual(len(viewer), 1)
+        os.kill(viewer[0], signal.SIGTERM)
+        s.wait_for(lambda: (s.ctl / "rc").exists(), 15, "the viewer to end")
+        self.assertEqual((s.ctl / "rc").read_text().strip(), str(128 + signal.SIGTERM))
+        self.assertEqual(s.info(flags), "001", "the shell's screen after the end")
+
     def test_a_bus_error_sent_with_kill_ends_the_program_when_a_large_file_is_mapped(self):
         s = self.session()
         # Past 1 MiB, so that the reading maps the file; the last topic lies past most of it.
