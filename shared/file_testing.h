@@ -3,7 +3,10 @@
 #pragma once
 
 #include <fcntl.h>
+#include <sched.h>
 #include <stdlib.h>
+#include <sys/mount.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -150,3 +153,23 @@ struct ScopedEnvironment {
   ScopedEnvironment(const ScopedEnvironment&) = delete;
   ScopedEnvironment& operator=(const ScopedEnvironment&) = delete;
 };
+
+// In a test's child: the current directory becomes the root of a file system of its own that
+// holds at most bytes (rounded to pages) and inodes files, its root directory among them,
+// mounted in a mount namespace of the child's; false when the system does not let it (root can).
+inline bool MountSmallFileSystem(size_t bytes, int inodes) {
+  char here[4096];
+  if (getcwd(here, sizeof here) == nullptr || unshare(CLONE_NEWNS) != 0) return false;
+  if (mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) return false;
+  std::string options = "size=" + std::to_string(bytes) + ",nr_inodes=" + std::to_string(inodes) + ",mode=0777";
+  return mount("quendrix-test", here, "tmpfs", 0, options.c_str()) == 0 && chdir(here) == 0;
+}
+
+// Whether MountSmallFileSystem works here, tried in a child.
+inline bool SmallFileSystemsCanBeMounted() {
+  pid_t pid = fork();
+  if (pid == 0) _exit(MountSmallFileSystem(1 << 16, 8) ? 0 : 1);
+  int status = 0;
+  return pid > 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+

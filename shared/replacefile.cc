@@ -1,11 +1,14 @@
 #include "shared/replacefile.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
+#include <vector>
 
 #include "shared/dospath.h"
 #include "shared/openfile.h"
@@ -65,15 +68,82 @@ bool WriteAll(int fd, const uint8_t* bytes, size_t size) {
   return true;
 }
 
-FileError ReplaceFile(const std::string& name, const uint8_t* bytes, size_t size, bool sync) {
+void (*ReplaceFileRenamedHook)(const std::string& target) = nullptr;
+
+namespace {
+
+// Takes the bits rule names away from the open file fd and puts its status in written (when
+// asked for); false with errno set when its status cannot be had.
+bool SettleMode(int fd, ModeRule rule, struct stat* written) {
+  struct stat st;
+  if (fstat(fd, &st) != 0) return false;
+  mode_t clear = rule ? rule(st) & 07777 : 0;
+  if ((st.st_mode & clear) && fchmod(fd, st.st_mode & 07777 & ~clear) == 0 && fstat(fd, &st) != 0) return false;
+  if (written) *written = st;
+  return true;
+}
+
+// Reads the first bytes.size() bytes of fd; false with errno set when they cannot all be read.
+bool ReadStart(int fd, std::vector<uint8_t>& bytes) {
+  size_t got = 0;
+  while (got < bytes.size()) {
+    ssize_t n = pread(fd, bytes.data() + got, bytes.size() - got, off_t(got));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      if (n == 0) errno = EIO;
+      return false;
+    }
+    got += size_t(n);
+  }
+  return true;
+}
+
+// Rewrites the open file fd of oldSize bytes in place and closes it. The old bytes the new ones
+// go over are kept first: when the new ones cannot all be written (and synced, with sync),
+// the old ones and the old length are put back, and the file is as it was.
+FileError RewriteInPlace(int fd, bool readable, off_t oldSize, const std::string& name, const uint8_t* bytes,
+                         size_t size, bool sync, ModeRule rule, struct stat* written) {
+  std::vector<uint8_t> kept(std::min(size_t(oldSize), size));
+  if (!readable) {
+    // What cannot be read cannot be put back.
+    close(fd);
+    return MakeFileError(5, "open", name);
+  }
+  if (!ReadStart(fd, kept)) {
+    int err = errno;
+    close(fd);
+    return ErrnoFileError(err, "read", name);
+  }
+  bool done = WriteAll(fd, bytes, size) && ftruncate(fd, off_t(size)) == 0 && (!sync || fsync(fd) == 0);
+  if (!done) {
+    // Back as it was, as far as the system lets: what failed is reported all the same. A write
+    // cut short by the size limit went no further than the old bytes put back.
+    bool back = lseek(fd, 0, SEEK_SET) == 0 && WriteAll(fd, kept.data(), kept.size());
+    if (ftruncate(fd, oldSize) == 0 && back && sync) fsync(fd);
+    close(fd);
+    return MakeFileError(101, "write", name);
+  }
+  bool settled = SettleMode(fd, rule, written);
+  if (close(fd) != 0 || !settled) return MakeFileError(101, "write", name);
+  return {};
+}
+
+FileError Replace(const std::string& name, const uint8_t* bytes, size_t size, bool sync, ModeRule rule,
+                  struct stat* written) {
   std::string target;
   bool exists = false;
   if (FileError failure = FindTarget(name, target, exists)) return failure;
-  // Opened only to be sure a rewrite in place could write it, and to learn its owner and mode.
+  // Opened to be sure a rewrite in place could write it, to learn its owner and mode, and to
+  // read what a rewrite in place goes over.
   int old = -1;
+  bool readable = true;
   struct stat oldStat {};
   if (exists) {
-    old = OpenRegularFile(target, O_WRONLY);
+    old = OpenRegularFile(target, O_RDWR);
+    if (old < 0 && errno == EACCES) {
+      readable = false;
+      old = OpenRegularFile(target, O_WRONLY);
+    }
     if (old < 0) return ErrnoFileError(errno, "open", name);
     if (fstat(old, &oldStat) != 0) {
       int err = errno;
@@ -84,18 +154,13 @@ FileError ReplaceFile(const std::string& name, const uint8_t* bytes, size_t size
   std::string temporary = target + ".XXXXXX";
   int fd = mkostemp(temporary.data(), O_CLOEXEC);
   if (fd < 0) {
-    // No new file can go beside it (a directory the user may not write): rewritten in place.
-    if (exists) {
-      if (ftruncate(old, 0) != 0) {
-        int err = errno;
-        close(old);
-        return ErrnoFileError(err, "write", name);
-      }
-      return WriteAndClose(old, name, bytes, size, sync);
-    }
+    // No new file can go beside it (a directory the user may not write, no room for one more file).
+    if (exists) return RewriteInPlace(old, readable, oldStat.st_size, name, bytes, size, sync, rule, written);
     fd = open(target.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
     if (fd < 0) return ErrnoFileError(errno, "create", name);
+    bool settled = SettleMode(fd, rule, written);
     FileError failure = WriteAndClose(fd, name, bytes, size, sync);
+    if (!failure && !settled) failure = MakeFileError(101, "write", name);
     // A file that was not there before is not left short.
     if (failure) unlink(target.c_str());
     return failure;
@@ -110,7 +175,11 @@ FileError ReplaceFile(const std::string& name, const uint8_t* bytes, size_t size
   } else {
     fchmod(fd, NewFileMode());
   }
-  if (FileError failure = WriteAndClose(fd, name, bytes, size, sync)) {
+  // Settled through the descriptor before the file takes its name: nothing is looked up by name after.
+  bool settled = SettleMode(fd, rule, written);
+  FileError failure = WriteAndClose(fd, name, bytes, size, sync);
+  if (!failure && !settled) failure = MakeFileError(101, "write", name);
+  if (failure) {
     unlink(temporary.c_str());
     return failure;
   }
@@ -119,7 +188,23 @@ FileError ReplaceFile(const std::string& name, const uint8_t* bytes, size_t size
     unlink(temporary.c_str());
     return ErrnoFileError(err, "rename", name);
   }
+  if (ReplaceFileRenamedHook) ReplaceFileRenamedHook(target);
   return {};
+}
+
+}  // namespace
+
+FileError ReplaceFile(const std::string& name, const uint8_t* bytes, size_t size, bool sync, ModeRule rule,
+                      struct stat* written) {
+  // A write past the file size limit fails instead of ending the program, so that the old file
+  // can still be put back and the failure told.
+  struct sigaction ignore {}, before {};
+  ignore.sa_handler = SIG_IGN;
+  sigemptyset(&ignore.sa_mask);
+  sigaction(SIGXFSZ, &ignore, &before);
+  FileError failure = Replace(name, bytes, size, sync, rule, written);
+  sigaction(SIGXFSZ, &before, nullptr);
+  return failure;
 }
 
 FileError StartNewFile(const std::string& path, NewFile& file) {

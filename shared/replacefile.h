@@ -1,6 +1,8 @@
 // Writing a whole file so that a failure never leaves it half written.
 #pragma once
 
+#include <sys/stat.h>
+
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -10,15 +12,23 @@
 // Writes all of bytes to fd; false with errno set on failure.
 bool WriteAll(int fd, const uint8_t* bytes, size_t size);
 
+// The permission bits to take away from a file about to be put in place, given its status then.
+using ModeRule = mode_t (*)(const struct stat& st);
+
 // Replaces the file name stands for (FindDosName), or creates name, with size bytes. A link is
 // written through: the file it leads to is replaced and the link stays. That file must be a
 // regular file open to writing, as for a rewrite in place (5 otherwise, and for a dangling link,
 // whose target is never created). The bytes go to a new file beside it, synced to disk when sync
 // is set, renamed over it only when complete; it keeps the old file's permission bits and, where
-// the user may set them, its owner and group; a new file gets 0666 less the umask. A failure (101
-// for a failed write) leaves the old file whole. Where no new file can be made beside it, the
-// file is rewritten in place instead, and a failed write there leaves it as far as it got.
-[[nodiscard]] FileError ReplaceFile(const std::string& name, const uint8_t* bytes, size_t size, bool sync);
+// the user may set them, its owner and group; a new file gets 0666 less the umask. Then rule (when
+// given) takes bits away, and written (when given) gets the file's status, both through the file's
+// descriptor before it takes the name. Where no new file can be made beside it, the file is
+// rewritten in place instead; that needs it readable (5 otherwise). A failure (101 for a failed
+// write) leaves the old file whole, in place too. A write past the file size limit is a failed write.
+[[nodiscard]] FileError ReplaceFile(const std::string& name, const uint8_t* bytes, size_t size, bool sync,
+                                    ModeRule rule = nullptr, struct stat* written = nullptr);
+// For tests: when set, called right after ReplaceFile has renamed the new file into place.
+extern void (*ReplaceFileRenamedHook)(const std::string& target);
 
 // A file written piece by piece under a temporary name beside path, and put in path's place only when whole.
 struct NewFile {

@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <string_view>
@@ -42,9 +43,10 @@ void BecomeUser() {
   if (geteuid() == 0 && (setgid(Nobody) != 0 || setuid(Nobody) != 0)) std::_Exit(99);
 }
 
-// In a test's child: files may grow to at most bytes, and a write past that fails with EFBIG.
-void LimitFileSize(rlim_t bytes) {
-  signal(SIGXFSZ, SIG_IGN);
+// In a test's child: files may grow to at most bytes, and a write past that fails with EFBIG
+// (unless the program is left the limit's signal, SIGXFSZ, whose default is to end it).
+void LimitFileSize(rlim_t bytes, bool ignoreSignal = true) {
+  if (ignoreSignal) signal(SIGXFSZ, SIG_IGN);
   rlimit limit{bytes, bytes};
   setrlimit(RLIMIT_FSIZE, &limit);
 }
@@ -201,6 +203,128 @@ TEST_F(ReplaceFileDeathTest, AWritePastTheFileSizeLimitLeavesTheOldFileWholeAndN
         },
         testing::ExitedWithCode(101), "");
     EXPECT_EQ(DirectoryEntries(), std::vector<std::string>{"Demo.Hdx"}) << "no new file is left short";
+  }
+}
+
+TEST_F(ReplaceFileDeathTest, AFailedRewriteInPlaceLeavesTheOldFileWhole) {
+  // In a directory the user may not write, a file the user may write (another user's, when the
+  // tests run as root) is rewritten in place, and every write there fails.
+  struct Case {
+    const char* what;
+    std::string old;
+    std::string next;
+    rlim_t limit;
+    bool signalIgnored;  // SIGXFSZ ignored, or its default: the end of the program
+  } cases[] = {
+      {"no byte may be written (ulimit -f 0)", "the old index", "a new and longer index", 0, true},
+      {"the limit cuts the write short", "the old index", "a new and longer index", 4, true},
+      {"the limit's signal is not ignored", "the old index", "a new and longer index", 4, false},
+      {"a shorter file cut short", "the old and longer index", "a new one", 3, true},
+      {"a longer file cut past the old end", "old", "a new and longer index", 5, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_EQ(chmod(".", 0755), 0);
+    WriteFile("Demo.Hdx", c.old);
+    ASSERT_EQ(chmod("Demo.Hdx", 0666), 0);
+    ASSERT_EQ(chmod(".", 0555), 0);
+    EXPECT_EXIT(
+        {
+          BecomeUser();
+          LimitFileSize(c.limit, c.signalIgnored);
+          FileError failure = Replace("Demo.Hdx", c.next, true);
+          std::exit(failure.where == "write Demo.Hdx" ? failure.number : 1);
+        },
+        testing::ExitedWithCode(101), "");
+    EXPECT_EQ(ReadFile("Demo.Hdx"), c.old);
+    EXPECT_EQ(DirectoryEntries(), std::vector<std::string>{"Demo.Hdx"});
+  }
+}
+
+TEST_F(ReplaceFileDeathTest, AFileThatCannotBeReadIsNotRewrittenInPlace) {
+  WriteFile("Demo.Hdx", "the old index");
+  ASSERT_EQ(chmod("Demo.Hdx", 0222), 0);
+  GiveToUser("Demo.Hdx");
+  ASSERT_EQ(chmod(".", 0555), 0);
+  EXPECT_EXIT(
+      {
+        BecomeUser();
+        FileError failure = Replace("Demo.Hdx", "new");
+        std::exit(failure.where == "open Demo.Hdx" ? failure.number : 1);
+      },
+      testing::ExitedWithCode(5), "")
+      << "what could not be put back is not overwritten";
+  ASSERT_EQ(chmod("Demo.Hdx", 0644), 0);
+  EXPECT_EQ(ReadFile("Demo.Hdx"), "the old index");
+}
+
+TEST_F(ReplaceFileDeathTest, OnAFullFileSystemTheOldFileStaysWhole) {
+  if (!SmallFileSystemsCanBeMounted()) GTEST_SKIP() << "a small file system of the test's own needs root";
+  struct Case {
+    const char* what;
+    int inodes;  // the file system's root, the old file and the filler, and room for more or not
+  } cases[] = {
+      {"no room for one more file: rewritten in place", 3},
+      {"a new file beside it that cannot grow", 16},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    // The child tells on standard error what the replacement gave and what the file system then holds.
+    EXPECT_EXIT(
+        {
+          if (!MountSmallFileSystem(64 << 10, c.inodes)) std::_Exit(98);
+          WriteFile("Demo.Hdx", "the old index");
+          int filler = open("filler", O_WRONLY | O_CREAT, 0644);
+          std::string block(4096, 'f');
+          while (write(filler, block.data(), block.size()) > 0) {
+          }
+          close(filler);
+          FileError failure = Replace("Demo.Hdx", std::string(32 << 10, 'n'), true);
+          std::string entries;
+          for (const std::string& name : DirectoryEntries()) entries += " " + name;
+          std::fprintf(stderr, "%d %s; %s;%s\n", failure.number, failure.where.c_str(), ReadFile("Demo.Hdx").substr(0, 40).c_str(),
+                       entries.c_str());
+          std::exit(0);
+        },
+        testing::ExitedWithCode(0), "^101 write Demo\\.Hdx; the old index; Demo\\.Hdx filler\n");
+  }
+}
+
+// For ARuleTakesBitsAwayThroughTheDescriptorBeforeTheNameIsTaken: the mode the file had when it took its name.
+mode_t gModeAtRename = 0;
+
+void NoteModeAtRename(const std::string& target) {
+  struct stat st {};
+  gModeAtRename = lstat(target.c_str(), &st) == 0 ? st.st_mode & 07777 : 0;
+}
+
+mode_t TakeWriteFromGroupAndOthers(const struct stat&) { return S_IWGRP | S_IWOTH; }
+
+TEST_F(ReplaceFileTest, ARuleTakesBitsAwayThroughTheDescriptorBeforeTheNameIsTaken) {
+  WriteFile("Demo.Hdx", "old");
+  ASSERT_EQ(chmod("Demo.Hdx", 0666), 0);
+  mode_t before = umask(0);
+  ReplaceFileRenamedHook = NoteModeAtRename;
+  struct stat written {};
+  const std::string bytes = "new";
+  FileError replaced = ReplaceFile("Demo.Hdx", reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), false,
+                                   TakeWriteFromGroupAndOthers, &written);
+  struct stat created {};
+  FileError made = ReplaceFile("New.Hdx", reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), false,
+                               TakeWriteFromGroupAndOthers, &created);
+  ReplaceFileRenamedHook = nullptr;
+  umask(before);
+  ASSERT_FALSE(replaced) << replaced.where;
+  ASSERT_FALSE(made) << made.where;
+  EXPECT_EQ(gModeAtRename, 0644u) << "already so when it took the name";
+  for (const char* name : {"Demo.Hdx", "New.Hdx"}) {
+    SCOPED_TRACE(name);
+    struct stat st = StatOf(name);
+    const struct stat& told = std::string(name) == "Demo.Hdx" ? written : created;
+    EXPECT_EQ(st.st_mode & 07777, 0644u);
+    EXPECT_EQ(told.st_ino, st.st_ino) << "the status told is the written file's";
+    EXPECT_EQ(told.st_mode, st.st_mode);
+    EXPECT_EQ(told.st_uid, st.st_uid);
   }
 }
 

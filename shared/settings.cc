@@ -5,9 +5,6 @@
 #include <cerrno>
 #include <cstring>
 
-#include "shared/dospath.h"
-#include "shared/replacefile.h"
-
 namespace {
 
 constexpr int SignatureOffset = 0;
@@ -117,23 +114,5 @@ FileError ReadSettingsRecord(int fd, ViewerSettings& s) {
   if (got < SettingsBytes) return MakeFileError(100, "read", SettingsFileName);
   if (!closed) return ErrnoFileError(errno, "close", SettingsFileName);
   s = DecodeSettings(record);
-  return {};
-}
-
-FileError WriteSettingsFile(const ViewerSettings& s, struct stat& after, bool& afterKnown) {
-  afterKnown = false;
-  uint8_t record[SettingsBytes];
-  EncodeSettings(s, record);
-  // A failed save leaves the previous settings whole.
-  if (FileError failure = ReplaceFile(SettingsFileName, record, sizeof record, true)) return failure;
-  // Where the file cannot be made the writer's own (one written in place, owned by someone
-  // else), the viewer starts none of its programs.
-  std::string saved = FindDosName(SettingsFileName);
-  if (stat(saved.c_str(), &after) != 0) return {};
-  if (after.st_uid != getuid() && chown(saved.c_str(), getuid(), getgid()) == 0) after.st_uid = getuid();
-  if ((after.st_mode & S_IWOTH) && chmod(saved.c_str(), after.st_mode & 07777 & ~S_IWOTH) == 0) {
-    after.st_mode &= ~S_IWOTH;
-  }
-  afterKnown = true;
   return {};
 }

@@ -1,8 +1,6 @@
 // The viewer's settings file "Quendrix.QX": one 625-byte ViewerSettings record.
 #pragma once
 
-#include <sys/stat.h>
-
 #include <cstdint>
 #include <string_view>
 
@@ -35,7 +33,3 @@ ViewerSettings DefaultSettings(std::string_view currentDir);
 // Reads the record from the open file fd (SettingsFileName) and closes it; a file shorter
 // than the record is error 100.
 [[nodiscard]] FileError ReadSettingsRecord(int fd, ViewerSettings& s);
-// Writes the whole record to SettingsFileName with ReplaceFile and makes the file its writer's
-// own where the system lets it: theirs, and writable by no one else. after is the file's status
-// then, when afterKnown.
-[[nodiscard]] FileError WriteSettingsFile(const ViewerSettings& s, struct stat& after, bool& afterKnown);

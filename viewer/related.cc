@@ -82,8 +82,9 @@ std::string StartFailureLine(const std::string& what, const std::string& tried, 
 }
 
 std::string UntrustedSettingsLine(const std::string& what, SettingsTrust trust) {
-  std::string why = trust == SettingsTrust::OtherOwner ? std::string(SettingsFileName) + " belongs to another user"
-                                                       : std::string("other users may write ") + SettingsFileName;
+  std::string why = trust == SettingsTrust::OtherOwner      ? std::string(SettingsFileName) + " belongs to another user"
+                    : trust == SettingsTrust::GroupMayWrite ? std::string("other users in its group may write ") + SettingsFileName
+                                                            : std::string("other users may write ") + SettingsFileName;
   return "quendrix: the " + what + " is not started: " + why +
          ". To make the file your own, save it: Alt-S in the topic menu, then F10.";
 }

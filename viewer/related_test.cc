@@ -458,6 +458,8 @@ TEST(ShowRelatedItems, ProgramsThatCannotOrMayNotStartLeaveALine) {
        "quendrix: the GIF viewer is not started: Quendrix.QX belongs to another user" + ownIt},
       {"settings others may write", Animation, SettingsTrust::OthersMayWrite, 0, "GRASPRT.EXE",
        "quendrix: the animation program is not started: other users may write Quendrix.QX" + ownIt},
+      {"settings a group of others may write", Picture, SettingsTrust::GroupMayWrite, 0, "VPIC.EXE",
+       "quendrix: the GIF viewer is not started: other users in its group may write Quendrix.QX" + ownIt},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

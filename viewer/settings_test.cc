@@ -316,33 +316,45 @@ TEST_F(SettingsTest, WhatIsNoRegularFileStopsTheStartAndIsLeftAlone) {
   }
 }
 
+// Stands in for the group database: group 1000 is user 1000's alone, group 0 root's, and every
+// other group may hold other users.
+bool FakeGroupIsOwnersAlone(gid_t gid, uid_t owner) { return gid == owner && (gid == 1000 || gid == 0); }
+
 TEST(SettingsTrust, OnlyTheReadersOwnFileMayNameProgramsToStart) {
   struct Case {
     const char* what;
     uid_t owner;
+    gid_t group;
     mode_t mode;
     uid_t reader;
     SettingsTrust trust;
   } cases[] = {
-      {"own file", 1000, 0644, 1000, SettingsTrust::Own},
-      {"own file, group may write", 1000, 0664, 1000, SettingsTrust::Own},
-      {"root's file", 0, 0644, 1000, SettingsTrust::Own},
-      {"another user's file", 1001, 0644, 1000, SettingsTrust::OtherOwner},
-      {"another user's file read by root", 1001, 0600, 0, SettingsTrust::OtherOwner},
-      {"own file everyone may write", 1000, 0666, 1000, SettingsTrust::OthersMayWrite},
-      {"root's file everyone may write", 0, 0602, 1000, SettingsTrust::OthersMayWrite},
-      {"another's file everyone may write", 1001, 0666, 1000, SettingsTrust::OtherOwner},
+      {"own file", 1000, 1000, 0644, 1000, SettingsTrust::Own},
+      {"own file, its private group may write", 1000, 1000, 0664, 1000, SettingsTrust::Own},
+      {"own file, a shared group may write", 1000, 100, 0664, 1000, SettingsTrust::GroupMayWrite},
+      {"own file, a shared group may read only", 1000, 100, 0644, 1000, SettingsTrust::Own},
+      {"own file, another's private group may write", 1000, 1001, 0660, 1000, SettingsTrust::GroupMayWrite},
+      {"own file, a shared group and everyone may write", 1000, 100, 0666, 1000, SettingsTrust::OthersMayWrite},
+      {"root's file", 0, 0, 0644, 1000, SettingsTrust::Own},
+      {"root's file, root's group may write", 0, 0, 0664, 1000, SettingsTrust::Own},
+      {"root's file, a shared group may write", 0, 100, 0620, 0, SettingsTrust::GroupMayWrite},
+      {"another user's file", 1001, 1001, 0644, 1000, SettingsTrust::OtherOwner},
+      {"another user's file read by root", 1001, 1001, 0600, 0, SettingsTrust::OtherOwner},
+      {"own file everyone may write", 1000, 1000, 0666, 1000, SettingsTrust::OthersMayWrite},
+      {"root's file everyone may write", 0, 0, 0602, 1000, SettingsTrust::OthersMayWrite},
+      {"another's file everyone may write", 1001, 100, 0666, 1000, SettingsTrust::OtherOwner},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     struct stat st {};
     st.st_uid = c.owner;
+    st.st_gid = c.group;
     st.st_mode = S_IFREG | c.mode;
-    EXPECT_EQ(TrustOf(st, c.reader), c.trust);
+    EXPECT_EQ(TrustOf(st, c.reader, FakeGroupIsOwnersAlone), c.trust);
   }
 }
 
-TEST_F(SettingsTest, AFileNotTheReadersOwnIsReadAndASaveMakesItTheirs) {
+TEST_F(SettingsTest, AFileNotTheReadersOwnIsReadAndASaveTakesAwayOthersWrite) {
   ViewerSettings written;
   LoadSettings(written);
   EXPECT_EQ(SettingsFileTrust, SettingsTrust::Own) << "a file the viewer creates";
@@ -371,13 +383,18 @@ TEST_F(SettingsTest, AFileNotTheReadersOwnIsReadAndASaveMakesItTheirs) {
     EXPECT_EQ(SettingsFileTrust, c.trust);
     EXPECT_EQ(s.GifViewer.Str(), "/bin/sh") << "read for everything else";
     SaveSettings(s);
-    EXPECT_EQ(SettingsFileTrust, SettingsTrust::Own);
+    // A save by root keeps the file's owner: it stays another user's.
+    const SettingsTrust saved = c.otherOwner ? SettingsTrust::OtherOwner : SettingsTrust::Own;
+    EXPECT_EQ(SettingsFileTrust, saved);
     struct stat st;
     ASSERT_EQ(stat(SettingsFileName, &st), 0);
-    EXPECT_EQ(st.st_uid, getuid());
+    EXPECT_EQ(st.st_uid, c.otherOwner ? uid_t(4321) : getuid());
     EXPECT_EQ(st.st_mode & 07777, c.mode & ~mode_t(S_IWOTH));
     LoadSettings(s);
-    EXPECT_EQ(SettingsFileTrust, SettingsTrust::Own) << "the saved file, read again";
+    EXPECT_EQ(SettingsFileTrust, saved) << "the saved file, read again";
+    if (c.otherOwner) {
+      ASSERT_EQ(chown(SettingsFileName, getuid(), getgid()), 0);
+    }
   }
 }
 

@@ -234,8 +234,21 @@ class Related(E2ECase):
                               "Alt-S in the topic menu sets it up.".split()), text)
         self.assertEqual(self.log_lines(), [])
 
+    def expect_not_started(self, s, why):
+        """Enter on the selected picture item tells why nothing starts, and starts nothing."""
+        s.send("Enter")
+        held = s.wait_text("is not started")
+        s.wait_input_wait()
+        text = "".join(line.rstrip() for line in held.lines)
+        self.assertIn(f"quendrix: the GIF viewer is not started: {why}. "
+                      "To make the file your own, save it: Alt-S in the topic menu, then F10.", text)
+        s.send("Enter")
+        s.wait_screen(lambda x: is_related(x, 1), what="the related window after the key")
+        self.assertEqual(self.log_lines(), [], "a program was started")
+
     def test_settings_that_are_not_the_readers_own_start_no_program_until_saved(self):
-        owners = ["others may write"] + (["another user"] if os.geteuid() == 0 else [])
+        # Only root may give the file to another user or to a group the reader is not alone in.
+        owners = ["others may write"] + (["another user", "a group of others may write"] if os.geteuid() == 0 else [])
         for owner in owners:
             with self.subTest(owner):
                 s = self.session()
@@ -244,31 +257,34 @@ class Related(E2ECase):
                 if owner == "another user":
                     os.chown(qx, 4321, 4321)
                     why = "Quendrix.QX belongs to another user"
-                else:
+                elif owner == "others may write":
                     os.chmod(qx, 0o666)
                     why = "other users may write Quendrix.QX"
+                else:
+                    os.chown(qx, -1, 4321)
+                    os.chmod(qx, 0o664)
+                    why = "other users in its group may write Quendrix.QX"
                 _, rel = self.open_related(s, work)
-                s.send("Enter")
-                held = s.wait_text("is not started")
-                s.wait_input_wait()
-                text = "".join(line.rstrip() for line in held.lines)
-                self.assertIn(f"quendrix: the GIF viewer is not started: {why}. "
-                              "To make the file your own, save it: Alt-S in the topic menu, then F10.", text)
-                s.send("Enter")
-                s.wait_screen(lambda x: is_related(x, 1), what="the related window after the key")
-                self.assertEqual(self.log_lines(), [], "a program was started")
-                # Saved from the set-up screen, the file is the reader's, and its programs start.
+                self.expect_not_started(s, why)
                 s.send("Escape")
                 s.wait_screen(lambda x: is_page(x, "Gallery"), what="the page")
                 s.send("Escape")
                 s.wait_screen(lambda x: "GENERAL HELP" in x.row(2), what="the menu")
                 self.save_settings(s)
                 st = qx.stat()
-                self.assertEqual((st.st_uid, st.st_mode & 0o002), (os.getuid(), 0))
+                # A save takes away the others' write, and the group's where others may be in it;
+                # root's save keeps the owner.
+                self.assertEqual(st.st_mode & (0o022 if owner == "a group of others may write" else 0o002), 0)
+                self.assertEqual(st.st_uid, 4321 if owner == "another user" else os.getuid())
                 s.send("Enter")
                 s.wait_screen(lambda x: is_page(x, "Gallery"), what="the Gallery page")
                 s.send("Space")
                 s.wait_screen(lambda x: is_related(x, 1), what="the related window")
+                if owner == "another user":
+                    self.expect_not_started(s, why)
+                    self.leave(s)
+                    continue
+                # Saved from the set-up screen, the file is the reader's alone, and its programs start.
                 s.send("Enter")
                 s.wait_text("PICTURE SHOWN: Sunset.GIF /R")
                 s.wait_input_wait()
