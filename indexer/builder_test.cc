@@ -649,11 +649,8 @@ struct StopWatchingBackend : ScriptedBackend {
   }
 };
 
-void RunUnderSizeLimit(bool onScreen) {
-  signal(SIGXFSZ, SIG_IGN);
-  rlimit limit{};
-  limit.rlim_cur = limit.rlim_max = 100;
-  setrlimit(RLIMIT_FSIZE, &limit);
+void RunUnderSizeLimit(bool onScreen, rlim_t bytes = 100) {
+  LimitFileSize(bytes);
   ScriptedConsole con;
   StopWatchingBackend watch;
   SetConsoleBackend(&watch);
@@ -666,6 +663,24 @@ TEST_F(BuilderFailureDeathTest, FailedWriteStopsAndKeepsTheOldIndex) {
   EXPECT_EXIT(RunUnderSizeLimit(false), testing::ExitedWithCode(101), "Runtime error 101 at write big.Hdx");
   EXPECT_EQ(ReadFile("big.Hdx"), "the previous index");
   EXPECT_EQ(Files(), (std::vector<std::string>{"big.Hdx", "big.Hlp"}));
+}
+
+TEST_F(BuilderFailureDeathTest, AFailedRewriteInPlaceKeepsTheOldIndex) {
+  // In a directory the user may not write, the index (another user's when the tests run as root) is rewritten in place.
+  ASSERT_EQ(chmod("big.Hdx", 0666), 0);
+  for (rlim_t limit : {rlim_t(100), rlim_t(0)}) {
+    SCOPED_TRACE(limit);
+    ASSERT_EQ(chmod(".", 0555), 0);
+    EXPECT_EXIT(
+        {
+          BecomeUser();
+          RunUnderSizeLimit(false, limit);
+        },
+        testing::ExitedWithCode(101), limit ? "Runtime error 101 at write big.Hdx" : "");
+    ASSERT_EQ(chmod(".", 0755), 0);
+    EXPECT_EQ(ReadFile("big.Hdx"), "the previous index");
+    EXPECT_EQ(Files(), (std::vector<std::string>{"big.Hdx", "big.Hlp"}));
+  }
 }
 
 TEST_F(BuilderFailureDeathTest, FailedWriteOnScreenNeverSaysDone) {

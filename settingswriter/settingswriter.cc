@@ -17,6 +17,7 @@
 #include "shared/fileerror.h"
 #include "shared/openfile.h"
 #include "shared/settings.h"
+#include "shared/settingsfile.h"
 
 namespace {
 

@@ -4,8 +4,10 @@
 
 #include <fcntl.h>
 #include <sched.h>
+#include <signal.h>
 #include <stdlib.h>
 #include <sys/mount.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -173,3 +175,23 @@ inline bool SmallFileSystemsCanBeMounted() {
   return pid > 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
+// The user that the unprivileged tests run as when the tests run as root.
+constexpr uid_t Nobody = 65534;
+
+// Makes path the unprivileged user's own when the tests run as root.
+inline void GiveToUser(const std::string& path) {
+  if (geteuid() == 0 && chown(path.c_str(), Nobody, Nobody) != 0) ADD_FAILURE() << "chown " << path;
+}
+
+// In a test's child: goes on as the unprivileged user, for whom permissions count.
+inline void BecomeUser() {
+  if (geteuid() == 0 && (setgid(Nobody) != 0 || setuid(Nobody) != 0)) std::_Exit(99);
+}
+
+// In a test's child: files may grow to at most bytes, and a write past that fails with EFBIG
+// (unless the program is left the limit's signal, SIGXFSZ, whose default is to end it).
+inline void LimitFileSize(rlim_t bytes, bool ignoreSignal = true) {
+  if (ignoreSignal) signal(SIGXFSZ, SIG_IGN);
+  rlimit limit{bytes, bytes};
+  setrlimit(RLIMIT_FSIZE, &limit);
+}

@@ -20,8 +20,6 @@ namespace {
 using ReplaceFileTest = TempDirTest;
 using ReplaceFileDeathTest = TempDirTest;
 
-// The user that the unprivileged tests run as when the tests run as root.
-constexpr uid_t Nobody = 65534;
 
 FileError Replace(const std::string& name, std::string_view bytes, bool sync = false) {
   return ReplaceFile(name, reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), sync);
@@ -33,23 +31,6 @@ struct stat StatOf(const std::string& name) {
   return st;
 }
 
-// Makes path the unprivileged user's own when the tests run as root.
-void GiveToUser(const std::string& path) {
-  if (geteuid() == 0 && chown(path.c_str(), Nobody, Nobody) != 0) ADD_FAILURE() << "chown " << path;
-}
-
-// In a test's child: goes on as the unprivileged user, for whom permissions count.
-void BecomeUser() {
-  if (geteuid() == 0 && (setgid(Nobody) != 0 || setuid(Nobody) != 0)) std::_Exit(99);
-}
-
-// In a test's child: files may grow to at most bytes, and a write past that fails with EFBIG
-// (unless the program is left the limit's signal, SIGXFSZ, whose default is to end it).
-void LimitFileSize(rlim_t bytes, bool ignoreSignal = true) {
-  if (ignoreSignal) signal(SIGXFSZ, SIG_IGN);
-  rlimit limit{bytes, bytes};
-  setrlimit(RLIMIT_FSIZE, &limit);
-}
 
 TEST_F(ReplaceFileTest, NewFileGetsTheUsualModeLessTheUmask) {
   for (mode_t mask : {mode_t(022), mode_t(077), mode_t(0)}) {

@@ -3,31 +3,44 @@
 #include <grp.h>
 #include <pwd.h>
 
+#include <cstdio>
 #include <string>
 
 #include "shared/replacefile.h"
 
-bool GroupIsOwnersAlone(gid_t gid, uid_t owner) {
-  const passwd* user = getpwuid(owner);
-  if (user == nullptr || user->pw_gid != gid) return false;
-  const std::string name = user->pw_name;
-  const group* g = getgrgid(gid);
-  if (g == nullptr) return false;
-  for (char** member = g->gr_mem; *member; member++) {
-    if (name != *member) return false;
-  }
-  // Nor may it be the group another user starts in.
-  bool alone = true;
-  setpwent();
-  while (const passwd* other = getpwent()) {
-    if (other->pw_gid == gid && other->pw_uid != owner) {
-      alone = false;
-      break;
+bool GroupIsOwnersAloneIn(const char* passwdFile, const char* groupFile, gid_t gid, uid_t owner) {
+  // Read from the files themselves, which the statically linked programs can do as well.
+  FILE* users = std::fopen(passwdFile, "re");
+  if (users == nullptr) return false;
+  std::string name;
+  bool ownersGroup = false;
+  bool othersToo = false;
+  while (const passwd* user = fgetpwent(users)) {
+    if (user->pw_uid == owner && name.empty()) {
+      name = user->pw_name;
+      ownersGroup = user->pw_gid == gid;
+    } else if (user->pw_gid == gid && user->pw_uid != owner) {
+      othersToo = true;  // the group another user starts in
     }
   }
-  endpwent();
-  return alone;
+  std::fclose(users);
+  if (!ownersGroup || othersToo) return false;
+  FILE* groups = std::fopen(groupFile, "re");
+  if (groups == nullptr) return false;
+  bool found = false;
+  bool alone = true;
+  while (const group* g = fgetgrent(groups)) {
+    if (g->gr_gid != gid) continue;
+    found = true;
+    for (char** member = g->gr_mem; *member; member++) {
+      if (name != *member) alone = false;
+    }
+  }
+  std::fclose(groups);
+  return found && alone;
 }
+
+bool GroupIsOwnersAlone(gid_t gid, uid_t owner) { return GroupIsOwnersAloneIn("/etc/passwd", "/etc/group", gid, owner); }
 
 mode_t SettingsBitsToClear(const struct stat& st) {
   if (!(st.st_mode & S_IWGRP) || GroupIsOwnersAlone(st.st_gid, st.st_uid)) return S_IWOTH;

@@ -7,8 +7,11 @@
 #include "shared/fileerror.h"
 #include "shared/settings.h"
 
-// True when no user but owner can be in group gid: it is the group owner starts in, it lists no
-// other member, and no other user starts in it (a user private group).
+// True when no user but owner can be in group gid by the user and group files passwdFile and
+// groupFile: it is the group owner starts in, no other user starts in it, and it lists no member
+// but owner (a user private group). A user or group the files lack makes it false.
+bool GroupIsOwnersAloneIn(const char* passwdFile, const char* groupFile, gid_t gid, uid_t owner);
+// GroupIsOwnersAloneIn by the system's files, /etc/passwd and /etc/group.
 bool GroupIsOwnersAlone(gid_t gid, uid_t owner);
 // The bits a save takes from the settings file of status st: others' write, and the group's
 // write unless the group is its owner's alone.

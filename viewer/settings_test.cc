@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include "shared/file_testing.h"
+#include "shared/replacefile.h"
 
 namespace {
 
@@ -51,15 +52,6 @@ void CheckAndClearNotice(std::vector<uint8_t>& rec) {
     EXPECT_LT(rec[370 + i], 0x7F) << "notice byte " << i;
   }
   std::fill(rec.begin() + 369, rec.end(), 0);
-}
-
-// Files may grow to at most bytes; a write past that fails with EFBIG instead of a signal.
-void LimitFileSize(rlim_t bytes) {
-  signal(SIGXFSZ, SIG_IGN);
-  struct rlimit limit;
-  limit.rlim_cur = bytes;
-  limit.rlim_max = bytes;
-  setrlimit(RLIMIT_FSIZE, &limit);
 }
 
 // 625 bytes of a varied pattern whose length bytes all lie within their fields.
@@ -215,19 +207,36 @@ TEST_F(SettingsTest, LengthByteAboveCapacityIsTakenAsTheCapacity) {
 }
 
 TEST_F(SettingsTest, FailedWriteStopsAndLeavesTheOldFileWhole) {
+  struct Case {
+    const char* what;
+    bool inPlace;  // in a directory the user may not write, the file (another user's when the tests run as root)
+    rlim_t limit;
+  } cases[] = {
+      {"a new file beside it", false, 100},
+      {"rewritten in place", true, 100},
+      {"rewritten in place, no byte may be written (ulimit -f 0)", true, 0},
+  };
   ViewerSettings s;
   LoadSettings(s);
   const std::vector<uint8_t> before = ReadBytes(SettingsFileName);
   ASSERT_EQ(before.size(), size_t(SettingsBytes));
+  ASSERT_EQ(chmod(SettingsFileName, 0666), 0);
   s.GifViewer.Set("OTHER.EXE");
-  EXPECT_EXIT(
-      {
-        LimitFileSize(100);
-        SaveSettings(s);
-      },
-      ::testing::ExitedWithCode(101), "Runtime error 101 at .*Quendrix\\.QX\\.");
-  EXPECT_EQ(ReadBytes(SettingsFileName), before);
-  EXPECT_EQ(DirectoryEntries(), std::vector<std::string>{SettingsFileName}) << "the temporary file is removed";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_EQ(chmod(".", c.inPlace ? 0555 : 0755), 0);
+    EXPECT_EXIT(
+        {
+          if (c.inPlace) BecomeUser();
+          LimitFileSize(c.limit);
+          SaveSettings(s);
+        },
+        // The death test's standard error goes to a file, which a limit of 0 keeps empty.
+        ::testing::ExitedWithCode(101), c.limit ? "Runtime error 101 at .*Quendrix\\.QX\\." : "");
+    EXPECT_EQ(ReadBytes(SettingsFileName), before);
+    EXPECT_EQ(DirectoryEntries(), std::vector<std::string>{SettingsFileName}) << "the temporary file is removed";
+  }
+  ASSERT_EQ(chmod(".", 0755), 0);
 }
 
 TEST_F(SettingsTest, SaveKeepsTheFileMode) {
@@ -314,6 +323,49 @@ TEST_F(SettingsTest, WhatIsNoRegularFileStopsTheStartAndIsLeftAlone) {
     EXPECT_EQ(DirectoryEntries(), (std::vector<std::string>{SettingsFileName, "pipe", "real"}));
     std::filesystem::remove(SettingsFileName);
   }
+}
+
+// For ALinkSwappedInAfterTheRenameIsNeverFollowed: in the moment after the new file takes its
+// name, someone who may write the directory puts a link to another file in its place.
+void SwapInALinkToTheVictim(const std::string& target) {
+  if (unlink(target.c_str()) != 0 || symlink("victim", target.c_str()) != 0) std::abort();
+}
+
+TEST_F(SettingsTest, ALinkSwappedInAfterTheRenameIsNeverFollowed) {
+  ViewerSettings s;
+  LoadSettings(s);
+  WriteFile("victim", "another file");
+  ASSERT_EQ(chmod("victim", 0666), 0);
+  const bool root = geteuid() == 0;
+  if (root) {
+    ASSERT_EQ(chown("victim", 4321, 4321), 0);
+  }
+  ReplaceFileRenamedHook = SwapInALinkToTheVictim;
+  SaveSettings(s);
+  ReplaceFileRenamedHook = nullptr;
+  struct stat victim {};
+  ASSERT_EQ(stat("victim", &victim), 0);
+  EXPECT_EQ(victim.st_mode & 07777, 0666u) << "the file the link leads to keeps its mode";
+  EXPECT_EQ(victim.st_uid, root ? uid_t(4321) : getuid()) << "and its owner";
+  EXPECT_EQ(ReadFile("victim"), "another file");
+  EXPECT_EQ(SettingsFileTrust, SettingsTrust::Own) << "the trust of the file that was written";
+}
+
+TEST_F(SettingsTest, ASaveTakesAwayTheWriteOfAGroupOthersMayBeIn) {
+  if (geteuid() != 0) GTEST_SKIP() << "only root may give the file a group it is not in";
+  ViewerSettings s;
+  LoadSettings(s);
+  // No user starts in group 4321, nor does the group file list it: others may be in it.
+  ASSERT_EQ(chown(SettingsFileName, getuid(), 4321), 0);
+  ASSERT_EQ(chmod(SettingsFileName, 0664), 0);
+  LoadSettings(s);
+  EXPECT_EQ(SettingsFileTrust, SettingsTrust::GroupMayWrite);
+  SaveSettings(s);
+  EXPECT_EQ(SettingsFileTrust, SettingsTrust::Own);
+  struct stat st {};
+  ASSERT_EQ(stat(SettingsFileName, &st), 0);
+  EXPECT_EQ(st.st_gid, 4321u) << "the group stays";
+  EXPECT_EQ(st.st_mode & 07777, 0644u);
 }
 
 // Stands in for the group database: group 1000 is user 1000's alone, group 0 root's, and every
