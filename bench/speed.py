@@ -25,6 +25,10 @@ kept for the next run. Sections (all when none is named):
             100 link words, against a plain Down on the same page (key to presented frame)
   lastpage  Enter on the last topic of the 1 000 000-line source in the viewer, key to presented
             page, against wc -l of the file as a whole process
+  exporter  quenexport --html of a 1 000 000-line source of 512 topics (and of the larger sizes, for
+            the peak) against quenbild, and against pandoc -f markdown -t html of the same text
+            as Markdown when pandoc is installed (one run: it takes a minute); --text of the
+            last topic against wc -l
 """
 
 import argparse
@@ -258,8 +262,56 @@ def lastpage_section(args):
             f"process:wc -l {big}", "", "", "")
 
 
+def markdown_twin(hlp, md):
+    """md: the text of the help source hlp as Markdown, a topic header a heading, each body a paragraph run."""
+    if md.exists():
+        return md
+    with open(hlp, "rb") as src, open(md, "w", encoding="utf-8") as out:
+        for raw in src:
+            line = raw.rstrip(b"\r\n").decode("cp437")
+            if line.startswith("#"):
+                out.write("## " + line[2:] + "\n\n")
+            elif line == "!#":
+                out.write("\n")
+            else:
+                out.write(line + "\n")
+    return md
+
+
+def exporter_section(args):
+    quenbild = args.bin / "quenbild"
+    quenexport = args.bin / "quenexport"
+    for size in args.sizes:
+        path = args.work / f"Export{size}.Hlp"
+        if not path.exists():
+            print(f"(making {path.name}: {size * 1000000} lines, 512 topics)", file=sys.stderr, flush=True)
+            subprocess.run([sys.executable, str(HERE / "gen_help.py"), str(path), str(size * 1000000), "512"],
+                           check=True, stdout=subprocess.DEVNULL)
+        index = build(quenbild, args.work, path.stem)
+        site = f"{path.stem}-site"
+        compare(f"quenexport --html vs quenbild, {size} 000 000 lines", [quenexport, "--html", path.stem, site],
+                [quenbild, path.stem], args.work, args.runs, peaks=True)
+        if size != args.sizes[0]:
+            continue
+        if subprocess.run(["sh", "-c", "command -v pandoc"], stdout=subprocess.DEVNULL).returncode == 0:
+            md = markdown_twin(path, args.work / f"{path.stem}.md")
+            compare(f"quenexport --html vs pandoc, {size} 000 000 lines", [quenexport, "--html", path.stem, site],
+                    ["pandoc", "-f", "markdown", "-t", "html", md.name, "-o", f"{path.stem}.html"], args.work, 1,
+                    peaks=True)
+        else:
+            print("(pandoc is not installed: no figure against it)", flush=True)
+        # The topic whose header comes last: --text reads the whole file up to it.
+        records = [index[i:i + 35] for i in range(0, len(index), 35)]
+        last = max(records, key=lambda r: struct.unpack("<i", r[31:35])[0])
+        name = last[1:1 + last[0]].rstrip(b" ").decode("latin-1")
+        compare(f"quenexport --text of the last topic vs wc -l, {size} 000 000 lines",
+                ["sh", "-c", f'exec "$0" --text {path.stem} {name} >/dev/null', quenexport],
+                ["wc", "-l", path.name], args.work, args.runs)
+
+
 SECTIONS = {"builder": builder, "linux": linux_section, "page": page_section, "checker": checker_section,
-            "keys": keys_section, "links": links_section, "lastpage": lastpage_section}
+            "keys": keys_section, "links": links_section, "lastpage": lastpage_section,
+            "exporter": exporter_section}
 
 
 def main():
