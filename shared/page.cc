@@ -57,6 +57,7 @@ bool AddPageLine(PageLines& page, std::string_view line) {
 struct OpenPage {
   uint16_t slot;
   PageLines page;
+  bool header;  // the next line read is the entry's line, the header
 };
 
 }  // namespace
@@ -64,12 +65,12 @@ struct OpenPage {
 FileError ReadTopicPages(const std::string& helpStem, uint8_t* helpTextBuffer, const TopicTable& table, uint16_t count,
                          const std::function<void(uint16_t slot, PageLines& page)>& take) {
   struct Start {
-    long line;  // lines skipped before the body
+    long line;  // lines skipped before the page is looked at: its header's, when it has one, is the next
     uint16_t slot;
   };
   std::vector<Start> order;
   order.reserve(count);
-  for (uint16_t s = 1; s <= count; s++) order.push_back({std::max(long(table.slot[s]->LineNo), 0L), s});
+  for (uint16_t s = 1; s <= count; s++) order.push_back({std::max(long(table.slot[s]->LineNo) - 1, 0L), s});
   std::sort(order.begin(), order.end(),
             [](const Start& a, const Start& b) { return a.line != b.line ? a.line < b.line : a.slot < b.slot; });
 
@@ -85,11 +86,21 @@ FileError ReadTopicPages(const std::string& helpStem, uint8_t* helpTextBuffer, c
       SkipTextLines(file, order[next].line - read);
       read = order[next].line;
     }
-    for (; next < order.size() && order[next].line == read; next++) open.push_back({order[next].slot, {}});
+    for (; next < order.size() && order[next].line == read; next++) {
+      const bool header = table.slot[order[next].slot]->LineNo >= 1;
+      open.push_back({order[next].slot, {}, header});
+      // As ReadTopicLines says: a page without a header line to look at does not match its entry.
+      open.back().page.headerMatches = false;
+    }
     if (!ReadTextLineView(file, view)) break;
     read++;
     for (auto it = open.begin(); it != open.end();) {
-      if (AddPageLine(it->page, view.text)) {
+      if (it->header) {
+        const TopicEntry& entry = *table.slot[it->slot];
+        it->page.headerMatches = IsTopicHeader(view.text) && TopicHeaderName(view.text) == PadTopicName(NameOf(entry));
+        it->header = false;
+        ++it;
+      } else if (AddPageLine(it->page, view.text)) {
         ++it;
       } else {
         take(it->slot, it->page);
@@ -101,6 +112,7 @@ FileError ReadTopicPages(const std::string& helpStem, uint8_t* helpTextBuffer, c
   for (OpenPage& page : open) take(page.slot, page.page);
   for (; next < order.size(); next++) {
     PageLines empty;
+    empty.headerMatches = false;
     take(order[next].slot, empty);
   }
   FileError failure = file.error;

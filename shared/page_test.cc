@@ -169,6 +169,7 @@ TEST(ReadTopicPages, ReadsEachPageAsReadTopicLinesDoes) {
     const char* what;
     std::string text;
     std::vector<int32_t> lineNos;  // the slots' LineNo, in slot order
+    const char* name = "A";        // every slot's topic name
   };
   const Case cases[] = {
       {"topics one after another", CrLfText({"out", "##A", "a1", "!#", "between", "##B", "b1", "b2", "!#"}), {2, 6}},
@@ -184,6 +185,9 @@ TEST(ReadTopicPages, ReadsEachPageAsReadTopicLinesDoes) {
        {1, MaxPageLines + 7}},
       {"a page of exactly the limit", CrLfText(Join({{"##A"}, Numbered("a", MaxPageLines), {"!#"}})), {1}},
       {"an empty file", "", {1, 2}},
+      {"entries on headers of theirs, of other names and on other lines",
+       CrLfText({"##A", "a", "!#", "##B", "b", "!#", "out", "##A", "x"}), {4, 1, 2, 7, 8, 9}},
+      {"a header with no name", CrLfText({"##", "a", "!#"}), {1}, ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -193,6 +197,7 @@ TEST(ReadTopicPages, ReadsEachPageAsReadTopicLinesDoes) {
     TopicTable table;
     for (size_t i = 0; i < entries.size(); i++) {
       entries[i].LineNo = c.lineNos[i];
+      entries[i].Name.Set(PadTopicName(c.name));
       table.slot[i + 1] = &entries[i];
     }
     const uint16_t count = uint16_t(entries.size());
@@ -212,6 +217,7 @@ TEST(ReadTopicPages, ReadsEachPageAsReadTopicLinesDoes) {
       SCOPED_TRACE("slot " + std::to_string(slot));
       EXPECT_EQ(Held(page), Held(alone));
       EXPECT_EQ(page.cut, alone.cut);
+      EXPECT_EQ(page.headerMatches, alone.headerMatches);
     });
     EXPECT_FALSE(failure);
     for (uint16_t s = 1; s <= count; s++) EXPECT_EQ(taken[s], 1) << "slot " << s;
