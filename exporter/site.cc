@@ -146,8 +146,18 @@ void AppendTopicPageHtml(std::string& out, const TopicPageParts& parts) {
   out += "</pre><pre class=\"side\" aria-hidden=\"true\">";
   out += side;
   out += "</pre></div>\n<pre class=\"border\" aria-hidden=\"true\">╚";
-  AppendRepeated(out, "═", inside);
+  // A page that was cut says so in the middle of its bottom border, as on the screen.
+  const std::string note = page.cut ? PageCutNote() : std::string();
+  const int noteLeft = (inside - int(note.size())) / 2;
+  AppendRepeated(out, "═", noteLeft);
+  AppendHtmlText(out, note);
+  AppendRepeated(out, "═", inside - int(note.size()) - noteLeft);
   out += "╝</pre>\n</div></div>\n";
+  if (page.cut) {
+    out += "<p class=\"hidden\">";
+    AppendHtmlText(out, note);
+    out += "</p>\n";
+  }
 
   if (!parts.related.empty()) {
     out += "<section class=\"related\" aria-labelledby=\"related\">\n<h2 id=\"related\">Related items</h2>\n<ul>\n";
@@ -354,6 +364,13 @@ FileError ReadShownPage(const HelpFile& help, uint16_t slot, PageLines& page, Re
 // The reason errno err gives, for a line to the user.
 std::string Reason(int err) { return err ? std::string(": ") + std::strerror(err) : std::string(); }
 
+// The warning for a page whose entry does not stand on its header: the index is older than the source.
+std::string StaleIndexLine(const std::string& stem, std::string_view topic) {
+  return Visible(stem) + ".Hdx does not match " + Visible(stem) + ".Hlp (its topic " +
+         Visible(Unfilled(topic), TextBytes::HelpText) + " is not where the index says): run quenbild " +
+         Visible(ShellWord(stem));
+}
+
 // Writes what is put together to out a megabyte at a time; true while everything got there.
 bool Flush(std::ostream& out, std::string& text, bool always) {
   if (!always && text.size() < (size_t(1) << 20)) return bool(out);
@@ -386,11 +403,17 @@ int ExportText(const std::string& given, const char* topic, std::ostream& out, s
     RelatedList related;
     failure = ReadShownPage(help, slot, page, related);
     if (!failure) AppendPageText(text, page);
+    if (!failure && !page.headerMatches) err << Program << StaleIndexLine(help.stem, NameOf(*help.table.slot[slot])) << "\n";
   } else {
     // The pages come in the order of the help source; they are written in the menu's.
     std::vector<std::string> pages(size_t(help.count) + 1);
     std::vector<uint8_t> buffer(HelpTextBufferSize);
+    bool staleTold = false;
     failure = ReadTopicPages(help.stem, buffer.data(), help.table, help.count, [&](uint16_t slot, PageLines& page) {
+      if (!page.headerMatches && !staleTold) {
+        err << Program << StaleIndexLine(help.stem, NameOf(*help.table.slot[slot])) << "\n";
+        staleTold = true;
+      }
       RelatedList related;
       CollectLinks(page, related);
       AppendPageText(pages[slot], page);
@@ -664,6 +687,7 @@ struct SiteWriter {
     pictureFolder = false;
 
     const std::vector<std::string>& pageFiles = site.pageFiles;
+    bool staleTold = false;
     if (!WriteWhole(folder + "quendrix.css", StyleSheet()) || !WriteWhole(folder + "search.js", SearchScript())) {
       return false;
     }
@@ -679,6 +703,10 @@ struct SiteWriter {
                                            [&](uint16_t slot, PageLines& page) {
       if (failed) return;
       const TopicEntry& entry = *help.table.slot[slot];
+      if (!page.headerMatches && !staleTold) {
+        Warn(StaleIndexLine(help.stem, NameOf(entry)));
+        staleTold = true;
+      }
       RelatedList list;
       CollectLinks(page, list);
       TopicPageParts parts;

@@ -20,6 +20,9 @@ constexpr int ShortPageLines = 25;
 // The columns of a page line that lie inside the page frame.
 constexpr int PageTextWidth = 75;
 
+// The note on the bottom border of a page that was cut.
+inline std::string PageCutNote() { return " Page cut after " + std::to_string(MaxPageLines) + " lines "; }
+
 struct PageLines {
   std::vector<PString<80>> lines = std::vector<PString<80>>(ShortPageLines + 1);  // lines[1] .. lines[count]
   int32_t count = 0;

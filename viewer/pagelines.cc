@@ -22,8 +22,6 @@ constexpr int FirstTextRow = 3;
 constexpr int FirstTextColumn = 4;
 constexpr int LastTextColumn = 78;
 
-std::string CutNote() { return " Page cut after " + std::to_string(MaxPageLines) + " lines "; }
-
 }  // namespace
 
 int LastPageTop(const PageLines& page) { return page.count > VisiblePageLines ? page.count - VisiblePageLines + 1 : 1; }
@@ -41,7 +39,7 @@ void DrawPageWindow(const TopicEntry& entry, const PageLines& page, int top) {
   for (int j = top; j <= last; j++) WriteAt(page.lines[size_t(j)].Str(), 4, uint8_t(j - top + 3));
   if (top > 1) WriteAt(LinesAboveMark, MarkColumn, 1);
   if (last < page.count) WriteAt(LinesBelowMark, MarkColumn, 22);
-  if (page.cut) WriteAt(CutNote(), 0, 22);
+  if (page.cut) WriteAt(PageCutNote(), 0, 22);
   if (page.count > VisiblePageLines) {
     std::string lines =
         " " + std::to_string(top) + "-" + std::to_string(last) + " of " + std::to_string(page.count) + " ";

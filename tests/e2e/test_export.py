@@ -373,6 +373,27 @@ class CommandLine(E2ECase):
         self.assertIn("help file not found", start)
         self.assertIn('<a href="../index.html">One</a>', (self.work / "site/help-Two/topic-First.html").read_text())
 
+    def test_a_stale_index_is_told_and_a_cut_page_says_so_on_its_border(self):
+        harness.write_help_source(self.work / "Long.Hlp", [("Long", [f"line {i}" for i in range(1, 1006)]),
+                                                           ("Short", ["short"])])
+        harness.build_index(self.work, "Long")
+        p = export(self.work, "--html", "Long", "site")
+        self.assertEqual((p.returncode, p.stderr), (0, b""))
+        page = (self.work / "site/topic-Long.html").read_text()
+        self.assertIn(" Page cut after 1000 lines ", page)
+        self.assertNotIn("line 1001", page)
+        # Two lines more in front: every entry now points two lines early.
+        source = self.work / "Long.Hlp"
+        source.write_bytes(b"new\r\nlines\r\n" + source.read_bytes())
+        p = export(self.work, "--html", "Long", "site")
+        self.assertEqual(p.returncode, 1)
+        self.assertEqual(p.stderr.count(b"\n"), 1, "told once")
+        self.assertIn(b"Long.Hdx does not match Long.Hlp", p.stderr)
+        self.assertIn(b"run quenbild Long", p.stderr)
+        p = export(self.work, "--text", "Long", "Short")
+        self.assertEqual(p.returncode, 0)
+        self.assertIn(b"Long.Hdx does not match Long.Hlp", p.stderr)
+
     def test_every_topic_comes_after_its_name_with_a_form_feed_line_between(self):
         p = export(self.work, "--text", "Demo")
         self.assertEqual((p.returncode, p.stderr), (0, b""))
