@@ -199,7 +199,11 @@ struct Checker {
   bool sawPicture = false;    // a "^" link
   bool sawAnimation = false;  // a byte-146 link
   std::unordered_map<std::string, bool> fileExists;
-  std::unordered_map<std::string, PictureFile> pictureFiles;  // by the stem of the picture's word
+  struct FoundPicture {
+    PictureFile file;
+    bool itsGif = false;  // the item's own GIF in the picture directory
+  };
+  std::unordered_map<std::string, FoundPicture> pictureFiles;  // by the stem of the picture's word
   DosNameCache dosNames;
   // The help files of "~" links, by the second viewer's one parameter, and the topics of their
   // indexes, by stem, loaded when a link first names one of their topics.
@@ -1017,13 +1021,17 @@ void Checker::CheckPictureSettings() {
 
 void Checker::CheckPictureFile(long n, const RelatedItem& item, const std::string& file, Name shown) {
   auto [at, isNew] = pictureFiles.try_emplace(ItemFileStem(item));
-  if (isNew) at->second = FindPictureFile(item, pictureDir, StemDirectory(stem), &dosNames);
-  const PictureFile& found = at->second;
+  if (isNew) {
+    at->second.file = FindPictureFile(item, pictureDir, StemDirectory(stem), &dosNames);
+    at->second.itsGif = at->second.file.from == PictureFrom::PictureDir &&
+                        at->second.file.path == FindDosName(InPictureDir(PosixPath(file)), &dosNames);
+  }
+  const PictureFile& found = at->second.file;
   const char* where = settingsFromFile ? "picture directory " : "default picture directory ";
   switch (found.from) {
     case PictureFrom::PictureDir:
       // The item's own GIF is what the viewer always gave: only another file is worth a word.
-      if (found.path != FindDosName(InPictureDir(PosixPath(file)), &dosNames)) {
+      if (!at->second.itsGif) {
         Add(n, NoteLevel, "\"^\" link ", shown, " shows ", Quote{found.path}, " from the ", where, Quote{pictureDir});
       }
       break;

@@ -114,3 +114,10 @@ std::string FindDosName(std::string_view path, DosNameCache* cache) {
   }
   return found;
 }
+
+bool DirectoryHolds(const std::string& dir, std::string_view name, DosNameCache& cache) {
+  std::string listed = dir.empty() ? "." : dir;
+  // Keyed as FindDosName keys the directories it lists, so the two share one listing.
+  if (listed != "." && listed.back() != '/') listed += '/';
+  return !MatchInDirectory(listed, name, &cache).empty();
+}

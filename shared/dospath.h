@@ -28,3 +28,6 @@ struct DosNameCache {
 // first part that matches nothing on, the rest stays as spelled. With a cache, each directory is
 // listed once.
 std::string FindDosName(std::string_view path, DosNameCache* cache = nullptr);
+// Whether the directory dir ("" or "." for the current one) has an entry that equals name (one
+// part, no "/") without regard to ASCII case; the directory is listed once into cache.
+bool DirectoryHolds(const std::string& dir, std::string_view name, DosNameCache& cache);

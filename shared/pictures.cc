@@ -139,10 +139,13 @@ PictureFile FindPictureFile(const RelatedItem& item, const std::string& pictureD
   std::string stem = ItemFileStem(item);
   if (item.kind != Picture || stem.empty()) return picture;
   for (PictureFrom from : {PictureFrom::PictureDir, PictureFrom::HelpDir}) {
+    // Found once, as the directory of every name tried, so its listing is the one kept.
+    const std::string dir = FindDosName(from == PictureFrom::PictureDir ? pictureDir : helpDir, cache);
     for (const std::string& extension : PictureExtensions()) {
-      std::string path = FindDosName(JoinPath(from == PictureFrom::PictureDir ? pictureDir : helpDir,
-                                              PosixPath(stem + extension)),
-                                     cache);
+      std::string name = PosixPath(stem + extension);
+      // Most of the names are not there: a listing kept in the cache says so without a look at the disk.
+      if (cache && name.find('/') == std::string::npos && !DirectoryHolds(dir, name, *cache)) continue;
+      std::string path = FindDosName(JoinPath(dir, name), cache);
       if (IsEntryButNoDirectory(path)) {
         picture.from = from;
         picture.path = path;

@@ -147,6 +147,8 @@ TEST(FindPictureFile, TheGifThenOtherFormatsThenTheHelpFilesDirectory) {
       {"other extensions are not tried", {"pics/Sunset.bmp", "help/Sunset"}, "Sunset", Picture, PictureFrom::Nowhere,
        ""},
       {"an empty word", {"pics/.GIF", "pics/.png"}, "", Picture, PictureFrom::Nowhere, ""},
+      {"a backslash in the word: a directory of the picture directory", {"pics/Sub/Sun.png"}, "sub\\Sun",
+       Picture, PictureFrom::PictureDir, "pics/Sub/Sun.png"},
       {"animations keep their names", {"pics/Spin.png"}, "Spin", Animation, PictureFrom::Nowhere, ""},
   };
   for (const Case& c : cases) {
@@ -155,9 +157,13 @@ TEST(FindPictureFile, TheGifThenOtherFormatsThenTheHelpFilesDirectory) {
     std::filesystem::create_directories("pics");
     std::filesystem::create_directories("help");
     for (const std::string& f : c.files) MakeFile(f, false);
-    PictureFile found = FindPictureFile(Item(c.word, c.kind), "pics", "help");
-    EXPECT_EQ(int(found.from), int(c.from));
-    EXPECT_EQ(found.path, c.path);
+    DosNameCache cache;
+    for (DosNameCache* listings : {static_cast<DosNameCache*>(nullptr), &cache}) {
+      SCOPED_TRACE(listings ? "with listings kept" : "without");
+      PictureFile found = FindPictureFile(Item(c.word, c.kind), "pics", "help", listings);
+      EXPECT_EQ(int(found.from), int(c.from));
+      EXPECT_EQ(found.path, c.path);
+    }
   }
 }
 
