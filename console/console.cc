@@ -238,12 +238,20 @@ KeyEvent NextKeyEvent() {
 Key ReadKeyExtended() {
   for (;;) {
     KeyEvent e = NextKeyEvent();
+    if (e.key != Key::Mouse && e.key != Key::Untypable) return e.key;
+  }
+}
+
+Key ReadTypedKey() {
+  for (;;) {
+    KeyEvent e = NextKeyEvent();
     if (e.key != Key::Mouse) return e.key;
   }
 }
 
 Key ReadKeyOrMouse(MouseEvent& report, bool rightButtonIsEsc) {
   KeyEvent e = NextKeyEvent();
+  while (e.key == Key::Untypable) e = NextKeyEvent();
   if (rightButtonIsEsc && e.key == Key::Mouse && e.mouse.button == MouseButton::Right && e.mouse.pressed) {
     return Key::Esc;
   }

@@ -79,6 +79,9 @@ uint8_t ReadKey();
 // Waits for a key and gives it whole (the scan code a ReadKey left waiting comes first);
 // mouse reports are passed over.
 Key ReadKeyExtended();
+// As ReadKeyExtended, but a typed character without a code page 437 byte comes too, as Key::Untypable;
+// the other reads pass it over.
+Key ReadTypedKey();
 // As ReadKeyExtended, but a mouse report is given too, as Key::Mouse with the report in
 // report; with rightButtonIsEsc a press of the right button comes as Esc.
 Key ReadKeyOrMouse(MouseEvent& report, bool rightButtonIsEsc = true);

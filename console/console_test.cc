@@ -319,6 +319,20 @@ TEST(ConsoleTest, ExecWithoutHoldPresentsAgain) {
   EXPECT_EQ(con.backend.presents, 2);
 }
 
+// A typed character without a code page 437 byte reaches only the field editor's read; every other
+// read passes it over, as if it had not been typed.
+TEST(ConsoleTest, UntypableCharactersComeOnlyToTheTypedRead) {
+  ScriptedConsole con(
+      {Key::Untypable, CharKey('a'), Key::Untypable, Key::F1, Key::Untypable, Key::Esc, Key::Untypable, CharKey('b')});
+  EXPECT_EQ(ReadKeyExtended(), CharKey('a'));
+  MouseEvent got;
+  EXPECT_EQ(ReadKeyOrMouse(got), Key::F1);
+  EXPECT_EQ(ReadKey(), 27);
+  EXPECT_EQ(ReadTypedKey(), Key::Untypable);
+  EXPECT_EQ(ReadTypedKey(), CharKey('b'));
+  EXPECT_TRUE(con.backend.Done());
+}
+
 // Mouse reports reach only the screens that ask for them; there a right-button press is Esc
 // unless the screen takes it as a report.
 TEST(ConsoleTest, MouseReportsComeOnlyWhenAskedFor) {

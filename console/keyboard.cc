@@ -61,8 +61,10 @@ Key EditField(uint8_t* s, uint8_t maxLen, uint8_t column, uint8_t row, int cls) 
   int pos = 0;
   Key key = Key::None;
   for (;;) {
-    key = ReadKeyExtended();
-    if (!IsExtended(key)) {
+    key = ReadTypedKey();
+    if (key == Key::Untypable) {
+      Bell();
+    } else if (!IsExtended(key)) {
       const uint8_t ch = KeyCodeOf(key);
       if (key == Key::Backspace) {
         if (pos >= 1) {

@@ -248,12 +248,18 @@ TEST(KeyboardTest, TypedCharactersReachTheFieldsWhoseClassTakesThem) {
       {"\u00a7\u00b6", AnyChar, "\x15\x14", 0},  // section and pilcrow: 15h and 14h
       {"\u00a7\u00b6", FileNameChars, "", 2},
       {"\u00a7\u00b6", PlainText, "", 2},
-      {"a\u263ab\u2302", AnyChar, "a\x01" "b\x7f", 0},
+      {"a\u263ab\u2302", AnyChar,
+       "a\x01"
+       "b\x7f",
+       0},
       {"\u00f3", AnyChar, "\xa2", 0},  // o acute is A2h, not Alt-S (which would end the edit)
       {"\u00f3", FileNameChars, "\xa2", 0},
       {"\u00f3", LetterText, "", 1},
       {"x\u266a\u2190\u25d8\u25cb\u263c\u2192y", AnyChar, "xy", 0},  // the glyphs of 0Dh 1Bh 08h 09h 0Fh 1Ah
       {"\u00e9t\u00e9", FileNameChars, "\x82t\x82", 0},
+      // Characters code page 437 has no byte for ring the bell and are not stored.
+      {"a\u20acb\u4e2d", AnyChar, "ab", 2},  // the euro sign, a CJK character
+      {"\u20ac", FileNameChars, "", 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.typed << " in class " << c.cls);

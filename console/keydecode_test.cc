@@ -14,7 +14,9 @@ std::string Show(const std::vector<KeyEvent>& keys) {
   std::string s;
   for (const KeyEvent& e : keys) {
     if (!s.empty()) s += ' ';
-    if (e.key == Key::Mouse) {
+    if (e.key == Key::Untypable) {
+      s += "untypable";
+    } else if (e.key == Key::Mouse) {
       s += std::string(buttons[int(e.mouse.button)]) + (e.mouse.pressed ? "+" : "-") + std::to_string(e.mouse.column) +
            "," + std::to_string(e.mouse.row);
     } else {
@@ -137,7 +139,7 @@ TEST(KeyDecode, TextAndCharactersOutsideAscii) {
       {"abc", "c97 c98 c99"},
       {"\xc3\xa9", "c130"},      // e acute is 82h
       {"\xe2\x96\x91", "c176"},  // light shade is B0h
-      {"\xe2\x82\xac", ""},      // the euro sign has no byte
+      {"\xe2\x82\xac", "untypable"},  // the euro sign has no byte: a field rings the bell
       {"\xff"
        "a",
        "c97"},  // a byte that starts nothing is dropped

@@ -149,6 +149,8 @@ enum class Key : uint16_t {
 
   // A mouse report (neither a character nor a scan code).
   Mouse = 0x200,
+  // A character typed that has no code page 437 byte to give (neither a character nor a scan code).
+  Untypable = 0x201,
 };
 
 enum class MouseButton : uint8_t { Left, Middle, Right, WheelUp, WheelDown };

@@ -358,6 +358,17 @@ TEST(SearchWindow, TheListShowsEachLineFromALittleBeforeItsMatch) {
   LastSearchText.Set("");
 }
 
+TEST_F(SearchWindowTest, ACharacterWithoutACodePageByteRingsAndIsNotTyped) {
+  ScriptedConsole con;
+  con.backend.Type("wo");
+  con.backend.Add({Key::Untypable});
+  con.backend.Type("rd");
+  con.backend.Add({Key::Enter, Key::Esc});
+  Show(0);
+  EXPECT_EQ(con.backend.Count("bell"), 1);
+  EXPECT_EQ(LastSearchText.Str(), "word");
+}
+
 TEST_F(SearchWindowTest, NothingFoundRingsAndSaysSo) {
   ScriptedConsole con;
   con.backend.Type("zebra");
