@@ -19,6 +19,7 @@
 #include "shared/helpsource.h"
 #include "shared/lettercase.h"
 #include "shared/openfile.h"
+#include "shared/pictures.h"
 #include "shared/replacefile.h"
 #include "shared/settings.h"
 #include "shared/textfile.h"
@@ -82,8 +83,8 @@ const char* KindLabel(uint8_t kind) {
 void AppendLineHtml(std::string& out, std::string_view line, const TopicPageParts& parts) {
   const size_t shown = ShownLength(line);
   size_t at = 0;  // bytes before at are written
-  for (LinkWord link = NextLinkWord(line, 1, *parts.table, parts.count); link.position != 0;
-       link = NextLinkWord(line, link.position + link.length, *parts.table, parts.count)) {
+  for (LinkWord link = NextLinkWord(line, 1, *parts.finder); link.position != 0;
+       link = NextLinkWord(line, link.position + link.length, *parts.finder)) {
     const size_t from = size_t(link.position - 1);
     const size_t to = std::min(from + size_t(link.length), shown);
     if (from >= to) break;  // only blanks left: nothing shows to be a link
@@ -599,14 +600,20 @@ struct SiteWriter {
     return (helps[from]->folder.empty() ? "" : "../") + target.folder + page;
   }
 
-  // The site's copy of the picture or animation of item, "" when its file is missing.
-  std::string PictureCopy(const std::string& folder, const RelatedItem& item) {
-    const std::string wanted = PictureFileName(item, settings);
+  // The site's copy of the picture or animation of item, "" when its file is missing. A picture is
+  // found as the viewer finds it: its GIF, else the same picture in another format, in the picture
+  // directory, then in the help file's directory helpDir; an animation in the picture directory.
+  std::string PictureCopy(const std::string& folder, const RelatedItem& item, const std::string& helpDir) {
     if (pictureDir.empty()) return "";
-    const std::string source = FindDosName(pictureDir + "/" + PosixPath(wanted));
+    std::string source;
+    if (item.kind == Picture) {
+      source = FindPictureFile(item, pictureDir, helpDir).path;
+    } else {
+      source = FindDosName(JoinPath(pictureDir, PosixPath(PictureFileName(item, settings))));
+    }
     auto done = copied.find(source);
     if (done != copied.end()) return done->second;
-    if (!FileExists(source)) return "";
+    if (source.empty() || !FileExists(source)) return "";
     if (!pictureFolder) {
       if (!MakeDirectory(folder + "pictures")) return "";
       pictureFolder = true;
@@ -640,12 +647,15 @@ struct SiteWriter {
       }
       case Picture:
       case Animation: {
-        entry.href = PictureCopy(folder, item);
+        const std::string helpDir = StemDirectory(help.stem);
+        entry.href = PictureCopy(folder, item, helpDir);
         if (entry.href.empty() && !failed) {
           const std::string what = item.kind == Picture ? "picture " : "animation ";
           const std::string file = Visible(PictureFileName(item, settings), TextBytes::HelpText);
-          Warn(where + what + file + " is not in the picture directory " +
-               Visible(pictureDir.empty() ? settings.PictureDir.Str() : pictureDir));
+          std::string line = where + what + file + " is not in the picture directory " +
+                             Visible(pictureDir.empty() ? settings.PictureDir.Str() : pictureDir);
+          if (item.kind == Picture) line += ", in any of its formats, nor in the help file's directory " + Visible(helpDir);
+          Warn(line);
           entry.note = what + Shown(PictureFileName(item, settings)) + " not found";
         }
         break;
@@ -687,6 +697,7 @@ struct SiteWriter {
     pictureFolder = false;
 
     const std::vector<std::string>& pageFiles = site.pageFiles;
+    const LinkWordFinder finder = MakeLinkWordFinder(help.table, help.count);
     bool staleTold = false;
     if (!WriteWhole(folder + "quendrix.css", StyleSheet()) || !WriteWhole(folder + "search.js", SearchScript())) {
       return false;
@@ -715,6 +726,7 @@ struct SiteWriter {
       parts.page = &page;
       parts.table = &help.table;
       parts.count = help.count;
+      parts.finder = &finder;
       parts.pageFiles = &pageFiles;
       for (int i = 1; i <= list.count; i++) {
         parts.related.push_back(Related(at, folder, pageFiles, list.items[i], Unfilled(NameOf(entry))));

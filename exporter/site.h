@@ -9,6 +9,7 @@
 #include "shared/links.h"
 #include "shared/page.h"
 #include "shared/topic.h"
+#include "shared/words.h"
 
 // The exit statuses of quenexport.
 enum ExportStatus : int {
@@ -53,6 +54,7 @@ struct TopicPageParts {
   const PageLines* page = nullptr;             // its lines, markers taken out
   const TopicTable* table = nullptr;           // for the link words
   uint16_t count = 0;
+  const LinkWordFinder* finder = nullptr;      // of table's slots 1 to count
   const std::vector<std::string>* pageFiles = nullptr;  // the page file of each slot, [1] to [count]
   std::vector<RelatedEntry> related;
 };

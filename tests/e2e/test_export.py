@@ -394,6 +394,25 @@ class CommandLine(E2ECase):
         self.assertEqual(p.returncode, 0)
         self.assertIn(b"Long.Hdx does not match Long.Hlp", p.stderr)
 
+    def test_pictures_are_found_as_the_viewer_finds_them_and_copied(self):
+        # In the picture directory as a GIF; beside the help file in another format; an animation's data file.
+        (self.work / "docs").mkdir()
+        (self.work / "art").mkdir()
+        harness.write_help_source(self.work / "docs/Pics.Hlp", [("Pics", ["^Logo^", "^Photo^", "\x92Spin\x92"])])
+        harness.build_index(self.work / "docs", "Pics")
+        shutil.copy(DEMO / "pictures/Logo.GIF", self.work / "art/LOGO.gif")
+        shutil.copy(DEMO / "pictures/Intro.GIF", self.work / "docs/Photo.png")
+        (self.work / "art/Spin.GL").write_bytes(b"frames")
+        (self.work / "Quendrix.QX").write_bytes(harness.settings_record(picture_dir="art", anim_ext=".GL"))
+        p = export(self.work, "--html", "docs/Pics", "site")
+        self.assertEqual((p.returncode, p.stderr), (0, b""))
+        page = (self.work / "site/topic-Pics.html").read_text()
+        self.assertIn('<img src="pictures/LOGO.gif" alt="Logo">', page)
+        self.assertIn('<img src="pictures/Photo.png" alt="Photo">', page)
+        self.assertIn('<a href="pictures/Spin.GL">Spin</a> <span class="label">-[Animation]</span>', page)
+        self.assertEqual((self.work / "site/pictures/Spin.GL").read_bytes(), b"frames")
+        self.assertEqual((self.work / "site/pictures/Photo.png").read_bytes(), (DEMO / "pictures/Intro.GIF").read_bytes())
+
     def test_every_topic_comes_after_its_name_with_a_form_feed_line_between(self):
         p = export(self.work, "--text", "Demo")
         self.assertEqual((p.returncode, p.stderr), (0, b""))
