@@ -16,7 +16,7 @@
 std::string StartFailureLine(const std::string& what, const std::string& tried, int err,
                              const std::string& elsewhere = "");
 // The line left on the normal screen instead of starting what, since the settings file is not
-// the reader's own (trust says why).
+// the reader's own (trust says why), with what would make it so.
 std::string UntrustedSettingsLine(const std::string& what, SettingsTrust trust);
 
 // Lists the related items until Esc and acts on Enter; gives the screen back as it was.

@@ -1,6 +1,7 @@
 #include "viewer/related.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include "console/console.h"
 #include "console/process.h"
@@ -455,7 +456,8 @@ TEST(ShowRelatedItems, ProgramsThatCannotOrMayNotStartLeaveALine) {
        cannot + "GIF viewer /no/view: No such file or directory" + setUp},
       {"program started", Picture, SettingsTrust::Own, 0, "VPIC.EXE", ""},
       {"settings of another user", Picture, SettingsTrust::OtherOwner, 0, "VPIC.EXE",
-       "quendrix: the GIF viewer is not started: Quendrix.QX belongs to another user" + ownIt},
+       "quendrix: the GIF viewer is not started: Quendrix.QX belongs to another user" +
+           (getuid() == 0 ? std::string(". A save by root keeps its owner: run quendrix as that user.") : ownIt)},
       {"settings others may write", Animation, SettingsTrust::OthersMayWrite, 0, "GRASPRT.EXE",
        "quendrix: the animation program is not started: other users may write Quendrix.QX" + ownIt},
       {"settings a group of others may write", Picture, SettingsTrust::GroupMayWrite, 0, "VPIC.EXE",

@@ -418,7 +418,7 @@ TEST_F(SettingsTest, AFileNotTheReadersOwnIsReadAndASaveTakesAwayOthersWrite) {
     mode_t mode;
     SettingsTrust trust;
   } cases[] = {
-      {"others may write it", false, 0666, SettingsTrust::OthersMayWrite},
+      {"others may write it", false, 0646, SettingsTrust::OthersMayWrite},
       {"another user owns it", true, 0644, SettingsTrust::OtherOwner},
       {"another user owns it, and others may write it", true, 0646, SettingsTrust::OtherOwner},
   };

@@ -234,14 +234,14 @@ class Related(E2ECase):
                               "Alt-S in the topic menu sets it up.".split()), text)
         self.assertEqual(self.log_lines(), [])
 
-    def expect_not_started(self, s, why):
+    def expect_not_started(self, s, why, advice="To make the file your own, save it: Alt-S in the topic menu, then F10."):
         """Enter on the selected picture item tells why nothing starts, and starts nothing."""
         s.send("Enter")
         held = s.wait_text("is not started")
         s.wait_input_wait()
-        text = "".join(line.rstrip() for line in held.lines)
-        self.assertIn(f"quendrix: the GIF viewer is not started: {why}. "
-                      "To make the file your own, save it: Alt-S in the topic menu, then F10.", text)
+        # Compared without blanks: the line wraps at the screen's edge.
+        text = "".join("".join(held.lines).split())
+        self.assertIn("".join(f"quendrix: the GIF viewer is not started: {why}. {advice}".split()), text)
         s.send("Enter")
         s.wait_screen(lambda x: is_related(x, 1), what="the related window after the key")
         self.assertEqual(self.log_lines(), [], "a program was started")
@@ -265,7 +265,10 @@ class Related(E2ECase):
                     os.chmod(qx, 0o664)
                     why = "other users in its group may write Quendrix.QX"
                 _, rel = self.open_related(s, work)
-                self.expect_not_started(s, why)
+                if owner == "another user":
+                    self.expect_not_started(s, why, "A save by root keeps its owner: run quendrix as that user.")
+                else:
+                    self.expect_not_started(s, why)
                 s.send("Escape")
                 s.wait_screen(lambda x: is_page(x, "Gallery"), what="the page")
                 s.send("Escape")
@@ -281,7 +284,7 @@ class Related(E2ECase):
                 s.send("Space")
                 s.wait_screen(lambda x: is_related(x, 1), what="the related window")
                 if owner == "another user":
-                    self.expect_not_started(s, why)
+                    self.expect_not_started(s, why, "A save by root keeps its owner: run quendrix as that user.")
                     self.leave(s)
                     continue
                 # Saved from the set-up screen, the file is the reader's alone, and its programs start.
