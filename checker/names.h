@@ -2,10 +2,6 @@
 // in a table of open addressing: what each name is known to be, and the line of its first header.
 #pragma once
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -39,19 +35,8 @@ inline size_t HashName(const char* word) {
   return size_t(h ^ (h >> 32));
 }
 
-// Whether two names (30 characters) are the same, read in the pieces HashName reads.
-inline bool SameName(const char* a, const char* b) {
-#ifdef __SSE2__
-  auto eight = [](const char* p) { return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)); };
-  auto sixteen = [](const char* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); };
-  const __m128i differ =
-      _mm_or_si128(_mm_or_si128(_mm_xor_si128(eight(a), eight(b)), _mm_xor_si128(eight(a + 6), eight(b + 6))),
-                   _mm_xor_si128(sixteen(a + 14), sixteen(b + 14)));
-  return _mm_movemask_epi8(_mm_cmpeq_epi8(differ, _mm_setzero_si128())) == 0xFFFF;
-#else
-  return std::memcmp(a, b, TopicNameLength) == 0;
-#endif
-}
+// Whether two names (30 characters) are the same.
+inline bool SameName(const char* a, const char* b) { return std::memcmp(a, b, TopicNameLength) == 0; }
 
 // The names met so far: of every one of the first 512 topics, of the topics past them up to
 // DroppedNamesKept, and of "@" links that name no topic met yet, up to LinkedNamesKept.

@@ -1,12 +1,5 @@
 #include "shared/links.h"
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-#if defined(__x86_64__) && defined(__GNUC__)
-#include <immintrin.h>
-#endif
-
 #include <algorithm>
 #include <bit>
 #include <cstring>
@@ -71,75 +64,15 @@ std::string ItemFileStem(const RelatedItem& item) {
 
 namespace {
 
-// Bit i set where byte i of a line is a marker, a line feed or a byte from 128 up: bytes 0 to 63
-// in low, 64 to 79 in high.
-struct InterestingBits {
-  uint64_t low, high;
-};
-
-#if defined(__SSE2__) || (defined(__x86_64__) && defined(__GNUC__))
-// The bits of the first n bytes (n at most 80) among bits for bytes 0 .. 63 (low) and 64 on (high).
-InterestingBits FirstBytes(uint64_t low, uint64_t high, size_t n) {
-  const FirstBytesMask held = FirstBytesOf(n);
-  return InterestingBits{low & held.low, high & held.high};
-}
-#endif
-
-// The byte-146 marker is found among the bytes from 128 up, and the "^" and "~" markers, which
+// The bytes of a line that ExamineLine looks at: markers, line feeds and bytes from 128 up. The
+// byte-146 marker is found among the bytes from 128 up, and the "^" and "~" markers, which
 // differ in one bit, as one byte with that bit set either way.
 static_assert(LinkMarkers[Animation] >= 0x80);
 static_assert((LinkMarkers[Picture] ^ LinkMarkers[ExternalHelp]) == 0x20);
-constexpr char PictureOrHelp = char(LinkMarkers[Picture] | 0x20);
-
-// The InterestingBits of p[0..n), n at most 80, a byte at a time: the path for CPUs without
-// vectors.
-InterestingBits InterestingBytesByByte(const char* p, size_t n) {
-  uint64_t bits[2] = {};
-  for (size_t i = 0; i < n; ++i) {
-    uint8_t c = uint8_t(p[i]);
-    bool hit = c >= 0x80 || c == '\n';
-    for (int k = RelatedTopic; k <= Animation; ++k) hit |= c == LinkMarkers[k];
-    bits[i / 64] |= uint64_t(hit) << (i % 64);
-  }
-  return InterestingBits{bits[0], bits[1]};
-}
-
-#ifdef __SSE2__
-// The InterestingBits of p[0..n), n at most 80. Every line is looked at here, so its blocks are
-// taken in one go, without a loop whose end the processor must guess.
-InterestingBits InterestingBytesSse2(const char* p, size_t n) {
-  auto block = [p](int at) {
-    __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + at));
-    // The sign bit of v stands for the bytes from 128 up.
-    __m128i hits = _mm_or_si128(_mm_or_si128(v, _mm_cmpeq_epi8(v, _mm_set1_epi8('\n'))),
-                                _mm_cmpeq_epi8(v, _mm_set1_epi8(char(LinkMarkers[RelatedTopic]))));
-    hits = _mm_or_si128(hits, _mm_cmpeq_epi8(_mm_or_si128(v, _mm_set1_epi8(0x20)), _mm_set1_epi8(PictureOrHelp)));
-    return uint64_t(unsigned(_mm_movemask_epi8(hits)));
-  };
-  return FirstBytes(block(0) | block(16) << 16 | block(32) << 32 | block(48) << 48, block(64), n);
-}
-#endif
-
-#if defined(__x86_64__) && defined(__GNUC__)
-// The same in blocks of 32.
-__attribute__((target("avx2"))) InterestingBits InterestingBytesAvx2(const char* p, size_t n) {
-  const __m256i lineFeed = _mm256_set1_epi8('\n');
-  const __m256i link = _mm256_set1_epi8(char(LinkMarkers[RelatedTopic]));
-  const __m256i bit = _mm256_set1_epi8(0x20);
-  const __m256i pictureOrHelp = _mm256_set1_epi8(PictureOrHelp);
-  uint64_t bits[3];
-  for (int b = 0; b < 3; ++b) {
-    __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 32 * b));
-    __m256i hits = _mm256_or_si256(_mm256_or_si256(v, _mm256_cmpeq_epi8(v, lineFeed)), _mm256_cmpeq_epi8(v, link));
-    hits = _mm256_or_si256(hits, _mm256_cmpeq_epi8(_mm256_or_si256(v, bit), pictureOrHelp));
-    bits[b] = uint32_t(_mm256_movemask_epi8(hits));
-  }
-  return FirstBytes(bits[0] | bits[1] << 32, bits[2], n);
-}
-#endif
+constexpr MarkBytes LineMarkBytes = {{'\n', LinkMarkers[RelatedTopic]}, 0x20, uint8_t(LinkMarkers[Picture] | 0x20)};
 
 // The LineByteFlags of the bytes of line that bits names; places holds its markers.
-[[gnu::noinline]] int ExamineInterestingBytes(std::string_view line, InterestingBits bits, MarkerPlaces& places) {
+[[gnu::noinline]] int ExamineInterestingBytes(std::string_view line, LineBits bits, MarkerPlaces& places) {
   for (int k = RelatedTopic; k <= Animation; ++k) places.count[k] = 0;
   int found = 0;
   // Few bytes of a line are of interest: each is looked at on its own, in line order.
@@ -163,7 +96,7 @@ __attribute__((target("avx2"))) InterestingBits InterestingBytesAvx2(const char*
 
 // Whether two of the bits are set, told without counting them: the base x86-64 has no instruction
 // for that.
-bool TwoBitsSet(InterestingBits bits) {
+bool TwoBitsSet(LineBits bits) {
   const uint64_t lowRest = bits.low & (bits.low - 1);
   const uint64_t highRest = bits.high & (bits.high - 1);
   const bool bothLow = bits.high == 0 && lowRest != 0 && (lowRest & (lowRest - 1)) == 0;
@@ -173,12 +106,10 @@ bool TwoBitsSet(InterestingBits bits) {
 }
 
 // ExamineInterestingBytes, with the common link line told at once: two bytes of interest, both "@".
-// Count: the CPU counts bits in one instruction.
-template <bool Count>
-[[gnu::always_inline]] inline int ExamineBits(std::string_view line, InterestingBits bits, MarkerPlaces& places) {
+int ExamineBits(std::string_view line, LineBits bits, MarkerPlaces& places) {
   // Most lines hold none of them.
   if ((bits.low | bits.high) == 0) return 0;
-  if (Count ? std::popcount(bits.low) + std::popcount(bits.high) == 2 : TwoBitsSet(bits)) {
+  if (TwoBitsSet(bits)) {
     const int first = bits.low ? std::countr_zero(bits.low) : 64 + std::countr_zero(bits.high);
     const int second = bits.high ? 127 - std::countl_zero(bits.high) : 63 - std::countl_zero(bits.low);
     if (uint8_t(line[size_t(first)]) == LinkMarkers[RelatedTopic] &&
@@ -194,76 +125,23 @@ template <bool Count>
   return ExamineInterestingBytes(line, bits, places);
 }
 
-int ExamineLineByByte(std::string_view line, MarkerPlaces& places) {
-  return ExamineBits<false>(line, InterestingBytesByByte(line.data(), line.size()), places);
+int ExamineLineBy(const TextScan& scan, std::string_view line, MarkerPlaces& places) {
+  const uint8_t* p = reinterpret_cast<const uint8_t*>(line.data());
+  return ExamineBits(line, scan.markBytes(p, line.size(), LineMarkBytes), places);
 }
-
-#ifdef __SSE2__
-int ExamineLineSse2(std::string_view line, MarkerPlaces& places) {
-  return ExamineBits<false>(line, InterestingBytesSse2(line.data(), line.size()), places);
-}
-#endif
-
-#if defined(__x86_64__) && defined(__GNUC__)
-__attribute__((target("avx2"))) int ExamineLineAvx2(std::string_view line, MarkerPlaces& places) {
-  return ExamineBits<true>(line, InterestingBytesAvx2(line.data(), line.size()), places);
-}
-#endif
-
-using Examiner = int (*)(std::string_view, MarkerPlaces&);
-
-// The way of width, where the text searches have that width in this build and on this CPU.
-Examiner ExaminerOf(TextScanWidth width) {
-  if (!TextScanOf(width)) return nullptr;
-  switch (width) {
-    case TextScanWidth::Plain: return ExamineLineByByte;
-#ifdef __SSE2__
-    case TextScanWidth::Sse2: return ExamineLineSse2;
-#endif
-#if defined(__x86_64__) && defined(__GNUC__)
-    case TextScanWidth::Avx2: return ExamineLineAvx2;
-#endif
-    default: return nullptr;
-  }
-}
-
-Examiner WidestExaminer() {
-  for (TextScanWidth width : {TextScanWidth::Avx2, TextScanWidth::Sse2}) {
-    if (Examiner examiner = ExaminerOf(width)) return examiner;
-  }
-  return ExamineLineByByte;
-}
-
-const Examiner WidestExamineLine = WidestExaminer();
 
 }  // namespace
 
-int ExamineLine(std::string_view line, MarkerPlaces& places) { return WidestExamineLine(line, places); }
+int ExamineLine(std::string_view line, MarkerPlaces& places) { return ExamineLineBy(ActiveTextScan(), line, places); }
 
 int ExamineLineWith(TextScanWidth width, std::string_view line, MarkerPlaces& places) {
-  Examiner examiner = ExaminerOf(width);
-  return examiner ? examiner(line, places) : -1;
+  const TextScan* scan = TextScanOf(width);
+  return scan ? ExamineLineBy(*scan, line, places) : -1;
 }
 
 void PutLinkWord(const char* line, int start, int length, PString<TopicNameLength>& word) {
-  int held = std::min(length, TopicNameLength);
-#ifdef __SSE2__
-  // Two blocks of 16 from the line (a PaddedLine has room for them), with the bytes past the
-  // word replaced by spaces, written to characters 1 to 16 and 15 to 30: stores that whole
-  // loads of the word's pieces can be served from.
-  const __m128i spaces = _mm_set1_epi8(' ');
-  const __m128i heldBytes = _mm_set1_epi8(char(held));
-  const __m128i places = _mm_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
-  for (int from : {0, TopicNameLength - 16}) {
-    __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(line + start + from));
-    __m128i inWord = _mm_cmplt_epi8(_mm_add_epi8(places, _mm_set1_epi8(char(from))), heldBytes);
-    v = _mm_or_si128(_mm_and_si128(inWord, v), _mm_andnot_si128(inWord, spaces));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(word.b + 1 + from), v);
-  }
-#else
-  std::memcpy(word.b + 1, line + start, size_t(held));
-  std::memset(word.b + 1 + held, ' ', size_t(TopicNameLength - held));
-#endif
+  // Characters 1 to 16 and 15 to 30 are written whole: loads of the word's pieces are served from them.
+  CopyBlankedBytes(line + start, size_t(std::min(length, TopicNameLength)), TopicNameLength, word.b + 1);
   word.b[0] = TopicNameLength;
 }
 

@@ -78,7 +78,7 @@ struct MarkerPlaces {
 // The LineByteFlags of line (at most 80 characters), read as a PaddedLine (in whole blocks, the
 // bytes past its end masked off); places holds its markers when it has any.
 int ExamineLine(std::string_view line, MarkerPlaces& places);
-// ExamineLine as the searches of width do it (tests of each path); -1 when this build or CPU has none.
+// ExamineLine with the kernels of width (tests of each path); -1 when this build or CPU has none.
 int ExamineLineWith(TextScanWidth width, std::string_view line, MarkerPlaces& places);
 // Puts the link word that lies whole in line[start, start + length) in word, cut or filled with
 // spaces to 30 characters (line is read as a PaddedLine).

@@ -7,10 +7,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -738,29 +734,6 @@ static int TakeLineFromMap(TextFile& file, size_t lineEnd, char* to) {
   return kept;
 }
 
-// Copies the 80 bytes at p, where a line of length bytes (at most 80) starts, to to; false when the
-// line holds a byte 26. The copy and the search are one pass over the bytes.
-static bool CopyShortLineOut(const uint8_t* p, size_t length, char* to) {
-  static_assert(MaxLineLength == 80, "a line is copied as five blocks of 16");
-#if defined(__SSE2__)
-  const __m128i z = _mm_set1_epi8(char(CtrlZ));
-  uint64_t low = 0;
-  for (int b = 0; b < 4; b++) {
-    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * b));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(to + 16 * b), v);
-    low |= uint64_t(uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi8(v, z)))) << (16 * b);
-  }
-  const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 64));
-  _mm_storeu_si128(reinterpret_cast<__m128i*>(to + 64), v);
-  const uint64_t high = uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi8(v, z)));
-  const FirstBytesMask held = FirstBytesOf(length);
-  return ((low & held.low) | (high & held.high)) == 0;
-#else
-  std::memcpy(to, p, size_t(MaxLineLength));
-  return !std::memchr(p, CtrlZ, length);
-#endif
-}
-
 // Copies the line from buffer offset at to its line-end byte at end, which a skip took and which
 // lies whole in the mapping with the byte after it, as TakeLineFromMap does, leaving pos alone.
 static int CopyTakenLine(const TextFile& file, size_t at, size_t end, char* to) {
@@ -772,7 +745,7 @@ static int CopyTakenLine(const TextFile& file, size_t at, size_t end, char* to) 
     const LineEndFound f = ActiveTextScan().findLineEnd(p, length, LF);
     if (f.high || f.at < length) return -1;
   } else if (length <= size_t(MaxLineLength) && file.end - at >= size_t(MaxLineLength)) {
-    return CopyShortLineOut(p, length, to) ? int(length) : -1;
+    return ActiveTextScan().copyLine(p, length, reinterpret_cast<uint8_t*>(to)) ? int(length) : -1;
   } else if (std::memchr(p, CtrlZ, length)) {
     return -1;
   }

@@ -1,5 +1,7 @@
 #include "shared/textscan.h"
 
+#include <initializer_list>
+
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -14,6 +16,17 @@ constexpr TextScan Sse2Scan = ScanOf<Sse2Lanes>();
 #endif
 
 constexpr TextScan PlainScan = ScanOf<PlainLanes>();
+
+#if defined(__SSE2__)
+using BlockLanes = Sse2Lanes;
+#else
+using BlockLanes = PlainLanes;
+#endif
+
+// Sixteen bytes of it from 32 - k on keep the first k bytes of a block of 16 (k from -16 to 32).
+constexpr uint8_t KeepFirst[64] = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
+                                   0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
+                                   0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
 
 const TextScan* active = nullptr;
 
@@ -53,4 +66,17 @@ bool UseTextScanWidth(TextScanWidth width) {
   const TextScan* scan = TextScanOf(width);
   if (scan) active = scan;
   return scan != nullptr;
+}
+
+void CopyBlankedBytes(const char* from, size_t held, size_t n, uint8_t* to) {
+  using L = BlockLanes;
+  const L::V spaces = L::Splat(' ');
+  for (size_t at : {size_t(0), n - 16}) {
+    const ptrdiff_t kept = ptrdiff_t(held) - ptrdiff_t(at);
+    for (size_t j = 0; j < 16; j += L::Width) {
+      const L::V keep = L::Load(KeepFirst + 32 - kept + ptrdiff_t(j));
+      const L::V v = L::Load(reinterpret_cast<const uint8_t*>(from) + at + j);
+      L::Store(to + at + j, L::Or(L::And(keep, v), L::AndNot(keep, spaces)));
+    }
+  }
 }

@@ -5,12 +5,15 @@
 #include <cstddef>
 #include <cstdint>
 
-// The bits of the first n (at most 127) of 128 bytes, as the low and high 64, without a branch:
-// line lengths are too varied for one to be guessed.
-struct FirstBytesMask {
+#include "text/paddedline.h"
+
+// A bit for each byte of a line of up to 128: bytes 0 to 63 in low, 64 on in high.
+struct LineBits {
   uint64_t low, high;
 };
-inline FirstBytesMask FirstBytesOf(size_t n) {
+// The bits of the first n (at most 127) bytes, without a branch: line lengths are too varied for
+// one to be guessed.
+inline LineBits FirstBytesOf(size_t n) {
 #if defined(__SIZEOF_INT128__)
   __extension__ typedef unsigned __int128 Bits128;
   const Bits128 bits = (Bits128(1) << n) - 1;
@@ -21,6 +24,13 @@ inline FirstBytesMask FirstBytesOf(size_t n) {
   return {low, high};
 #endif
 }
+
+// The bytes of a line that markBytes tells: those from 128 up, each of equal, and the pair of
+// bytes that differ only in the bit pairBit (pairBoth is either of them with it set).
+struct MarkBytes {
+  uint8_t equal[2];
+  uint8_t pairBit, pairBoth;
+};
 
 // Where a line ends in a run of bytes.
 struct LineEndFound {
@@ -88,7 +98,22 @@ struct TextScan {
   // the room.
   PlainRunFound (*skipPlainLines)(const uint8_t* buf, size_t pos, size_t end, const PlainLineBytes& rule, size_t limit,
                                   PlainStops* stops);
+
+  // The bytes of line[0..n) (n at most MaxLineLength; read as a PaddedLine) that marks tells.
+  LineBits (*markBytes)(const uint8_t* line, size_t n, const MarkBytes& marks);
+  // Copies the MaxLineLength bytes at p (all readable) to to (a PaddedLine); false when the first
+  // length of them (at most MaxLineLength) hold a byte 26.
+  bool (*copyLine)(const uint8_t* p, size_t length, uint8_t* to);
+  // Whether s[0..n) (read as a PaddedLine) holds one of the two bytes first and one of the two last.
+  bool (*holdsBoth)(const uint8_t* s, size_t n, const uint8_t* first, const uint8_t* last);
+  // The first i from from on with s[i] one of the two bytes first and s[i + gap] one of the two
+  // last, i + gap below n (s read as a PaddedLine); n when there is none.
+  size_t (*findPair)(const uint8_t* s, size_t n, size_t gap, const uint8_t* first, const uint8_t* last, size_t from);
 };
+
+// Writes the n bytes at to (16 < n <= 32): the first held (at most n) of the bytes at from, which
+// are read as two blocks of 16, at 0 and n - 16, then spaces; as two stores of 16 there.
+void CopyBlankedBytes(const char* from, size_t held, size_t n, uint8_t* to);
 
 enum class TextScanWidth : uint8_t { Plain, Sse2, Avx2 };
 

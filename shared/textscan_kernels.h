@@ -217,8 +217,8 @@ struct PlainMasks {
 // with no stop in them, their line ends counted side by side, while the byte after a group is
 // at hand too, and moves s to the line start after the last line end passed.
 template <class L>
-void PassPlainGroups(const PlainMasks<L>& masks, const uint8_t* buf, size_t& i, size_t end, bool crEnds,
-                     size_t limit, size_t& s, size_t& lines) {
+void PassPlainGroups(const PlainMasks<L>& masks, const uint8_t* buf, size_t& i, size_t end, bool crEnds, size_t limit,
+                     size_t& s, size_t& lines) {
   constexpr size_t Group = 192;  // a counter of one byte counts fewer line ends than 256
   const size_t from = i;
   for (; end - i > Group; i += Group) {
@@ -248,8 +248,8 @@ void PassPlainGroups(const PlainMasks<L>& masks, const uint8_t* buf, size_t& i, 
 // Returns false at the first block it cannot pass, with i at it and its StopsOf masks; true at
 // the last block or two, which it leaves alone.
 template <class L>
-bool PassPlainBlocks(const PlainMasks<L>& masks, const uint8_t* buf, size_t& i, size_t end, bool crEnds,
-                     size_t width, size_t limit, size_t& s, size_t& lines, uint64_t& eols, uint64_t& bad) {
+bool PassPlainBlocks(const PlainMasks<L>& masks, const uint8_t* buf, size_t& i, size_t end, bool crEnds, size_t width,
+                     size_t limit, size_t& s, size_t& lines, uint64_t& eols, uint64_t& bad) {
   if (width == SIZE_MAX) PassPlainGroups(masks, buf, i, end, crEnds, limit, s, lines);
   if (width < 64) {
     // Such a rule is looked at line by line, by the caller.
@@ -290,8 +290,8 @@ PlainRunFound SkipPlainLinesIn(const uint8_t* buf, size_t pos, size_t end, const
   const size_t width = rule.width;
   const uint8_t start0 = rule.starts[0];
   const uint8_t start1 = rule.starts[1];
-  size_t s = pos;  // the start of the line looked at
-  size_t lines = 0;  // plain lines passed since pos or the last line taken; limit is what is left
+  size_t s = pos;       // the start of the line looked at
+  size_t lines = 0;     // plain lines passed since pos or the last line taken; limit is what is left
   bool taking = false;  // the line from s is not plain, and is taken at its line end
   // The byte before pos tells that a line begins there when it ends one, as it does after a line
   // the caller read; else the first block is walked.
@@ -370,7 +370,91 @@ PlainRunFound SkipPlainLinesIn(const uint8_t* buf, size_t pos, size_t end, const
   return {s, lines, true};
 }
 
+// The mask of the bytes of v that are either of a and b.
+template <class L>
+uint32_t EitherOf(typename L::V v, typename L::V a, typename L::V b) {
+  return L::Bits(L::Or(L::Eq(v, a), L::Eq(v, b)));
+}
+
+// The blocks of a line of MaxLineLength bytes: from 0 in steps of the width, and where the width
+// does not divide the line, one more that ends with it.
+template <class L, typename Block>
+void ForEachLineBlock(Block block) {
+  constexpr size_t W = L::Width;
+  for (size_t r = 0; r + W <= size_t(MaxLineLength); r += W) block(r);
+  if constexpr (size_t(MaxLineLength) % W != 0) block(size_t(MaxLineLength) - W);
+}
+
+template <class L>
+LineBits MarkBytesIn(const uint8_t* line, size_t n, const MarkBytes& marks) {
+  const typename L::V e0 = L::Splat(marks.equal[0]);
+  const typename L::V e1 = L::Splat(marks.equal[1]);
+  const typename L::V bit = L::Splat(marks.pairBit);
+  const typename L::V both = L::Splat(marks.pairBoth);
+  uint64_t low = 0, high = 0;
+  // Every line is looked at here: the blocks of the whole room are taken, and the bytes past
+  // the line masked off, so that no loop end depends on the line's length.
+  for (size_t r = 0; r < size_t(MaxLineLength); r += L::Width) {
+    const typename L::V v = L::Load(line + r);
+    // The sign bit of v stands for the bytes from 128 up.
+    const typename L::V hits = L::Or(L::Or(v, L::Eq(v, e0)), L::Or(L::Eq(v, e1), L::Eq(L::Or(v, bit), both)));
+    const uint64_t bits = L::Bits(hits);
+    if (r < 64) {
+      low |= bits << r;
+    } else {
+      high |= bits << (r - 64);
+    }
+  }
+  const LineBits held = FirstBytesOf(n);
+  return {low & held.low, high & held.high};
+}
+
+template <class L>
+bool CopyLineIn(const uint8_t* p, size_t length, uint8_t* to) {
+  const typename L::V z = L::Splat(ScanCtrlZ);
+  LineBits found = {0, 0};
+  // The copy and the search for a byte 26 are one pass over the bytes.
+  ForEachLineBlock<L>([&](size_t r) {
+    const typename L::V v = L::Load(p + r);
+    L::Store(to + r, v);
+    const uint64_t bits = L::Bits(L::Eq(v, z));
+    found.low |= r < 64 ? bits << r : 0;
+    found.high |= r + L::Width > 64 ? (r >= 64 ? bits << (r - 64) : bits >> (64 - r)) : 0;
+  });
+  const LineBits held = FirstBytesOf(length);
+  return ((found.low & held.low) | (found.high & held.high)) == 0;
+}
+
+template <class L>
+bool HoldsBothIn(const uint8_t* s, size_t n, const uint8_t* first, const uint8_t* last) {
+  const typename L::V f0 = L::Splat(first[0]), f1 = L::Splat(first[1]);
+  const typename L::V l0 = L::Splat(last[0]), l1 = L::Splat(last[1]);
+  uint32_t firsts = 0, lasts = 0;
+  for (size_t b = 0; b < n; b += L::Width) {
+    const typename L::V v = L::Load(s + b);
+    const uint32_t valid = n - b < L::Width ? (uint32_t(1) << (n - b)) - 1 : ~uint32_t(0);
+    firsts |= valid & EitherOf<L>(v, f0, f1);
+    lasts |= valid & EitherOf<L>(v, l0, l1);
+  }
+  return firsts != 0 && lasts != 0;
+}
+
+template <class L>
+size_t FindPairIn(const uint8_t* s, size_t n, size_t gap, const uint8_t* first, const uint8_t* last, size_t from) {
+  if (gap >= n) return n;
+  const typename L::V f0 = L::Splat(first[0]), f1 = L::Splat(first[1]);
+  const typename L::V l0 = L::Splat(last[0]), l1 = L::Splat(last[1]);
+  const size_t lastStart = n - gap - 1;
+  for (size_t b = from; b <= lastStart; b += L::Width) {
+    uint32_t mask = EitherOf<L>(L::Load(s + b), f0, f1) & EitherOf<L>(L::Load(s + b + gap), l0, l1);
+    if (lastStart - b < L::Width - 1) mask &= (uint32_t(1) << (lastStart - b + 1)) - 1;
+    if (mask) return b + size_t(__builtin_ctz(mask));
+  }
+  return n;
+}
+
 template <class L>
 constexpr TextScan ScanOf() {
-  return TextScan{FindLineEndIn<L>, CountLineEndsIn<L>, FindLineStartIn<L>, FindByteOfIn<L>, SkipPlainLinesIn<L>};
+  return TextScan{FindLineEndIn<L>, CountLineEndsIn<L>, FindLineStartIn<L>, FindByteOfIn<L>, SkipPlainLinesIn<L>,
+                  MarkBytesIn<L>,   CopyLineIn<L>,      HoldsBothIn<L>,     FindPairIn<L>};
 }

@@ -11,6 +11,7 @@ struct PlainLanes {
   using V = uint8_t;
   static constexpr size_t Width = 1;
   static V Load(const uint8_t* p) { return *p; }
+  static void Store(uint8_t* p, V v) { *p = v; }
   static V Splat(uint8_t b) { return b; }
   static V Zero() { return 0; }
   static V Eq(V a, V b) { return a == b ? 0xFF : 0; }
@@ -27,6 +28,7 @@ struct Sse2Lanes {
   using V = __m128i;
   static constexpr size_t Width = 16;
   static V Load(const uint8_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
+  static void Store(uint8_t* p, V v) { _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v); }
   static V Splat(uint8_t b) { return _mm_set1_epi8(char(b)); }
   static V Zero() { return _mm_setzero_si128(); }
   static V Eq(V a, V b) { return _mm_cmpeq_epi8(a, b); }
@@ -47,6 +49,7 @@ struct Avx2Lanes {
   using V = __m256i;
   static constexpr size_t Width = 32;
   static V Load(const uint8_t* p) { return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)); }
+  static void Store(uint8_t* p, V v) { _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), v); }
   static V Splat(uint8_t b) { return _mm256_set1_epi8(char(b)); }
   static V Zero() { return _mm256_setzero_si256(); }
   static V Eq(V a, V b) { return _mm256_cmpeq_epi8(a, b); }

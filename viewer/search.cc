@@ -14,12 +14,9 @@
 #include "shared/links.h"
 #include "shared/page.h"
 #include "shared/textfile.h"
+#include "shared/textscan.h"
 #include "text/cp437.h"
 #include "viewer/pageview.h"
-
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 PString<SearchTextLength> LastSearchText;
 
@@ -62,58 +59,19 @@ bool MatchesAt(const uint8_t* s, const Needle& needle) {
 int FindFolded(const uint8_t* s, int n, const Needle& needle) {
   const int m = needle.length;
   if (m == 0 || m > n) return -1;
-  const int lastStart = n - m;
-#if defined(__SSE2__)
   // Candidates are the positions where both the first and the last character match.
-  const __m128i f0 = _mm_set1_epi8(char(needle.first[0]));
-  const __m128i f1 = _mm_set1_epi8(char(needle.first[1]));
-  const __m128i l0 = _mm_set1_epi8(char(needle.last[0]));
-  const __m128i l1 = _mm_set1_epi8(char(needle.last[1]));
-  for (int b = 0; b <= lastStart; b += 16) {
-    __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + b));
-    __m128i z = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + b + m - 1));
-    __m128i hit = _mm_and_si128(_mm_or_si128(_mm_cmpeq_epi8(a, f0), _mm_cmpeq_epi8(a, f1)),
-                                _mm_or_si128(_mm_cmpeq_epi8(z, l0), _mm_cmpeq_epi8(z, l1)));
-    unsigned mask = unsigned(_mm_movemask_epi8(hit));
-    if (lastStart - b < 15) mask &= (1u << (lastStart - b + 1)) - 1;
-    while (mask) {
-      int i = b + __builtin_ctz(mask);
-      if (MatchesAt(s + i, needle)) return i;
-      mask &= mask - 1;
-    }
+  const TextScan& scan = ActiveTextScan();
+  for (size_t from = 0;; from++) {
+    from = scan.findPair(s, size_t(n), size_t(m - 1), needle.first, needle.last, from);
+    if (from == size_t(n)) return -1;
+    if (MatchesAt(s + from, needle)) return int(from);
   }
-#else
-  for (int i = 0; i <= lastStart; i++) {
-    if ((s[i] == needle.first[0] || s[i] == needle.first[1]) && MatchesAt(s + i, needle)) return i;
-  }
-#endif
-  return -1;
 }
 
 // True when the first and the last character of the needle (in either case) both stand somewhere
 // in s[0..n): else the line cannot hold it, with or without its markers. s is read as a PaddedLine.
 bool MayHold(const uint8_t* s, int n, const Needle& needle) {
-#if defined(__SSE2__)
-  const __m128i f0 = _mm_set1_epi8(char(needle.first[0]));
-  const __m128i f1 = _mm_set1_epi8(char(needle.first[1]));
-  const __m128i l0 = _mm_set1_epi8(char(needle.last[0]));
-  const __m128i l1 = _mm_set1_epi8(char(needle.last[1]));
-  unsigned firsts = 0, lasts = 0;
-  for (int b = 0; b < n; b += 16) {
-    __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + b));
-    unsigned valid = n - b < 16 ? (1u << (n - b)) - 1 : 0xFFFFu;
-    firsts |= valid & unsigned(_mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v, f0), _mm_cmpeq_epi8(v, f1))));
-    lasts |= valid & unsigned(_mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v, l0), _mm_cmpeq_epi8(v, l1))));
-  }
-  return firsts != 0 && lasts != 0;
-#else
-  bool first = false, last = false;
-  for (int i = 0; i < n; i++) {
-    first |= s[i] == needle.first[0] || s[i] == needle.first[1];
-    last |= s[i] == needle.last[0] || s[i] == needle.last[1];
-  }
-  return first && last;
-#endif
+  return ActiveTextScan().holdsBoth(s, size_t(n), needle.first, needle.last);
 }
 
 // The bytes a line is skipped unread without: one character of the text in both its cases, and

@@ -1,0 +1,126 @@
+#include "shared/textscan.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace {
+
+// Lines of every length up to MaxLineLength, in padded rooms full of what the line's bytes are
+// made of, so that a width that reads past the line or places a block's bits wrongly is seen.
+struct LineCase {
+  PaddedLine room;
+  size_t length;
+};
+
+std::vector<LineCase> RandomLines(std::mt19937& rng) {
+  const uint8_t alphabet[] = {'a', 'b', 'A', 'B', '@', '^', '~', '\n', 26, 0x92, 0xC9, ' '};
+  std::vector<LineCase> lines;
+  for (int round = 0; round < 40; round++) {
+    for (size_t length = 0; length <= size_t(MaxLineLength); length++) {
+      LineCase c;
+      for (char& b : c.room.bytes) b = char(alphabet[rng() % sizeof alphabet]);
+      // Mostly plain letters, so that the first match is seldom at the start.
+      for (size_t i = 0; i < length; i++) {
+        if (rng() % 4 != 0) c.room.bytes[i] = char("xyzw"[rng() % 4]);
+      }
+      c.length = length;
+      lines.push_back(c);
+    }
+  }
+  return lines;
+}
+
+const uint8_t* Bytes(const LineCase& c) { return reinterpret_cast<const uint8_t*>(c.room.bytes); }
+
+// Every width the build and the CPU have gives what the plain one gives.
+TEST(TextScan, LineKernelsAgreeWithThePlainWidth) {
+  const TextScan& plain = *TextScanOf(TextScanWidth::Plain);
+  std::mt19937 rng(2718);
+  const std::vector<LineCase> lines = RandomLines(rng);
+  const MarkBytes marks = {{'\n', '@'}, 0x20, '~'};
+  const uint8_t first[2] = {'a', 'A'};
+  const uint8_t last[2] = {'b', 'B'};
+  int widths = 0;
+  for (TextScanWidth width : {TextScanWidth::Sse2, TextScanWidth::Avx2}) {
+    const TextScan* scan = TextScanOf(width);
+    if (!scan) continue;
+    widths++;
+    SCOPED_TRACE(int(width));
+    for (const LineCase& c : lines) {
+      SCOPED_TRACE(testing::PrintToString(std::string(c.room.bytes, c.length)));
+      const LineBits want = plain.markBytes(Bytes(c), c.length, marks);
+      const LineBits got = scan->markBytes(Bytes(c), c.length, marks);
+      ASSERT_EQ(got.low, want.low);
+      ASSERT_EQ(got.high, want.high);
+      PaddedLine a = {}, b = {};
+      ASSERT_EQ(scan->copyLine(Bytes(c), c.length, reinterpret_cast<uint8_t*>(a.bytes)),
+                plain.copyLine(Bytes(c), c.length, reinterpret_cast<uint8_t*>(b.bytes)));
+      ASSERT_EQ(std::memcmp(a.bytes, b.bytes, size_t(MaxLineLength)), 0);
+      ASSERT_EQ(scan->holdsBoth(Bytes(c), c.length, first, last), plain.holdsBoth(Bytes(c), c.length, first, last));
+      for (size_t gap : {size_t(0), size_t(1), size_t(5), size_t(29)}) {
+        for (size_t from = 0; from <= c.length; from += 7) {
+          ASSERT_EQ(scan->findPair(Bytes(c), c.length, gap, first, last, from),
+                    plain.findPair(Bytes(c), c.length, gap, first, last, from))
+              << "gap " << gap << " from " << from;
+        }
+      }
+    }
+  }
+  if (widths == 0) GTEST_SKIP() << "no vector width in this build";
+}
+
+// The plain width against the rules, byte by byte.
+TEST(TextScan, PlainLineKernelsKeepTheirRules) {
+  const TextScan& plain = *TextScanOf(TextScanWidth::Plain);
+  std::mt19937 rng(1618);
+  const MarkBytes marks = {{'\n', '@'}, 0x20, '~'};
+  const uint8_t first[2] = {'a', 'A'};
+  const uint8_t last[2] = {'b', 'B'};
+  for (const LineCase& c : RandomLines(rng)) {
+    SCOPED_TRACE(testing::PrintToString(std::string(c.room.bytes, c.length)));
+    const uint8_t* s = Bytes(c);
+    const LineBits bits = plain.markBytes(s, c.length, marks);
+    bool anyFirst = false, anyLast = false, ctrlZ = false;
+    for (size_t i = 0; i < 128; i++) {
+      const uint8_t b = s[i];
+      const bool marked = i < c.length && (b >= 0x80 || b == '\n' || b == '@' || b == '^' || b == '~');
+      ASSERT_EQ(((i < 64 ? bits.low >> i : bits.high >> (i - 64)) & 1) != 0, marked) << "byte " << i;
+      if (i < c.length) {
+        anyFirst |= b == 'a' || b == 'A';
+        anyLast |= b == 'b' || b == 'B';
+        ctrlZ |= b == 26;
+      }
+    }
+    ASSERT_EQ(plain.holdsBoth(s, c.length, first, last), anyFirst && anyLast);
+    PaddedLine copy = {};
+    ASSERT_EQ(plain.copyLine(s, c.length, reinterpret_cast<uint8_t*>(copy.bytes)), !ctrlZ);
+    for (size_t gap : {size_t(0), size_t(3)}) {
+      size_t want = c.length;
+      for (size_t i = 0; i + gap < c.length; i++) {
+        if ((s[i] == 'a' || s[i] == 'A') && (s[i + gap] == 'b' || s[i + gap] == 'B')) {
+          want = i;
+          break;
+        }
+      }
+      ASSERT_EQ(plain.findPair(s, c.length, gap, first, last, 0), want) << "gap " << gap;
+    }
+  }
+}
+
+TEST(CopyBlankedBytes, KeepsTheHeldBytesAndBlanksTheRest) {
+  const std::string from = "abcdefghijklmnopqrstuvwxyz0123456789";
+  for (size_t held = 0; held <= 30; held++) {
+    SCOPED_TRACE(held);
+    uint8_t to[32];
+    std::memset(to, '#', sizeof to);
+    CopyBlankedBytes(from.data(), held, 30, to);
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(to), 30), from.substr(0, held) + std::string(30 - held, ' '));
+    EXPECT_EQ(to[30], '#');
+  }
+}
+
+}  // namespace
