@@ -10,7 +10,9 @@ waits until the screen is quiet, sends KEY and times it, then sends UNDO and wai
 Key strings take Python escapes ("\\x1b" for ESC). Every figure is a whole key: the
 terminal's own delivery, the program's work and its writing of the frame.
 A command written "process:COMMAND" is instead timed as a whole process, start to exit,
-its output thrown away (its SETUP, KEY and UNDO are not used).
+its output thrown away (its SETUP, KEY and UNDO are not used). One written "start:COMMAND"
+is started afresh for every run and timed from its start to the last byte of its first
+screen, then, after SETUP, plus its KEY's frame when KEY is not empty (UNDO is not used).
 """
 
 import argparse
@@ -54,6 +56,7 @@ class Process:
 
 class Pty:
     def __init__(self, command):
+        self.started = time.monotonic()
         self.pid, self.fd = pty.fork()
         if self.pid == 0:
             os.environ["TERM"] = "xterm-256color"
@@ -61,7 +64,8 @@ class Pty:
             argv = shlex.split(command)
             os.execvp(argv[0], argv)
         fcntl.ioctl(self.fd, termios.TIOCSWINSZ, struct.pack("HHHH", 25, 80, 0, 0))
-        self.settle(1.0)
+        # The last byte before a second of quiet: the first screen is whole.
+        self.first_screen = self.settle(1.0)
 
     def settle(self, quiet=0.15):
         """Reads until nothing came for quiet seconds; the time of the last byte, or None."""
@@ -115,6 +119,40 @@ class Pty:
         os.close(self.fd)
 
 
+class Start:
+    """A command timed from its start to its first screen, and then to its key's frame, a fresh process a run."""
+
+    def __init__(self, command, setup):
+        self.command = command
+        self.setup = setup
+
+    def send(self, keys):
+        pass
+
+    def settle(self, quiet=0):
+        pass
+
+    def close(self):
+        pass
+
+    def time_key(self, key):
+        t = Pty(self.command)
+        try:
+            if t.first_screen is None:
+                return None, 0
+            ms, bursts = (t.first_screen - t.started) * 1000, 1
+            t.send(self.setup)
+            t.settle()
+            if key:
+                key_ms, key_bursts = t.time_key(key)
+                if key_ms is None:
+                    return None, 0
+                ms, bursts = ms + key_ms, bursts + key_bursts
+            return ms, bursts
+        finally:
+            t.close()
+
+
 def unescape(s):
     return s.encode("latin-1").decode("unicode_escape").encode("latin-1")
 
@@ -132,7 +170,12 @@ def main():
     args = p.parse_args()
     sides = []
     for command, setup, key, undo in (args.a, args.b):
-        runner = Process(command[len("process:"):]) if command.startswith("process:") else Pty(command)
+        if command.startswith("process:"):
+            runner = Process(command[len("process:"):])
+        elif command.startswith("start:"):
+            runner = Start(command[len("start:"):], unescape(setup))
+        else:
+            runner = Pty(command)
         sides.append((runner, unescape(setup), unescape(key), unescape(undo)))
     times = [[], []]
     writes = [[], []]

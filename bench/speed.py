@@ -29,6 +29,8 @@ kept for the next run. Sections (all when none is named):
             the peak) against quenbild, and against pandoc -f markdown -t html of the same text
             as Markdown when pandoc is installed (one run: it takes a minute); --text of the
             last topic against wc -l
+  topicstart  quendrix STEM#TOPIC on the last topic of the 1 000 000-line source, start to the
+            page on the screen, against the start to the menu plus Enter on that topic to its page
 """
 
 import argparse
@@ -307,11 +309,24 @@ def exporter_section(args):
         compare(f"quenexport --text of the last topic vs wc -l, {size} 000 000 lines",
                 ["sh", "-c", f'exec "$0" --text {path.stem} {name} >/dev/null', quenexport],
                 ["wc", "-l", path.name], args.work, args.runs)
+def topicstart_section(args):
+    bin_dir = args.bin
+    big = source(args.work, "Big1", 1000000)
+    index = build(bin_dir / "quenbild", args.work, big.stem)
+    records = [(struct.unpack_from("<i", index, n + 31)[0], index[n + 1:n + 31].rstrip().decode("latin-1"))
+               for n in range(0, len(index) - 34, 35)]
+    line, name = max(records)
+    downs = DOWN * records.index((line, name))
+    key_header(f"Start-up to the page of the last topic ({name}, line {line}) of a 1 000 000-line source; "
+               "peer: start-up to the menu plus Enter on it")
+    viewer = f"sh -c 'cd {args.work} && QUENDRIX_MOUSE=0 exec {bin_dir}/quendrix {big.stem}"
+    keytime(args, "STEM#TOPIC to its page", f"start:{viewer}#{name}'", "", "", "",
+            f"start:{viewer}'", "\\x1b[1;5H" + downs, "\\r", "")
 
 
 SECTIONS = {"builder": builder, "linux": linux_section, "page": page_section, "checker": checker_section,
             "keys": keys_section, "links": links_section, "lastpage": lastpage_section,
-            "exporter": exporter_section}
+            "exporter": exporter_section, "topicstart": topicstart_section}
 
 
 def main():
