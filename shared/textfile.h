@@ -51,7 +51,7 @@ struct TextMapSizes {
   size_t kept;
   size_t chunk;
 };
-constexpr TextMapSizes DefaultTextMapSizes{1 << 20, 4 << 20, 128 << 10, 64 << 10};
+constexpr TextMapSizes DefaultTextMapSizes{1 << 20, 4 << 20, 64 << 10, 64 << 10};
 // For tests and fuzz targets: sizes that take small files through the mapped reading, for the
 // files opened from then on.
 void SetTextMapSizes(const TextMapSizes& sizes);
