@@ -29,6 +29,7 @@
 #include "shared/page.h"
 #include "shared/pictures.h"
 #include "shared/settings.h"
+#include "shared/settingsfile.h"
 #include "shared/textfile.h"
 #include "shared/topic.h"
 #include "shared/words.h"
@@ -193,6 +194,7 @@ struct Checker {
 
   ViewerSettings settings;
   bool settingsFromFile = false;
+  SettingsTrust settingsTrust = SettingsTrust::Own;  // of the file read
   std::string pictureDir;  // as a path of this system
   PictureDirState pictureDirState = PictureDirUsable;
   bool sawPictures = false;   // a "^" or byte-146 link
@@ -571,6 +573,7 @@ void Checker::LoadSettings() {
     } else {
       settings = DecodeSettings(bytes.data());
       settingsFromFile = true;
+      settingsTrust = TrustOf(st, getuid());
     }
   } else if (lstat(found.c_str(), &st) == 0) {
     AddSettings(ErrorLevel, "the settings file is a link that leads nowhere: the viewer stops at start");
@@ -1012,6 +1015,14 @@ void Checker::CheckPictureSettings() {
         ErrorLevel, "picture directory ", Quote{settings.PictureDir.Str()},
         pictureDirState == PictureDirOnDrive ? " names a drive, which this system does not have" : " does not exist",
         ": the viewer stops at the first picture or animation");
+  }
+  if (pictureDirState == PictureDirUsable && sawPictures && settingsTrust != SettingsTrust::Own) {
+    // As the viewer's line advises: a save by root keeps the file's owner.
+    AddSettings(WarningLevel, DistrustReason(settingsTrust), ": the viewer starts no picture or animation program by it",
+                settingsTrust == SettingsTrust::OtherOwner && getuid() == 0
+                    ? "; a save by root keeps its owner: run quendrix as that user"
+                    : "; saving it from the set-up screen (Alt-S in the topic menu, then F10) makes it the reader's own");
+    return;
   }
   if (pictureDirState == PictureDirUsable) {
     if (sawPicture) CheckProgram("GIF viewer", Picture, settings.GifViewer.Str());

@@ -709,6 +709,47 @@ TEST_F(CheckerTest, PictureAndAnimationPrograms) {
   }
 }
 
+// A settings file that is not the reader's own starts nothing, so nothing is said of its programs.
+TEST_F(CheckerTest, SettingsThatAreNotTheReadersOwnStartNoProgram) {
+  struct Case {
+    const char* what;
+    mode_t mode;
+    uid_t owner;
+    std::string source;
+    std::vector<std::string> expected;
+    int exitCode;
+  };
+  const std::string pictures = CrLfText({"##A", "^There^", "!#"});
+  const std::string tail =
+      ": the viewer starts no picture or animation program by it; saving it from the set-up screen (Alt-S in the "
+      "topic menu, then F10) makes it the reader's own";
+  std::vector<Case> cases = {
+      {"the reader's own", 0644, getuid(), pictures,
+       {"Quendrix.QX: note: the GIF viewer \"show\" starts from the picture directory as \"pics/show\""},
+       0},
+      {"others may write it", 0666, getuid(), pictures, {"Quendrix.QX: warning: other users may write Quendrix.QX" + tail},
+       1},
+      {"no pictures, nothing to start", 0666, getuid(), CrLfText({"##A", "x", "!#"}), {}, 0},
+  };
+  if (getuid() == 0) {
+    cases.push_back({"another user's", 0644, 4321, pictures,
+                     {"Quendrix.QX: warning: Quendrix.QX belongs to another user: the viewer starts no picture or "
+                      "animation program by it; a save by root keeps its owner: run quendrix as that user"},
+                     1});
+  }
+  RunTable(cases, [](const Case& c) {
+    WriteHelp("Help", c.source);
+    fs::create_directories("pics");
+    WriteFile("pics/There.GIF", "GIF89a");
+    WriteProgram("pics/show");
+    WriteSettings("pics", ".GL", "show");
+    ASSERT_EQ(chmod(SettingsFileName, c.mode), 0);
+    if (c.owner != getuid()) {
+      ASSERT_EQ(chown(SettingsFileName, c.owner, c.owner), 0);
+    }
+  });
+}
+
 TEST_F(CheckerTest, SettingsFileThatTheViewerCannotRead) {
   WriteHelp("Help", CrLfText({"##A", "x", "!#"}));
   WriteFile(SettingsFileName, std::string(100, 'x'));

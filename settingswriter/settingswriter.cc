@@ -189,5 +189,11 @@ int SettingsWriterMain(int argc, char** argv, std::ostream& out, std::ostream& e
   }
   out << "quendrix-settings: wrote " << Visible(FindDosName(SettingsFileName)) << ":\n";
   ShowFields(s, out);
+  if (afterKnown) {
+    if (SettingsTrust trust = TrustOf(after, getuid()); trust != SettingsTrust::Own) {
+      err << "quendrix-settings: warning: " << DistrustReason(trust)
+          << ", so the viewer starts no picture or animation program by it\n";
+    }
+  }
   return 0;
 }

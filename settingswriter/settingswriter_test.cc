@@ -119,6 +119,18 @@ TEST(QuendrixSettings, TheFileIsMadeTheWritersOwnAsASaveMakesIt) {
   EXPECT_EQ(st.st_mode & 0777, 0664u) << "no longer writable by others";
 }
 
+TEST(QuendrixSettings, WarnsWhereTheFileStaysAnotherUsersOwn) {
+  if (getuid() != 0) GTEST_SKIP() << "only root can give a file to another user and write it";
+  TempDirectory dir;
+  WriteFile("Quendrix.QX", ArbitraryRecord());
+  ASSERT_EQ(chown("Quendrix.QX", 4321, 4321), 0);
+  Outcome r = Settings({"--gif-viewer=chafa"});
+  EXPECT_EQ(r.code, 0);
+  EXPECT_EQ(r.err,
+            "quendrix-settings: warning: Quendrix.QX belongs to another user, so the viewer starts no picture or "
+            "animation program by it\n");
+}
+
 TEST(QuendrixSettings, RefusesWhatItCannotWriteAndTouchesNothing) {
   struct Case {
     const char* what;

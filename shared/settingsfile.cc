@@ -59,3 +59,20 @@ FileError WriteSettingsFile(const ViewerSettings& s, struct stat& after, bool& a
   afterKnown = true;
   return {};
 }
+
+SettingsTrust TrustOf(const struct stat& st, uid_t reader, bool (*groupIsOwnersAlone)(gid_t gid, uid_t owner)) {
+  if (st.st_uid != reader && st.st_uid != 0) return SettingsTrust::OtherOwner;
+  if (st.st_mode & S_IWOTH) return SettingsTrust::OthersMayWrite;
+  if ((st.st_mode & S_IWGRP) && !groupIsOwnersAlone(st.st_gid, st.st_uid)) return SettingsTrust::GroupMayWrite;
+  return SettingsTrust::Own;
+}
+
+std::string DistrustReason(SettingsTrust trust) {
+  switch (trust) {
+    case SettingsTrust::OtherOwner: return std::string(SettingsFileName) + " belongs to another user";
+    case SettingsTrust::GroupMayWrite: return std::string("other users in its group may write ") + SettingsFileName;
+    case SettingsTrust::OthersMayWrite: return std::string("other users may write ") + SettingsFileName;
+    case SettingsTrust::Own: break;
+  }
+  return {};
+}

@@ -4,6 +4,9 @@
 #include <sys/stat.h>
 #include <sys/types.h>
 
+#include <cstdint>
+#include <string>
+
 #include "shared/fileerror.h"
 #include "shared/settings.h"
 
@@ -20,3 +23,18 @@ mode_t SettingsBitsToClear(const struct stat& st);
 // owner where the system lets it (SettingsBitsToClear; the owner stays as it was). after is the
 // status of the file written, taken through its descriptor, when afterKnown.
 [[nodiscard]] FileError WriteSettingsFile(const ViewerSettings& s, struct stat& after, bool& afterKnown);
+
+// Whether the settings file may choose the programs the viewer starts: only one the reader
+// wrote may (as ssh takes its configuration).
+enum class SettingsTrust : uint8_t {
+  Own,             // the reader's, or root's, and only its owner may write it
+  OtherOwner,      // another user's
+  OthersMayWrite,  // writable by every user
+  GroupMayWrite,   // writable by a group that users other than its owner may be in
+};
+// The trust of a file of st's owner, group and mode for the user reader; groupIsOwnersAlone
+// tells whether a group may hold no user but a file's owner.
+SettingsTrust TrustOf(const struct stat& st, uid_t reader,
+                      bool (*groupIsOwnersAlone)(gid_t gid, uid_t owner) = GroupIsOwnersAlone);
+// Why a settings file of that trust starts nothing, as a clause: "Quendrix.QX belongs to another user".
+std::string DistrustReason(SettingsTrust trust);

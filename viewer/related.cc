@@ -83,14 +83,11 @@ std::string StartFailureLine(const std::string& what, const std::string& tried, 
 }
 
 std::string UntrustedSettingsLine(const std::string& what, SettingsTrust trust) {
-  std::string why = trust == SettingsTrust::OtherOwner      ? std::string(SettingsFileName) + " belongs to another user"
-                    : trust == SettingsTrust::GroupMayWrite ? std::string("other users in its group may write ") + SettingsFileName
-                                                            : std::string("other users may write ") + SettingsFileName;
   // A save by root keeps the file's owner, so it cannot make another user's file root's own.
   std::string advice = trust == SettingsTrust::OtherOwner && getuid() == 0
                            ? ". A save by root keeps its owner: run quendrix as that user."
                            : ". To make the file your own, save it: Alt-S in the topic menu, then F10.";
-  return "quendrix: the " + what + " is not started: " + why + advice;
+  return "quendrix: the " + what + " is not started: " + DistrustReason(trust) + advice;
 }
 
 void ShowRelatedItems(const ViewedHelp& help, const RelatedList& list) {

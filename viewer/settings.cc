@@ -11,13 +11,6 @@
 ViewerSettings Settings;
 SettingsTrust SettingsFileTrust = SettingsTrust::Own;
 
-SettingsTrust TrustOf(const struct stat& st, uid_t reader, bool (*groupIsOwnersAlone)(gid_t gid, uid_t owner)) {
-  if (st.st_uid != reader && st.st_uid != 0) return SettingsTrust::OtherOwner;
-  if (st.st_mode & S_IWOTH) return SettingsTrust::OthersMayWrite;
-  if ((st.st_mode & S_IWGRP) && !groupIsOwnersAlone(st.st_gid, st.st_uid)) return SettingsTrust::GroupMayWrite;
-  return SettingsTrust::Own;
-}
-
 ViewerSettings DefaultSettings() { return DefaultSettings(GetDir()); }
 
 void LoadSettings(ViewerSettings& s) {
