@@ -659,7 +659,7 @@ static void LeaveMapWithLine(TextFile& file) {
 // lines counting those of the searches before), and it returns after the first search that took
 // any, with the plain lines after the last one; taken tells whether that search ended after it.
 static long SkipWhilePlain(TextFile& file, const PlainLineRule& rule, long limit, size_t& lineEnd,
-                           PlainStops* stops = nullptr, bool* taken = nullptr) {
+                           PlainStops* stops, bool* taken) {
   const TextScan& scan = ActiveTextScan();
   long skipped = 0;
   lineEnd = SIZE_MAX;
@@ -687,15 +687,6 @@ static long SkipWhilePlain(TextFile& file, const PlainLineRule& rule, long limit
     break;
   }
   return skipped;
-}
-
-long SkipPlainLines(TextFile& file, const PlainLineRule& rule, long limit) {
-  return WatchingTheMap(file, 0L, [&] {
-    size_t lineEnd;
-    long skipped = SkipWhilePlain(file, rule, limit, lineEnd);
-    if (file.inMap) LeaveMapWithLine(file);
-    return skipped;
-  });
 }
 
 // Copies the first 80 bytes of the line of length bytes at buffer offset at to to (a PaddedLine's

@@ -96,7 +96,7 @@ long SkipLinesNotStartingWith(TextFile& file, uint8_t first, long limit);
 // and stops at the last line before a byte 26: the caller reads such a line itself. The bytes
 // are other than the line-end bytes and byte 26.
 long SkipLinesWithout(TextFile& file, const uint8_t (&any)[3], long limit);
-// What makes a line plain to SkipPlainLines.
+// What makes a line plain to ReadLinesAfterPlainLines.
 // marks[1] and marks[2] differ in one bit at most, and so do starts[0] and starts[1]: a pair is
 // looked for as one byte with that bit either way.
 struct PlainLineRule {
@@ -104,12 +104,6 @@ struct PlainLineRule {
   uint8_t starts[2];  // bytes a plain line does not begin with (repeat one to give fewer); same restriction
   size_t width;       // the most bytes a plain line holds before its line end (at most 80), or SIZE_MAX for any
 };
-// From the start of a line: skips whole plain lines (at most rule.width bytes; none of rule.marks, no byte
-// from 128 up, no byte 26, and in a DOS file no LF that does not follow a CR; not beginning with one of
-// rule.starts), at most limit of them, and returns how many were skipped. It stops at the start of the
-// first line that is not plain; it may stop sooner (at a line that runs on past the part of the file
-// searched at once, or before a byte 26): the caller reads the line it stops at itself.
-long SkipPlainLines(TextFile& file, const PlainLineRule& rule, long limit);
 // How many lines a PlainLineBatch holds at most.
 constexpr int PlainBatchLines = 64;
 // The lines a plain-line skip stopped at, read by ReadLinesAfterPlainLines.
@@ -123,7 +117,10 @@ struct PlainLineBatch {
   long after;                                     // plain lines skipped after the last one held, at the end
   bool ended;                                     // the text has ended after them
 };
-// SkipPlainLines then ReadTextLineView of the line it stopped at, over and over, into batch: up to most
+// Skips whole plain lines (at most rule.width bytes; none of rule.marks, no byte from 128 up, no byte 26,
+// and in a DOS file no LF that does not follow a CR; not beginning with one of rule.starts), stopping at
+// the first line that is not plain or sooner (at a line that runs on past the part of the file searched
+// at once, or before a byte 26), then reads the line it stopped at, over and over, into batch: up to most
 // (1 to PlainBatchLines) lines, with at most limit lines in all before the last one. It ends after a line
 // that begins with one of rule.starts, after the line at which limit runs out, when most are held, at
 // the end of the text (ended, and false), or after a line that is not copied from the mapping

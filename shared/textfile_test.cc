@@ -852,10 +852,11 @@ TEST(TextFile, AFileThatShrinksWhileReadEndsItsText) {
     dir.Write("shrink.Hlp", NumberedLines(1, lines));
     ASSERT_NO_FATAL_FAILURE(OpenMappedAndReadTheFirstLine(file, name, buffer));
     ASSERT_EQ(truncate(name.c_str(), cut), 0);
-    EXPECT_LT(SkipPlainLines(file, PlainLineRule{{'@', '@', '@'}, {'#', '#'}, 75}, lines), lines);
-    // It may stop at what is left of the last page (read as zeros) before the lost ones: a few lines
-    // more, and the text ends.
-    for (int k = 0; k < 5 && ReadTextLine(file, line); k++) {
+    // The batches end the text without a fault, at what is left of the last page (read as zeros)
+    // before the lost ones or sooner.
+    auto batch = std::make_unique<PlainLineBatch>();
+    const PlainLineRule rule = {{'@', '@', '@'}, {'#', '#'}, 75};
+    for (int k = 0; k < lines && ReadLinesAfterPlainLines(file, rule, lines, PlainBatchLines, *batch); k++) {
     }
     EXPECT_TRUE(AtEndOfText(file));
     CloseTextFile(file);
@@ -947,7 +948,7 @@ std::vector<RawLine> RawLines(const std::string& bytes, bool linuxText) {
   return lines;
 }
 
-// The plain lines of SkipPlainLines, byte by byte.
+// The plain lines of a PlainLineRule, byte by byte.
 bool IsPlain(const RawLine& line, const PlainLineRule& rule, bool linuxText) {
   if (!line.ended || line.bytes.size() > rule.width) return false;
   if (!line.bytes.empty() && (uint8_t(line.bytes[0]) == rule.starts[0] || uint8_t(line.bytes[0]) == rule.starts[1]))
@@ -960,11 +961,10 @@ bool IsPlain(const RawLine& line, const PlainLineRule& rule, bool linuxText) {
   return true;
 }
 
-// Alternates SkipPlainLines (with a random limit) and a line read through name, against expected
-// (the lines read one by one), with batches of ReadLinesAfterPlainLines (random limits and sizes)
-// in between. A skip passes only plain lines; it stops at a plain line (early) only where it may:
-// the text's last line, or a line that the buffer or a mapping window cuts. A batch ends only
-// where it must.
+// Alternates batches of ReadLinesAfterPlainLines (random limits and sizes) and a line read through
+// name, against expected (the lines read one by one). A batch's skips pass only plain lines; they
+// stop at a plain line (early) only where they may: the text's last line, or a line that the
+// buffer or a mapping window cuts. A batch ends only where it must.
 void ExpectPlainSkips(const std::string& name, const std::string& bytes, size_t bufferSize,
                       const std::vector<std::string>& expected, const PlainLineRule& rule, std::mt19937& rng) {
   std::vector<uint8_t> buffer(bufferSize);
@@ -1032,15 +1032,12 @@ void ExpectPlainSkips(const std::string& name, const std::string& bytes, size_t 
       ASSERT_EQ(batch->after, 0);
       continue;
     }
-    const long skipped = SkipPlainLines(file, rule, limit);
-    ASSERT_NO_FATAL_FAILURE(expectSkipped(skipped, limit));
     if (at == raw.size()) break;
     ASSERT_NO_FATAL_FAILURE(ReadEitherWay(file, rng, view, line));
     ASSERT_EQ(line, expected[at]) << "line " << at + 1;
     at++;
   }
   EXPECT_TRUE(AtEndOfText(file));
-  EXPECT_EQ(SkipPlainLines(file, rule, 10), 0);
   EXPECT_FALSE(ReadLinesAfterPlainLines(file, rule, 10, PlainBatchLines, *batch));
   EXPECT_EQ(batch->count, 0);
   CloseTextFile(file);
@@ -1054,7 +1051,7 @@ void ExpectPlainSkips(const std::string& name, const std::string& bytes, size_t 
   }
 }
 
-// Lines of every kind SkipPlainLines tells apart, for rules with width 75 and 80: short and
+// Lines of every kind a PlainLineRule tells apart, for rules with width 75 and 80: short and
 // empty ones, ones at and past the width, marks, first bytes, bytes from 128 up, lone LFs in a
 // DOS file (CRs in a Linux one), long lines, and line ends of every kind.
 std::string PlainTestFile(std::mt19937& rng, bool linuxText, size_t size, bool huge) {
@@ -1086,7 +1083,28 @@ std::string PlainTestFile(std::mt19937& rng, bool linuxText, size_t size, bool h
   return bytes;
 }
 
-TEST(TextFile, SkipPlainLinesStopsAtTheFirstLineThatIsNotPlain) {
+// Opens name and reads a batch of one line by rule: it must skip skipped lines and hold the line after
+// them (nullptr: the text must have ended after them).
+void ExpectBatchOfOne(const std::string& name, const PlainLineRule& rule, long limit, long skipped, const char* next) {
+  std::vector<uint8_t> buffer(HelpTextBufferSize);
+  TextFile file;
+  EXPECT_FALSE(OpenTextFile(file, name, buffer.data(), buffer.size()));
+  auto batch = std::make_unique<PlainLineBatch>();
+  const bool more = ReadLinesAfterPlainLines(file, rule, limit, 1, *batch);
+  if (next == nullptr) {
+    EXPECT_FALSE(more);
+    EXPECT_EQ(batch->count, 0);
+    EXPECT_EQ(batch->after, skipped);
+  } else {
+    ASSERT_TRUE(more);
+    ASSERT_EQ(batch->count, 1);
+    EXPECT_EQ(batch->skipped[0], skipped);
+    EXPECT_EQ(std::string(batch->text[0].bytes, batch->length[0]), next);
+  }
+  CloseTextFile(file);
+}
+
+TEST(TextFile, PlainSkipsStopAtTheFirstLineThatIsNotPlain) {
   struct Case {
     std::string source;
     long skipped;
@@ -1122,25 +1140,22 @@ TEST(TextFile, SkipPlainLinesStopsAtTheFirstLineThatIsNotPlain) {
   ForEachScanWidth([&] {
     for (const Case& c : cases) {
       SCOPED_TRACE(testing::PrintToString(c.source.substr(0, 40)));
-      ExpectSkipThenLine(
-          dir.Write("p.Hlp", c.source), [&](TextFile& file) { return SkipPlainLines(file, rule, 100); }, c.skipped,
-          c.next);
+      ExpectBatchOfOne(dir.Write("p.Hlp", c.source), rule, 100, c.skipped, c.next);
     }
   });
 }
 
-TEST(TextFile, SkipPlainLinesWithNoWidthCountsRunsOfLineEnds) {
+TEST(TextFile, PlainSkipsWithNoWidthCountRunsOfLineEnds) {
   TempDir dir;
   const PlainLineRule rule = {{'#', '#', '#'}, {'#', '!'}, SIZE_MAX};
   // Lines of no bytes, and of more than a search of the mapping takes at once.
   const std::string source = "a\r\n" + std::string(1000, '\r') + std::string(3000, 'L') + "\r\n#x\r\n";
   ForEachScanWidth([&] {
-    ExpectSkipThenLine(
-        dir.Write("p.Hlp", source), [&](TextFile& file) { return SkipPlainLines(file, rule, 1L << 20); }, 1002, "#x");
+    ExpectBatchOfOne(dir.Write("p.Hlp", source), rule, 1L << 20, 1002, "#x");
   });
 }
 
-TEST(TextFile, SkipPlainLinesAgreesWithReadingLineByLine) {
+TEST(TextFile, PlainSkipsAgreeWithReadingLineByLine) {
   TempDir dir;
   std::mt19937 rng(3141);
   const PlainLineRule rules[] = {{{'@', '^', '~'}, {'#', '!'}, 75},
@@ -1163,7 +1178,7 @@ TEST(TextFile, SkipPlainLinesAgreesWithReadingLineByLine) {
   }
 }
 
-TEST(TextFile, SkipPlainLinesRunsOverTheMapping) {
+TEST(TextFile, PlainSkipsRunOverTheMapping) {
   TempDir dir;
   std::mt19937 rng(1618);
   // A width to keep to, and none.
@@ -1345,13 +1360,14 @@ TEST(TextFile, ABatchEndsTheTextAtAByte26InALineItTakes) {
   }
 }
 
-TEST(TextFile, ALineAPlainSkipStopsAtInTheMappingIsReadFromTheBuffer) {
+TEST(TextFile, ALineABatchCannotCopyFromTheMappingIsReadFromTheBuffer) {
   TempDir dir;
-  // Every fifth line is marked; each is read where the skip stops, as a view.
-  std::string bytes;
-  int lines = 0;
+  // A Linux text file whose every fifth line is read from UTF-8: each is read where the skip
+  // stops, as a view, from the buffer.
+  std::string bytes = "\n";
+  int lines = 1;
   while (bytes.size() < (3u << 20)) {
-    bytes += "line " + std::to_string(lines) + (lines % 5 == 4 ? " @mark" : " plain") + "\r\n";
+    bytes += "line " + std::to_string(lines) + (lines % 5 == 4 ? " caf\xC3\xA9" : " plain") + "\n";
     lines++;
   }
   std::string name = dir.Write("m.Hlp", bytes);
@@ -1361,23 +1377,22 @@ TEST(TextFile, ALineAPlainSkipStopsAtInTheMappingIsReadFromTheBuffer) {
     TextFile file;
     ASSERT_FALSE(OpenTextFile(file, name, buffer.data(), buffer.size()));
     ASSERT_GT(file.mapLimit, 0u);
+    auto batch = std::make_unique<PlainLineBatch>();
     int at = 0;
-    int held = 0;
     int leftOver = 0;
-    TextLineView view;
-    while (at < lines) {
-      at += int(SkipPlainLines(file, rule, 1000000));
-      if (at == lines) break;
-      ASSERT_TRUE(ReadTextLineView(file, view));
-      ASSERT_EQ(std::string(view.text), "line " + std::to_string(at) + (at % 5 == 4 ? " @mark" : " plain"));
-      held += view.text.data() == view.held;
+    while (ReadLinesAfterPlainLines(file, rule, 1000000, PlainBatchLines, *batch)) {
+      ASSERT_EQ(batch->count, 1);
+      ASSERT_TRUE(batch->lastRead);
+      at += int(batch->skipped[0]);
+      ASSERT_EQ(std::string(batch->view.text),
+                at == 0 ? std::string() : "line " + std::to_string(at) + (at % 5 == 4 ? " caf\x82" : " plain"));
       leftOver += file.end - file.pos > 0;
       at++;
     }
+    EXPECT_EQ(at + batch->after, lines);
     EXPECT_TRUE(AtEndOfText(file));
     CloseTextFile(file);
-    // Only a line that a window of the mapping cuts is put together or leaves more in the buffer.
-    EXPECT_LE(held, 2);
+    // Only a line that a window of the mapping cuts leaves more in the buffer.
     EXPECT_LE(leftOver, 2) << "no more than the line and its line end is copied";
   });
 }
