@@ -72,8 +72,10 @@ template <typename Find>
 PagePosition NearestPlace(const PageLines& page, int line, int position, bool forward, Find find) {
   for (int j = line; j >= 1 && j <= page.count; j += forward ? 1 : -1) {
     const std::string_view text = page.lines[size_t(j)].View();
-    int from =
-        forward ? (j == line ? position + 1 : 1) : std::min(j == line ? position : LastPosition + 1, LastPosition + 1);
+    // Forward from past the cursor, else from the line's start; back from before the cursor, else from
+    // past the last position the cursor reaches.
+    const int end = LastPosition + 1;
+    const int from = forward ? (j == line ? position + 1 : 1) : (j == line ? std::min(position, end) : end);
     int found = find(text, from, forward);
     if (found >= 1 && found <= LastPosition) return {j, found};
   }
@@ -107,7 +109,7 @@ PagePosition NearestMatch(const PageLines& page, int line, int position, bool fo
 }  // namespace
 
 void LookUpWordAtCursor(const PString<80>& line, int start, const ViewedHelp& help) {
-  uint16_t found = LookUpWord(line.Str(), start, *help.table, help.count);
+  uint16_t found = LookUpWord(line.View(), start, *help.table, help.count);
   if (found != 0 && help.level < MaxViewLevel) {
     ShowTopicPage(OneLevelDeeper(help), found, 1);
   } else {
