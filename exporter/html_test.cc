@@ -71,8 +71,8 @@ TEST(TakeFileName, GivesSafeNamesOnceEachWhateverTheCase) {
   };
   const Case cases[] = {
       {"Keys", "topic-Keys.html"},
-      {"keys", "topic-keys-2.html"},   // "topic-Keys.html" in another case
-      {"Keys", "topic-Keys-3.html"},   // a second topic of the same name
+      {"keys", "topic-keys-2.html"},  // "topic-Keys.html" in another case
+      {"Keys", "topic-Keys-3.html"},  // a second topic of the same name
       {"../etc/passwd", "topic-_2e_2e_2fetc_2fpasswd.html"},
       {"<script>", "topic-_3cscript_3e.html"},
       {"Two words", "topic-Two_20words.html"},

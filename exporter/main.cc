@@ -6,7 +6,9 @@
 
 #include "console/runerror.h"
 #include "console/visible.h"
+#include "exporter/helpfile.h"
 #include "exporter/site.h"
+#include "exporter/textexport.h"
 
 namespace {
 

@@ -22,10 +22,22 @@ void AppendShownText(std::string& out, std::string_view line) {
   }
 }
 
+std::string ShownText(std::string_view line) {
+  std::string out;
+  AppendShownText(out, line);
+  return out;
+}
+
+std::string_view WithoutFilling(std::string_view name) {
+  size_t n = name.size();
+  while (n > 0 && name[n - 1] == ' ') n--;
+  return name.substr(0, n);
+}
+
 void AppendPageText(std::string& out, const PageLines& page) {
   for (int j = 1; j <= page.count; j++) {
     const PString<80>& line = page.lines[size_t(j)];
-    AppendShownText(out, std::string_view(reinterpret_cast<const char*>(line.b + 1), size_t(line.Length())));
+    AppendShownText(out, line.View());
     out += '\n';
   }
 }

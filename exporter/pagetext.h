@@ -17,5 +17,9 @@ void AppendGlyph(std::string& out, uint8_t ch);
 // Appends line (code page 437) as the page shows it: the glyphs of its bytes up to ShownLength,
 // without the acting bytes.
 void AppendShownText(std::string& out, std::string_view line);
+// line as the page shows it (AppendShownText).
+std::string ShownText(std::string_view line);
+// A topic name without the spaces that fill it up to 30.
+std::string_view WithoutFilling(std::string_view name);
 // Appends page's lines as the page shows them, each ended by "\n".
 void AppendPageText(std::string& out, const PageLines& page);

@@ -9,7 +9,7 @@ namespace {
 TEST(AppendShownText, ShowsALineAsThePageViewDoes) {
   struct Case {
     const char* what;
-    std::string line;  // code page 437
+    std::string line;   // code page 437
     std::string shown;  // UTF-8
   };
   const Case cases[] = {
@@ -18,7 +18,13 @@ TEST(AppendShownText, ShowsALineAsThePageViewDoes) {
       {"only blanks", "     ", ""},
       {"code page 437 letters and box glyphs", "\x82t\x82 \xC9\xCD\xBB \xB1", "été ╔═╗ ▒"},
       {"the control range shows its glyphs", std::string("\x01\x09\x0B\x1A\x1B\x7F", 6), "☺○♂→←⌂"},
-      {"bytes 7, 8, 10 and 13 are left out", "a\x07" "b\x08" "c\x0A" "d\x0D" "e", "abcde"},
+      {"bytes 7, 8, 10 and 13 are left out",
+       "a\x07"
+       "b\x08"
+       "c\x0A"
+       "d\x0D"
+       "e",
+       "abcde"},
       {"an acting byte at the end does not keep blanks", "end  \x07 ", "end"},
       {"byte 0 and FFh show as blanks, dropped at the end", std::string("a\0b\xFF\0", 5), "a b"},
       {"markup characters stay as they are", "<b>&amp;\"'", "<b>&amp;\"'"},

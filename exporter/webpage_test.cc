@@ -1,4 +1,4 @@
-#include "exporter/site.h"
+#include "exporter/webpage.h"
 
 #include <gtest/gtest.h>
 
@@ -104,12 +104,9 @@ TEST(AppendTopicPageHtml, LinkWordsLeadToTheirPagesAndTheTextStaysAsShown) {
 TEST(AppendTopicPageHtml, RelatedItemsFollowInTheirOrderWithTheLabelsOfTheList) {
   PageFixture fixture({"Keys"});
   std::vector<RelatedEntry> related = {
-      {"Keys", RelatedTopic, "topic-Keys.html", ""},
-      {"Logo", Picture, "pictures/Logo.GIF", ""},
-      {"Gone", Picture, "", "picture Gone.GIF not found"},
-      {"Authors", ExternalHelp, "help-Authors/index.html", ""},
-      {"Intro", Animation, "pictures/Intro.GIF", ""},
-      {"<i>", RelatedTopic, "", "no topic of this name"},
+      {"Keys", RelatedTopic, "topic-Keys.html", ""},       {"Logo", Picture, "pictures/Logo.GIF", ""},
+      {"Gone", Picture, "", "picture Gone.GIF not found"}, {"Authors", ExternalHelp, "help-Authors/index.html", ""},
+      {"Intro", Animation, "pictures/Intro.GIF", ""},      {"<i>", RelatedTopic, "", "no topic of this name"},
   };
   std::string html = fixture.Html({"x"}, related);
   std::string list = Between(html, "<ul>\n", "</ul>");
