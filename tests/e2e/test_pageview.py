@@ -174,6 +174,7 @@ class PageView(E2ECase):
         scr = s.wait_stable(colours=True)
         self.assertCells(scr, 4, 21, "Line 19 of the long page.", BLUE, CYAN)
         self.assertCells(scr, 74, 22, " ▼ ", BLUE, CYAN)
+        self.assertCells(scr, 61, 22, " 1-19 of 40 ", BLUE, CYAN)  # the lines in view, left of the mark
         self.assertEqual(scr.text(74, 1, 3), "═══")
         s.send("PageDown")
         s.wait_for(lambda: s.cursor() == (4, 21), 10, "the cursor on row 21")
@@ -181,12 +182,14 @@ class PageView(E2ECase):
         scr = s.wait_screen(lambda x: x.text(4, 21, 7) == "Line 20", what="one line scrolled", colours=True)
         self.assertEqual(scr.text(4, 3, 7), "Line 2 ")
         self.assertCells(scr, 74, 1, " ▲ ", BLUE, CYAN)
+        self.assertEqual(scr.text(61, 22, 12), " 2-20 of 40 ")
         self.assertEqual(scr.text(24, 1, 32), " " + "Long".ljust(30) + " ", "the mark covers no title")
         s.send("PageDown")
         scr = s.wait_screen(lambda x: x.text(4, 21, 7) == "Line 39", what="a window scrolled")
         s.send("PageDown")
         scr = s.wait_screen(lambda x: x.text(4, 21, 7) == "Line 40", what="the end of the page", colours=True)
         self.assertEqual(scr.text(74, 22, 3), "═══", "nothing below: the mark goes")
+        self.assertEqual(scr.text(60, 22, 13), " 22-40 of 40 ")
         self.assertEqual(s.cursor(), (4, 21))
         # Line 30 now stands on row 11: Enter there looks up its word.
         s.send(*["Up"] * 10)
