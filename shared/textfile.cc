@@ -552,24 +552,24 @@ static long SkipToLineStart(TextFile& file, uint8_t first, long limit) {
     if (buf[pos] == first) break;
     const uint8_t eol = LineEnd(file);
     size_t end = SearchEnd(file);
-    LineStartFound found = scan.findLineStart(buf, pos, end, first, eol);
-    if (found.ctrlZ) {
+    RunFound found = scan.findLineStart(buf, pos, end, first, eol);
+    if (found.stop == RunStop::TextEnd) {
       EndTextAt(file, found.at);
       end = file.end;
     }
     size_t room = size_t(limit - skipped);
-    if (found.ends > room) {
+    if (found.lines > room) {
       PassLineEnds(file, room);
       skipped = limit;
     } else if (found.at < end) {
       file.pos = found.at;
-      skipped += long(found.ends);
+      skipped += long(found.lines);
       break;
-    } else if (found.ends > 0) {
+    } else if (found.lines > 0) {
       // Every line end searched is passed: on to the byte after the last one.
       const void* last = memrchr(buf + pos, eol, end - pos);
       PassLineEndAt(file, size_t(static_cast<const uint8_t*>(last) - buf));
-      skipped += long(found.ends);
+      skipped += long(found.lines);
     } else if (end > pos) {
       // The line runs on past the search: it ends at the next line end or at the end of the text.
       skipped++;
@@ -612,27 +612,27 @@ static long SkipToLineHolding(TextFile& file, const uint8_t (&any)[3], long limi
         file.offset <= std::min(file.mapLimit, file.textLimit)) {
       n--;
     }
-    ByteFound found = scan.findByteOf(file.buffer + pos, n, any, eol);
-    if (found.ctrlZ) EndTextAt(file, pos + found.at);
+    RunFound found = scan.findByteOf(file.buffer + pos, n, any, eol);
+    if (found.stop == RunStop::TextEnd) EndTextAt(file, pos + found.at);
     size_t room = size_t(limit - skipped);
-    if (found.ends >= room) {
+    if (found.lines >= room) {
       PassLineEnds(file, room);
       skipped = limit;
       break;
     }
-    if (found.ends > 0) {
+    if (found.lines > 0) {
       // On to the start of the line the search stopped in: past the last line end before it.
       const void* last = memrchr(file.buffer + pos, eol, found.at);
       PassLineEndAt(file, size_t(static_cast<const uint8_t*>(last) - file.buffer));
-      skipped += long(found.ends);
+      skipped += long(found.lines);
     }
     if (found.at < n) {
       // A byte found or the text's end stops the skip at the start of its line. A line that the
       // buffer does not hold whole is found again in the mapping, from which it is read.
-      if (found.ctrlZ || LineEndsInBuffer(file, pos + found.at) || !BackToTheMap(file)) break;
+      if (found.stop == RunStop::TextEnd || LineEndsInBuffer(file, pos + found.at) || !BackToTheMap(file)) break;
       continue;
     }
-    if (found.ends > 0) continue;
+    if (found.lines > 0) continue;
     // The line runs on past the search: the caller reads it unless the mapping holds the rest,
     // since its start would be lost.
     if (!BackToTheMap(file)) break;
@@ -669,17 +669,17 @@ static long SkipWhilePlain(TextFile& file, const PlainLineRule& rule, long limit
     const size_t from = file.pos;
     const size_t stop = SearchEnd(file);
     PlainStops* take = stops && file.inMap ? stops : nullptr;
-    PlainRunFound found = scan.skipPlainLines(file.buffer, from, stop, bytes, size_t(limit - skipped), take);
+    RunFound found = scan.skipPlainLines(file.buffer, from, stop, bytes, size_t(limit - skipped), take);
     file.pos = found.at;
     lineEnd = found.end;
     if (take && take->count > 0) {
       // The caller copies them out before the mapping moves on.
       take->lines[0] += size_t(skipped);
-      *taken = found.taken;
+      *taken = found.stop == RunStop::Taken;
       return long(found.lines);
     }
     skipped += long(found.lines);
-    if (!found.cut) break;
+    if (found.stop != RunStop::RunEnd) break;
     if (found.at == stop) continue;
     // The line at found.at runs on past the search: it is searched again from its start where more
     // of it is at hand (a whole chunk of the mapping tells), else the caller reads it.

@@ -38,18 +38,20 @@ struct LineEndFound {
   bool high;  // a byte from 128 up comes before at
 };
 
-// Where a search for a line start stopped.
-struct LineStartFound {
-  size_t at;    // offset of the line start found, of a byte 26, or the end of the run
-  size_t ends;  // line-end bytes before at
-  bool ctrlZ;   // at is a byte 26
+// Why a search over a run of lines stopped.
+enum class RunStop : uint8_t {
+  Found,    // at what it looks for: the line start, one of the bytes, a line that is not plain
+  TextEnd,  // at a byte 26, which ends the text
+  RunEnd,   // at the end of the run; for plain lines also at a line the run cuts, not known plain or not
+  Taken,    // for plain lines: after the last line taken, which began with a start or filled the room
 };
 
-// Where a search for one of a few bytes stopped.
-struct ByteFound {
-  size_t at;    // offset of the first of the bytes or of a byte 26, or the run's length when there is neither
-  size_t ends;  // line-end bytes before at
-  bool ctrlZ;   // at is a byte 26
+// Where a search over a run of lines stopped, and why.
+struct RunFound {
+  size_t at;     // offset of the line start, byte or byte 26 it stopped at, or the end of the run
+  size_t lines;  // line ends passed before at (for plain lines: the plain lines, after the last one taken)
+  RunStop stop;
+  size_t end = SIZE_MAX;  // for plain lines: the line-end byte of the line at at when the search met it
 };
 
 // What a line must not hold or begin with to be passed by skipPlainLines.
@@ -58,15 +60,6 @@ struct PlainLineBytes {
   uint8_t starts[2];  // bytes it does not begin with
   uint8_t eol;        // the line-end byte: CR, or LF in a Linux text file
   size_t width;       // the most bytes it holds before its line-end byte, or SIZE_MAX for any
-};
-
-// Where a run of plain lines stopped.
-struct PlainRunFound {
-  size_t at;              // the line start it stopped at
-  size_t lines;           // lines passed before at (after the last line taken)
-  bool cut;               // the run ends before the line at at is known to be plain or not (or at is its end)
-  size_t end = SIZE_MAX;  // the line-end byte of the line at at when the search met it, else SIZE_MAX
-  bool taken = false;     // it ended after the last line it took, which began with a start or filled the room
 };
 
 // The lines that are not plain that a run of plain lines goes on past, for the caller to read.
@@ -87,16 +80,16 @@ struct TextScan {
   size_t (*countLineEnds)(const uint8_t* p, size_t n, uint8_t eol, size_t& zAt);
   // From the line start pos: the next line start before end whose byte is first, stopping at a byte 26.
   // With CR line ends an LF right after a CR belongs to the line end; with LF ones a CR is a character.
-  LineStartFound (*findLineStart)(const uint8_t* buf, size_t pos, size_t end, uint8_t first, uint8_t eol);
+  RunFound (*findLineStart)(const uint8_t* buf, size_t pos, size_t end, uint8_t first, uint8_t eol);
   // The first of the three bytes any (or a byte 26) in p[0..n), and the eol bytes before it.
-  ByteFound (*findByteOf)(const uint8_t* p, size_t n, const uint8_t* any, uint8_t eol);
+  RunFound (*findByteOf)(const uint8_t* p, size_t n, const uint8_t* any, uint8_t eol);
   // From the line start pos: passes up to limit whole lines before end that are plain (at most width bytes,
   // none of marks, no byte from 128 up, no byte 26 and, with CR line ends, no LF but the one of a CR LF; not beginning
   // with one of starts), stopping at the first line that is not. With stops, a line that is not plain is
   // taken instead while there is room, where its line end (and the byte after it) lies before end, and
   // counts as one of the limit; the run ends after a line taken that begins with one of starts or fills
   // the room.
-  PlainRunFound (*skipPlainLines)(const uint8_t* buf, size_t pos, size_t end, const PlainLineBytes& rule, size_t limit,
+  RunFound (*skipPlainLines)(const uint8_t* buf, size_t pos, size_t end, const PlainLineBytes& rule, size_t limit,
                                   PlainStops* stops);
 
   // The bytes of line[0..n) (n at most MaxLineLength; read as a PaddedLine) that marks tells.

@@ -77,7 +77,7 @@ size_t CountLineEndsIn(const uint8_t* p, size_t n, uint8_t eol, size_t& zAt) {
 }
 
 template <class L>
-LineStartFound FindLineStartIn(const uint8_t* buf, size_t pos, size_t end, uint8_t first, uint8_t eol) {
+RunFound FindLineStartIn(const uint8_t* buf, size_t pos, size_t end, uint8_t first, uint8_t eol) {
   const typename L::V ve = L::Splat(eol);
   const typename L::V vf = L::Splat(first);
   const typename L::V vz = L::Splat(ScanCtrlZ);
@@ -103,7 +103,7 @@ LineStartFound FindLineStartIn(const uint8_t* buf, size_t pos, size_t end, uint8
           if (k > pos && StartsLineAt(buf, pos, k, eol)) {
             count += L::Sum(acc);
             for (size_t j = i; j < k; j++) count += buf[j] == eol;
-            return {k, count, false};
+            return {k, count, RunStop::Found};
           }
         }
       }
@@ -116,15 +116,15 @@ LineStartFound FindLineStartIn(const uint8_t* buf, size_t pos, size_t end, uint8
     count += L::Sum(acc);
   }
   for (; i < end; i++) {
-    if (buf[i] == ScanCtrlZ) return {i, count, true};
-    if (buf[i] == first && i > pos && StartsLineAt(buf, pos, i, eol)) break;
+    if (buf[i] == ScanCtrlZ) return {i, count, RunStop::TextEnd};
+    if (buf[i] == first && i > pos && StartsLineAt(buf, pos, i, eol)) return {i, count, RunStop::Found};
     count += buf[i] == eol;
   }
-  return {i, count, false};
+  return {i, count, RunStop::RunEnd};
 }
 
 template <class L>
-ByteFound FindByteOfIn(const uint8_t* p, size_t n, const uint8_t* any, uint8_t eol) {
+RunFound FindByteOfIn(const uint8_t* p, size_t n, const uint8_t* any, uint8_t eol) {
   const typename L::V ve = L::Splat(eol);
   const typename L::V v0 = L::Splat(any[0]);
   const typename L::V v1 = L::Splat(any[1]);
@@ -141,17 +141,19 @@ ByteFound FindByteOfIn(const uint8_t* p, size_t n, const uint8_t* any, uint8_t e
         size_t k = i + size_t(__builtin_ctz(hits));
         count += L::Sum(acc);
         for (size_t j = i; j < k; j++) count += p[j] == eol;
-        return {k, count, p[k] == ScanCtrlZ};
+        return {k, count, p[k] == ScanCtrlZ ? RunStop::TextEnd : RunStop::Found};
       }
       acc = L::Count(acc, L::Eq(v, ve));
     }
     count += L::Sum(acc);
   }
   for (; i < n; i++) {
-    if (p[i] == any[0] || p[i] == any[1] || p[i] == any[2] || p[i] == ScanCtrlZ) return {i, count, p[i] == ScanCtrlZ};
+    if (p[i] == any[0] || p[i] == any[1] || p[i] == any[2] || p[i] == ScanCtrlZ) {
+      return {i, count, p[i] == ScanCtrlZ ? RunStop::TextEnd : RunStop::Found};
+    }
     count += p[i] == eol;
   }
-  return {n, count, false};
+  return {n, count, RunStop::RunEnd};
 }
 
 // The line ends among 64 bytes, a bit each, and the bytes that make a line not plain.
@@ -283,7 +285,7 @@ bool PassPlainBlocks(const PlainMasks<L>& masks, const uint8_t* buf, size_t& i, 
 }
 
 template <class L>
-PlainRunFound SkipPlainLinesIn(const uint8_t* buf, size_t pos, size_t end, const PlainLineBytes& rule, size_t limit,
+RunFound SkipPlainLinesIn(const uint8_t* buf, size_t pos, size_t end, const PlainLineBytes& rule, size_t limit,
                                PlainStops* stops) {
   const PlainMasks<L> masks(rule);
   const bool crEnds = rule.eol == ScanCR;
@@ -334,7 +336,7 @@ PlainRunFound SkipPlainLinesIn(const uint8_t* buf, size_t pos, size_t end, const
           uint64_t(lines == limit)) {
         // The line is taken when there is room and what comes after its line end is at hand.
         if (lines == limit || !stops || stops->count == stops->room || (crEnds && e + 1 == end)) {
-          return {s, lines, false, e};
+          return {s, lines, RunStop::Found, e};
         }
         stops->at[stops->count] = s;
         stops->end[stops->count] = e;
@@ -344,11 +346,11 @@ PlainRunFound SkipPlainLinesIn(const uint8_t* buf, size_t pos, size_t end, const
         lines = 0;
         taking = false;
         s = e + 1 + (crEnds && buf[e + 1] == ScanLF);
-        if (starting || stops->count == stops->room) return {s, 0, false, SIZE_MAX, true};
+        if (starting || stops->count == stops->room) return {s, 0, RunStop::Taken};
       } else {
         size_t next = e + 1;
         if (crEnds) {
-          if (next == end) return {s, lines, true};  // whether an LF comes next is not known
+          if (next == end) return {s, lines, RunStop::RunEnd};  // whether an LF comes next is not known
           next += buf[next] == ScanLF;
         }
         lines++;
@@ -362,12 +364,11 @@ PlainRunFound SkipPlainLinesIn(const uint8_t* buf, size_t pos, size_t end, const
     // already tell. (StopsOf sees the first byte of a line only after a line end.)
     const size_t blockEnd = i + n;
     if (s < blockEnd && !taking && (bad != 0 || blockEnd - s > width || buf[s] == start0 || buf[s] == start1)) {
-      if (lines == limit || !stops || stops->count == stops->room) return {s, lines, false};
+      if (lines == limit || !stops || stops->count == stops->room) return {s, lines, RunStop::Found};
       taking = true;
     }
   }
-  if (taking) return {s, lines, false};
-  return {s, lines, true};
+  return {s, lines, taking ? RunStop::Found : RunStop::RunEnd};
 }
 
 // The mask of the bytes of v that are either of a and b.
