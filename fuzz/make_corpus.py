@@ -297,6 +297,17 @@ def checker_seeds():
     write("checker", "ctrl-z", bytes([1]) + b"##Z\r\nbefore\r\n\x1a@after@\r\n!#\r\n")
 
 
+# ---- webpage: topic names a line up to a byte 0, then the page lines at byte 10
+
+
+def webpage_seeds():
+    write("webpage", "links", b"Keys\nMenu\n<b>\n\0See Keys, Menu and <b> & Keys\x07\n   \n@Menu@ ^Logo^ ~Other~ \x92Spin\x92")
+    write("webpage", "hostile", b"<script>\n\"><img src=x onerror=1>\n\0"
+          b"<script>alert(1)</script> \"><img src=x onerror=alert(2)>\njavascript:alert(3)\n"
+          b"@<script>@ and ^\"><x^\n&amp; &lt; &#39;")
+    write("webpage", "wide", b"A\n(B)\n\0" + b"A" * 80 + b"\n(B) " + bytes(range(1, 32)) + bytes(range(128, 256)))
+
+
 if __name__ == "__main__":
     keydecode_seeds()
     keystream_seeds()
@@ -304,3 +315,4 @@ if __name__ == "__main__":
     pagelines_seeds()
     settings_seeds()
     checker_seeds()
+    webpage_seeds()

@@ -5,13 +5,13 @@
 # build-fuzz/fuzz-artifacts/ and shown in hex.
 #
 #   FUZZ_SECONDS   seconds per target (default 5)
-#   FUZZ_TARGETS   targets to run (default: all six)
+#   FUZZ_TARGETS   targets to run (default: all seven)
 #   FUZZ_JOBS      build jobs (default: nproc)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 seconds=${FUZZ_SECONDS:-5}
-targets=${FUZZ_TARGETS:-"keydecode keystream topicindex pagelines settings checker"}
+targets=${FUZZ_TARGETS:-"keydecode keystream topicindex pagelines settings checker webpage"}
 jobs=${FUZZ_JOBS:-$(nproc)}
 build="build-fuzz"
 
