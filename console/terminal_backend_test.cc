@@ -737,6 +737,7 @@ TEST(TerminalBackend, TheBellGoesOutInTheFramesOneWrite) {
     close(go[1]);
     std::vector<uint8_t> cells = Cells('Q');
     b.Present(cells.data(), 0, 0);
+    if (write(said[1], "p", 1) != 1) _exit(3);
     for (const Step& step : steps) {
       for (int n = 0; n < step.bells; n++) b.Bell();
       char c = 0;
@@ -749,6 +750,13 @@ TEST(TerminalBackend, TheBellGoesOutInTheFramesOneWrite) {
   close(said[1]);
   close(go[0]);
   ASSERT_TRUE(t.ReadUntil(std::string(80, 'Q')));
+  {
+    // The first frame's write has ended once the child says so; a reader may still have part of
+    // it to come, which is not the bell's.
+    char c = 0;
+    ASSERT_EQ(read(said[0], &c, 1), 1);
+    t.Drain(50);
+  }
   char previous = 'Q';
   for (const Step& step : steps) {
     SCOPED_TRACE(step.what);

@@ -11,6 +11,8 @@ FileError ReadTopicLines(const std::string& helpStem, uint8_t* helpTextBuffer, c
   page.cut = false;
   page.headerMatches = false;
   if (FileError failure = OpenTextFile(file, helpStem + ".Hlp", helpTextBuffer, HelpTextBufferSize)) return failure;
+  // The page view keeps its file open while it is shown: its skip keeps little of it mapped.
+  GiveBackPassedPages(file);
   // The entry's LineNo is the header's own line, so the next line read is the body's first.
   std::string line;
   if (entry.LineNo >= 1) {

@@ -118,6 +118,7 @@ FileError OpenTextFile(TextFile& file, const std::string& name, uint8_t* buffer,
   file.mapStart = 0;
   file.mapSize = 0;
   file.mapKeptFrom = 0;
+  file.givesBackPassed = false;
   file.inMap = false;
   file.offset = 0;
   file.textLimit = SIZE_MAX;
@@ -241,11 +242,12 @@ static bool NextBytes(TextFile& file) {
 }
 
 // Where a skip's search from pos stops: the block's end, or a chunk of the mapping on. Over the
-// mapping, the pages of the window more than kept bytes behind pos are given back first.
+// mapping, the pages of the window more than kept bytes behind pos are given back first where
+// the reader asked for it.
 static size_t SearchEnd(TextFile& file) {
   if (!file.inMap) return file.end;
   static const size_t page = size_t(sysconf(_SC_PAGESIZE));
-  if (file.pos >= file.mapKeptFrom + 2 * mapSizes.kept) {
+  if (file.givesBackPassed && file.pos >= file.mapKeptFrom + 2 * mapSizes.kept) {
     // Only their memory goes: a page read again is read from the file again.
     size_t upTo = (file.pos - mapSizes.kept) / page * page;
     madvise(const_cast<uint8_t*>(file.map) + file.mapKeptFrom, upTo - file.mapKeptFrom, MADV_DONTNEED);
@@ -826,6 +828,8 @@ bool ReadLinesAfterPlainLines(TextFile& file, const PlainLineRule& rule, long li
   batch.lastRead = true;
   return true;
 }
+
+void GiveBackPassedPages(TextFile& file) { file.givesBackPassed = true; }
 
 void ReleaseTextMapping(TextFile& file) {
   // Between calls the reading is in the buffer: the window holds nothing still to be read.

@@ -28,6 +28,7 @@ struct TextFile {
   size_t mapStart = 0;            // file offset of its first byte
   size_t mapSize = 0;
   size_t mapKeptFrom = 0;         // offset in the window of the first page not given back
+  bool givesBackPassed = false;   // a skip gives back the mapped pages it has passed (GiveBackPassedPages)
   bool inMap = false;           // buffer is the window (while a skip runs over it)
   size_t offset = 0;            // file offset of the next byte read into the buffer
   size_t textLimit = SIZE_MAX;  // file offset of a byte 26 found ahead in the mapping
@@ -42,7 +43,7 @@ struct TextFile {
 
 // How a large file is mapped: files from mapFrom bytes on are mapped for skipping, window bytes
 // (at least a page) at a time; a skip gives back the pages it has passed more than kept bytes
-// behind, so that the memory it takes does not grow with the file, and searches chunk bytes at a
+// behind where the reader asked for it (GiveBackPassedPages), and searches chunk bytes at a
 // time, so that a skip of a few lines stays short. Below mapFrom, reading a file costs less than
 // mapping it.
 struct TextMapSizes {
@@ -55,6 +56,11 @@ constexpr TextMapSizes DefaultTextMapSizes{1 << 20, 4 << 20, 64 << 10, 64 << 10}
 // For tests and fuzz targets: sizes that take small files through the mapped reading, for the
 // files opened from then on.
 void SetTextMapSizes(const TextMapSizes& sizes);
+
+// From now on, a skip over the mapping of file gives back the pages it has passed more than the
+// kept distance behind, so that a reader that stays open holds little of a large file. A pass
+// over the whole file leaves it off: giving back costs it time and saves nothing lasting.
+void GiveBackPassedPages(TextFile& file);
 
 // Opens the regular file name stands for (OpenRegularFile) for reading through buffer (bufferSize bytes).
 [[nodiscard]] FileError OpenTextFile(TextFile& file, const std::string& name, uint8_t* buffer, size_t bufferSize);
