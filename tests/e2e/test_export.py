@@ -460,6 +460,27 @@ class CommandLine(E2ECase):
         leftovers = [f.name for f in (self.work / "site").iterdir() if ".html." in f.name or ".js." in f.name]
         self.assertEqual(leftovers, [], "no temporary file is left behind")
 
+    def test_a_directory_the_user_may_not_write_is_status_4_and_keeps_its_files(self):
+        site = self.work / "readonly"
+        site.mkdir()
+        (site / "index.html").write_text("the old menu")
+        site.chmod(0o555)
+        self.work.chmod(0o755)
+        nobody = 65534
+
+        def as_nobody():
+            # As root every directory is writable: the exporter runs as an ordinary user.
+            if os.geteuid() == 0:
+                os.setgid(nobody)
+                os.setuid(nobody)
+
+        p = subprocess.run([QUENEXPORT, "--html", "Demo", "readonly"], cwd=self.work, stdin=subprocess.DEVNULL,
+                           stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=60, preexec_fn=as_nobody)
+        self.assertEqual(p.returncode, 4, p.stderr)
+        self.assertIn(b"Permission denied", p.stderr)
+        self.assertEqual((site / "index.html").read_text(), "the old menu")
+        self.assertEqual(sorted(f.name for f in site.iterdir()), ["index.html"])
+
 
 if __name__ == "__main__":
     take_own_args()
