@@ -172,8 +172,8 @@ int SettingsWriterMain(int argc, char** argv, std::ostream& out, std::ostream& e
     return 2;
   }
   if (!anyGiven) {
-    out << (exists ? std::string(SettingsFileName) + " holds:\n" : "No " + std::string(SettingsFileName) +
-                                                                       " here; the viewer would make one with:\n");
+    out << (exists ? std::string(SettingsFileName) + " holds:\n"
+                   : "No " + std::string(SettingsFileName) + " here; the viewer would make one with:\n");
     ShowFields(s, out);
     return 0;
   }

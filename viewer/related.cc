@@ -8,11 +8,11 @@
 #include "console/console.h"
 #include "console/keyboard.h"
 #include "console/platform.h"
-#include "viewer/directory.h"
 #include "console/toolkit.h"
 #include "shared/dospath.h"
 #include "shared/helpname.h"
 #include "shared/pictures.h"
+#include "viewer/directory.h"
 #include "viewer/pageview.h"
 #include "viewer/settings.h"
 
@@ -52,7 +52,9 @@ void RunInPictureDir(const RelatedItem& item, const std::string& helpDir, bool w
     if (int err = Exec(program.file, args, waitForKey)) {
       const std::string& name = program.file;
       std::string tried = name.empty() || name[0] != '/' ? GetDir() + "/" + name : name;
-      ShowOnNormalScreen(StartFailureLine(what, tried, err, err == ENOENT ? LookedForElsewhere(item, Settings, program) : ""), waitForKey);
+      ShowOnNormalScreen(
+          StartFailureLine(what, tried, err, err == ENOENT ? LookedForElsewhere(item, Settings, program) : ""),
+          waitForKey);
     }
   }
   ReturnToDir(back);
