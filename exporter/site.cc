@@ -126,7 +126,7 @@ struct SiteWriter {
       ViewerSettings read = settings;
       if (FileError failure = ReadSettingsRecord(fd, read)) {
         Warn(std::string("cannot read the settings file ") + SettingsFileName + " (" + failure.where +
-             "): pictures are looked for in the current directory");
+             "): the pictures are looked for where a new settings file says");
       } else {
         settings = read;
       }
@@ -174,10 +174,13 @@ struct SiteWriter {
     return (helps[from]->folder.empty() ? "" : "../") + target.folder + page;
   }
 
-  // The site's copy of the picture or animation of item, "" when its file is missing. A picture is
-  // found as the viewer finds it: its GIF, else the same picture in another format, in the picture
-  // directory, then in the help file's directory helpDir; an animation in the picture directory.
-  std::string PictureCopy(const std::string& folder, const RelatedItem& item, const std::string& helpDir) {
+  // The site's copy of the picture or animation of item, "" when there is none: its file is missing, or
+  // could not be read (unreadable, told). A picture is found as the viewer finds it: its GIF, else the
+  // same picture in another format, in the picture directory, then in the help file's directory helpDir;
+  // an animation in the picture directory.
+  std::string PictureCopy(const std::string& folder, const RelatedItem& item, const std::string& helpDir,
+                          bool& unreadable) {
+    unreadable = false;
     if (pictureDir.empty()) return "";
     std::string source;
     if (item.kind == Picture) {
@@ -198,7 +201,10 @@ struct SiteWriter {
         dot == std::string::npos || dot == 0
             ? TakeFileName(pictureNames, "", base, "")
             : TakeFileName(pictureNames, "", base.substr(0, dot), "." + SafeFileName(base.substr(dot + 1)));
-    if (!CopyWhole(source, folder + "pictures/" + name)) return "";
+    if (!CopyWhole(source, folder + "pictures/" + name)) {
+      unreadable = !failed;
+      return "";
+    }
     return copied[source] = "pictures/" + name;
   }
 
@@ -223,8 +229,12 @@ struct SiteWriter {
       case Picture:
       case Animation: {
         const std::string helpDir = StemDirectory(help.stem);
-        entry.href = PictureCopy(folder, item, helpDir);
-        if (entry.href.empty() && !failed) {
+        bool unreadable = false;
+        entry.href = PictureCopy(folder, item, helpDir, unreadable);
+        if (unreadable) {
+          entry.note = (item.kind == Picture ? "picture " : "animation ") + ShownText(PictureFileName(item, settings)) +
+                       " cannot be read";
+        } else if (entry.href.empty() && !failed) {
           const std::string what = item.kind == Picture ? "picture " : "animation ";
           const std::string file = Visible(PictureFileName(item, settings), TextBytes::HelpText);
           std::string line = where + what + file + " is not in the picture directory " +
