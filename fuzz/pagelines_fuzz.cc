@@ -178,13 +178,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     long limit = limits[round % (sizeof limits / sizeof limits[0])];
     size_t lines = 0;
     while (at + lines < plain.size() && lines < size_t(limit) && firsts[at + lines] != first) lines++;
-    if (SkipLinesNotStartingWith(file, first, limit) != long(lines)) std::abort();
+    if (SkipLinesUntil(file, LineBeginningWith(first), limit) != long(lines)) std::abort();
     at += lines;
     if (at == plain.size()) break;
     if (!ReadTextLine(file, line) || line != plain[at]) std::abort();
     at++;
   }
-  if (!AtEndOfText(file) || SkipLinesNotStartingWith(file, first, 10) != 0) std::abort();
+  if (!AtEndOfText(file) || SkipLinesUntil(file, LineBeginningWith(first), 10) != 0) std::abort();
   CloseTextFile(file);
 
   // The topic's page: the lines after its header up to "!#", 25 at most.

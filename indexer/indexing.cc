@@ -28,7 +28,7 @@ FileError ScanHelpFile(const std::string& helpStem, TopicTable& table, uint16_t&
   std::string line;
   for (;;) {
     // Lines that cannot start a topic are only counted.
-    lines += SkipLinesNotStartingWith(file, '#', every);
+    lines += SkipLinesUntil(file, LineBeginningWith('#'), every);
     progress.Counting(lines, count);
     if (AtEndOfText(file)) break;
     ReadTextLine(file, line);

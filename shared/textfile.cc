@@ -581,9 +581,6 @@ static long SkipToLineStart(TextFile& file, uint8_t first, long limit) {
   return skipped;
 }
 
-long SkipLinesNotStartingWith(TextFile& file, uint8_t first, long limit) {
-  return WatchingTheMap(file, 0L, [&] { return SkipToLineStart(file, first, limit); });
-}
 
 // Gives up what the buffer holds from pos, a line start, for the mapping, which holds it too, so
 // that a skip goes on over the mapping from that line; false when the file is not mapped there.
@@ -642,8 +639,11 @@ static long SkipToLineHolding(TextFile& file, const uint8_t (&any)[3], long limi
   return skipped;
 }
 
-long SkipLinesWithout(TextFile& file, const uint8_t (&any)[3], long limit) {
-  return WatchingTheMap(file, 0L, [&] { return SkipToLineHolding(file, any, limit); });
+long SkipLinesUntil(TextFile& file, const LineTest& test, long limit) {
+  return WatchingTheMap(file, 0L, [&] {
+    return test.kind == LineTest::BeginsWith ? SkipToLineStart(file, test.bytes[0], limit)
+                                             : SkipToLineHolding(file, test.bytes, limit);
+  });
 }
 
 // Back from the mapping with a copy of the line a skip stopped at, through its line end and, in a

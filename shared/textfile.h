@@ -92,16 +92,20 @@ struct TextLineView {
 bool ReadTextLineView(TextFile& file, TextLineView& line);
 // Skips up to n whole lines; stops early at the end of the text.
 void SkipTextLines(TextFile& file, long n);
-// From the start of a line: skips whole lines up to the next one that begins with first,
-// at most limit of them, and returns how many were skipped (0 when this line begins with it).
-// first is an ASCII character other than the line-end bytes and byte 26.
-long SkipLinesNotStartingWith(TextFile& file, uint8_t first, long limit);
-// From the start of a line: skips whole lines up to the next one that holds one of the three
-// bytes any (repeat one to look for fewer), at most limit of them, and returns how many were
-// skipped. It may stop sooner at a line that runs on past the part of the file searched at once,
-// and stops at the last line before a byte 26: the caller reads such a line itself. The bytes
-// are other than the line-end bytes and byte 26.
-long SkipLinesWithout(TextFile& file, const uint8_t (&any)[3], long limit);
+// The line a skip stops at, as its caller tells it: one that begins with bytes[0], or one that
+// holds one of the three bytes (repeat one to look for fewer). The bytes are ASCII, other than the
+// line-end bytes and byte 26.
+struct LineTest {
+  enum Kind : uint8_t { BeginsWith, Holds } kind;
+  uint8_t bytes[3];
+};
+constexpr LineTest LineBeginningWith(uint8_t first) { return {LineTest::BeginsWith, {first, first, first}}; }
+constexpr LineTest LineHolding(const uint8_t (&any)[3]) { return {LineTest::Holds, {any[0], any[1], any[2]}}; }
+// From the start of a line: skips whole lines up to the next one that test stops at (none when
+// this line is one), at most limit of them, and returns how many were skipped. A test of the bytes
+// a line holds may stop sooner, at a line that runs on past the part of the file searched at once,
+// and stops at the last line before a byte 26: the caller reads such a line itself.
+long SkipLinesUntil(TextFile& file, const LineTest& test, long limit);
 // What makes a line plain to ReadLinesAfterPlainLines.
 // marks[1] and marks[2] differ in one bit at most, and so do starts[0] and starts[1]: a pair is
 // looked for as one byte with that bit either way.
@@ -114,14 +118,14 @@ struct PlainLineRule {
 constexpr int PlainBatchLines = 64;
 // The lines a plain-line skip stopped at, read by ReadLinesAfterPlainLines.
 struct PlainLineBatch {
-  int count;                                      // lines held
-  long skipped[PlainBatchLines];                  // plain lines skipped before each
-  uint8_t length[PlainBatchLines];                // each line's length (its first 80 characters)
-  PaddedLine text[PlainBatchLines];               // each line's characters
-  bool lastRead;                                  // the last line was read by ReadTextLineView into view
-  TextLineView view;                              // that line's reading (its text is in text too)
-  long after;                                     // plain lines skipped after the last one held, at the end
-  bool ended;                                     // the text has ended after them
+  int count;                         // lines held
+  long skipped[PlainBatchLines];     // plain lines skipped before each
+  uint8_t length[PlainBatchLines];   // each line's length (its first 80 characters)
+  PaddedLine text[PlainBatchLines];  // each line's characters
+  bool lastRead;                     // the last line was read by ReadTextLineView into view
+  TextLineView view;                 // that line's reading (its text is in text too)
+  long after;                        // plain lines skipped after the last one held, at the end
+  bool ended;                        // the text has ended after them
 };
 // Skips whole plain lines (at most rule.width bytes; none of rule.marks, no byte from 128 up, no byte 26,
 // and in a DOS file no LF that does not follow a CR; not beginning with one of rule.starts), stopping at

@@ -209,7 +209,7 @@ void ReadEitherWay(TextFile& file, std::mt19937& rng, TextLineView& view, std::s
   }
 }
 
-// Alternates SkipLinesNotStartingWith (with a random limit) and a line read over the
+// Alternates SkipLinesUntil a line beginning with "#" (with a random limit) and a line read over the
 // whole file: the skips must count exactly the lines the model has before the next "#" line.
 void ExpectSkipsToHeaders(const std::string& name, size_t bufferSize, const std::vector<std::string>& model,
                           std::mt19937& rng) {
@@ -223,7 +223,7 @@ void ExpectSkipsToHeaders(const std::string& name, size_t bufferSize, const std:
     long limit = rng() % 3 == 0 ? long(rng() % 4) : 1000000;
     size_t plain = 0;
     while (at + plain < model.size() && plain < size_t(limit) && model[at + plain].rfind('#', 0) != 0) plain++;
-    ASSERT_EQ(SkipLinesNotStartingWith(file, '#', limit), long(plain)) << "at line " << at + 1;
+    ASSERT_EQ(SkipLinesUntil(file, LineBeginningWith('#'), limit), long(plain)) << "at line " << at + 1;
     at += plain;
     if (at == model.size()) break;
     // Either reader may follow a skip.
@@ -232,7 +232,7 @@ void ExpectSkipsToHeaders(const std::string& name, size_t bufferSize, const std:
     at++;
   }
   EXPECT_TRUE(AtEndOfText(file));
-  EXPECT_EQ(SkipLinesNotStartingWith(file, '#', 10), 0);
+  EXPECT_EQ(SkipLinesUntil(file, LineBeginningWith('#'), 10), 0);
   CloseTextFile(file);
 }
 
@@ -249,7 +249,7 @@ void ExpectSkipsToLinesHolding(const std::string& name, size_t bufferSize, const
   TextLineView view;
   for (;;) {
     long limit = rng() % 3 == 0 ? long(rng() % 4) : 1000000;
-    long skipped = SkipLinesWithout(file, any, limit);
+    long skipped = SkipLinesUntil(file, LineHolding(any), limit);
     ASSERT_LE(skipped, limit);
     ASSERT_LE(at + size_t(skipped), model.size());
     for (long k = 0; k < skipped; k++)
@@ -261,7 +261,7 @@ void ExpectSkipsToLinesHolding(const std::string& name, size_t bufferSize, const
     at++;
   }
   EXPECT_TRUE(AtEndOfText(file));
-  EXPECT_EQ(SkipLinesWithout(file, any, 10), 0);
+  EXPECT_EQ(SkipLinesUntil(file, LineHolding(any), 10), 0);
   CloseTextFile(file);
 }
 
@@ -299,9 +299,10 @@ TEST(TextFile, SkipStopsAtTheLineThatBeginsWithTheByte) {
   TempDir dir;
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::PrintToString(std::string(c.source)) + " to byte " + std::to_string(c.first));
+    const LineTest test = LineBeginningWith(c.first);
     ExpectSkipThenLine(
-        dir.Write("s.Hlp", c.source), [&](TextFile& file) { return SkipLinesNotStartingWith(file, c.first, 100); },
-        c.skipped, c.next);
+        dir.Write("s.Hlp", c.source), [&](TextFile& file) { return SkipLinesUntil(file, test, 100); }, c.skipped,
+        c.next);
   }
 }
 
@@ -330,8 +331,8 @@ TEST(TextFile, SkipStopsAtTheLineThatHoldsAByte) {
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::PrintToString(c.source.substr(0, 40)));
     ExpectSkipThenLine(
-        dir.Write("s.Hlp", c.source), [&](TextFile& file) { return SkipLinesWithout(file, any, 100000); }, c.skipped,
-        c.next);
+        dir.Write("s.Hlp", c.source), [&](TextFile& file) { return SkipLinesUntil(file, LineHolding(any), 100000); },
+        c.skipped, c.next);
   }
 }
 
@@ -776,7 +777,7 @@ TEST(TextFile, AFileThatGrowsWhileReadIsReadOnPastItsMapping) {
   FILE* f = std::fopen(name.c_str(), "ab");
   std::fputs("##New\r\nlast\r\n", f);
   std::fclose(f);
-  EXPECT_EQ(SkipLinesNotStartingWith(file, '#', 1000000), 199999);
+  EXPECT_EQ(SkipLinesUntil(file, LineBeginningWith('#'), 1000000), 199999);
   ASSERT_TRUE(ReadTextLine(file, line));
   EXPECT_EQ(line, "##New");
   SkipTextLines(file, 1);
@@ -838,7 +839,7 @@ TEST(TextFile, AFileThatShrinksWhileReadEndsItsText) {
     std::string line;
     ASSERT_EQ(truncate(name.c_str(), cut), 0);
     // Whatever the skip counts of what is left, it ends the text without a fault.
-    EXPECT_LT(SkipLinesNotStartingWith(file, '#', 1000000), lines);
+    EXPECT_LT(SkipLinesUntil(file, LineBeginningWith('#'), 1000000), lines);
     EXPECT_EQ(file.mapLimit, 0u) << "the lost pages were read: the mapping is given up";
     EXPECT_TRUE(AtEndOfText(file));
     EXPECT_FALSE(ReadTextLine(file, line));

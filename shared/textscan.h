@@ -90,7 +90,7 @@ struct TextScan {
   // counts as one of the limit; the run ends after a line taken that begins with one of starts or fills
   // the room.
   RunFound (*skipPlainLines)(const uint8_t* buf, size_t pos, size_t end, const PlainLineBytes& rule, size_t limit,
-                                  PlainStops* stops);
+                             PlainStops* stops);
 
   // The bytes of line[0..n) (n at most MaxLineLength; read as a PaddedLine) that marks tells.
   LineBits (*markBytes)(const uint8_t* line, size_t n, const MarkBytes& marks);

@@ -286,7 +286,7 @@ bool PassPlainBlocks(const PlainMasks<L>& masks, const uint8_t* buf, size_t& i, 
 
 template <class L>
 RunFound SkipPlainLinesIn(const uint8_t* buf, size_t pos, size_t end, const PlainLineBytes& rule, size_t limit,
-                               PlainStops* stops) {
+                          PlainStops* stops) {
   const PlainMasks<L> masks(rule);
   const bool crEnds = rule.eol == ScanCR;
   const size_t width = rule.width;

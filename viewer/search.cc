@@ -195,7 +195,7 @@ FileError SearchTopics(const ViewedHelp& help, std::string_view text, SearchResu
       // among them is taken in at the top of the loop.
       long room = takenUntil - read;
       if (next < order.size()) room = std::min(room, order[next].start - read);
-      long skipped = SkipLinesWithout(file, key.bytes, room);
+      long skipped = SkipLinesUntil(file, LineHolding(key.bytes), room);
       read += skipped;
       // A key that most lines hold costs more than it saves: the lines are read one by one.
       skips++;
