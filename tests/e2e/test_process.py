@@ -45,6 +45,14 @@ def state(pid):
         return None
 
 
+def command_name(pid):
+    """The process's command name, or None once it has ended."""
+    try:
+        return Path(f"/proc/{pid}/comm").read_text().strip()
+    except OSError:
+        return None
+
+
 def job_processes(s):
     """The processes of the pane shell's foreground job: its children and theirs."""
     shell = int(s.info("#{pane_pid}"))
@@ -244,7 +252,7 @@ class Process(E2ECase):
         s.send("Enter")
         s.wait_text("PICTURE AGAIN")
         s.wait_for(lambda: s.info(flags) == "110", 10, "the program's modes again")
-        viewer = [p for p in job_processes(s) if Path(f"/proc/{p}/comm").read_text().strip() == "quendrix"]
+        viewer = [p for p in job_processes(s) if command_name(p) == "quendrix"]
         self.assertEqual(len(viewer), 1)
         os.kill(viewer[0], signal.SIGTERM)
         s.wait_for(lambda: (s.ctl / "rc").exists(), 15, "the viewer to end")
