@@ -460,6 +460,14 @@ class CommandLine(E2ECase):
         leftovers = [f.name for f in (self.work / "site").iterdir() if ".html." in f.name or ".js." in f.name]
         self.assertEqual(leftovers, [], "no temporary file is left behind")
 
+    def test_text_that_cannot_be_written_is_status_4_with_the_reason(self):
+        for args in (["--text", "Demo"], ["--text", "Demo", "Keys"], ["--help"]):
+            with self.subTest(args=args), open("/dev/full", "wb") as full:
+                p = subprocess.run([QUENEXPORT, *args], cwd=self.work, stdin=subprocess.DEVNULL, stdout=full,
+                                   stderr=subprocess.PIPE, timeout=60)
+                self.assertEqual(p.returncode, 4)
+                self.assertIn(b"No space left on device", p.stderr)
+
     def test_a_directory_the_user_may_not_write_is_status_4_and_keeps_its_files(self):
         site = self.work / "readonly"
         site.mkdir()
