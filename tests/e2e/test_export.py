@@ -312,6 +312,45 @@ class Hostile(E2ECase):
             self.assertEqual(b.errors(), [])
 
 
+class Letters(E2ECase):
+    """The search field folds the code page 437 letters as the viewer's search does."""
+
+    def test_letters_outside_ascii_are_found_in_either_case_as_the_viewer_finds_them(self):
+        work = Path(tempfile.mkdtemp(prefix="qexport-letters-"))
+        self.addCleanup(shutil.rmtree, work, True)
+        # Code page 437: 8Eh A diaeresis (small 84h), 80h C cedilla (87h), 9Ah U diaeresis (81h), E1h sharp s.
+        harness.write_help_source(work / "Letters.Hlp", [
+            ("Capitals", [b"\x8eRGER and \x80A and \x9aBER"]),
+            ("Smalls", [b"\x84rger, \x87a, \x81ber, Stra\xe1e"]),
+            ("Plain", [b"Arger, Ca, Uber"]),
+        ])
+        harness.build_index(work, "Letters")
+        self.assertEqual(export(work, "--html", "Letters", "site").returncode, 0)
+        with browser.Browser() as b:
+            b.open((work / "site/index.html").as_uri())
+            for text in ("ärger", "ÄRGER", "Ça", "über", "straße", "arger"):
+                with self.subTest(text=text):
+                    b.evaluate("(() => { const f = document.getElementById('find'); f.value = ''; f.focus(); })()")
+                    b.call("Input.insertText", {"text": text})
+                    found = b.evaluate("[document.getElementById('count').textContent,"
+                                       " [...document.querySelectorAll('#found li')].map(a => a.textContent)]")
+                    s = self.session()
+                    for name in ("Letters.Hlp", "Letters.Hdx"):
+                        shutil.copy(work / name, s.work / name)
+                    s.start(harness.QUENDRIX, ["Letters"])
+                    s.wait_screen(lambda x: "GENERAL HELP" in x.row(2), timeout=20, what="the menu")
+                    s.send_text("/")
+                    s.wait_screen(lambda x: x.text(9, 6, 5) == "Find:", what="the search window")
+                    s.send_text(text)
+                    s.send("Enter")
+                    s.wait_screen(lambda x: "found" in x.row(6), what="the topics found")
+                    scr = s.wait_stable()
+                    names = [n for n in (scr.text(11, r, 30).rstrip() for r in range(8, 20)) if n]
+                    self.assertEqual(found, [scr.text(48, 6, 24).strip(), names])
+                    self.assertNotEqual(names, ["No topic contains this text."], "every text is found somewhere")
+            self.assertEqual(b.errors(), [])
+
+
 class CommandLine(E2ECase):
     """The exporter's command line, errors and exit statuses, without a browser."""
 
