@@ -71,18 +71,10 @@ void AppendFolded(std::string& out, std::string_view bytes) {
   }
 }
 
-}  // namespace
-
-void AppendTopicPageHtml(std::string& out, const TopicPageParts& parts) {
+// The page window: the frame with the name on its top border, and the lines in the block #text,
+// which holds exactly the page's --text.
+void AppendPageWindow(std::string& out, const TopicPageParts& parts) {
   const PageLines& page = *parts.page;
-  const std::string name = ShownText(WithoutFilling(NameOf(*parts.entry)));
-  AppendHead(out, name + " - " + parts.helpName);
-  out += "<body>\n<nav class=\"bar\"><a href=\"index.html\">";
-  AppendHtmlText(out, parts.helpName);
-  out += ": all topics</a></nav>\n<main>\n<h1 class=\"hidden\">";
-  AppendHtmlText(out, name);
-  out += "</h1>\n";
-
   int widest = 0;
   for (int j = 1; j <= page.count; j++) {
     std::string_view line = page.lines[size_t(j)].View();
@@ -131,44 +123,61 @@ void AppendTopicPageHtml(std::string& out, const TopicPageParts& parts) {
     AppendHtmlText(out, note);
     out += "</p>\n";
   }
+}
 
-  if (!parts.related.empty()) {
-    out += "<section class=\"related\" aria-labelledby=\"related\">\n<h2 id=\"related\">Related items</h2>\n<ul>\n";
-    for (const RelatedEntry& item : parts.related) {
-      out += "<li>";
-      const bool image = item.kind == Picture && !item.href.empty();
-      if (!item.href.empty() && !image) {
-        out += "<a href=\"";
-        out += item.href;
-        out += "\">";
-        AppendHtmlGlyphs(out, item.word, 0, item.word.size());
-        out += "</a>";
-      } else {
-        out += "<span class=\"word\">";
-        AppendHtmlGlyphs(out, item.word, 0, item.word.size());
-        out += "</span>";
-      }
-      if (item.kind != RelatedTopic) {
-        out += " <span class=\"label\">";
-        out += KindLabel(item.kind);
-        out += "</span>";
-      }
-      if (image) {
-        out += "<br><img src=\"";
-        out += item.href;
-        out += "\" alt=\"";
-        AppendHtmlGlyphs(out, item.word, 0, item.word.size());
-        out += "\">";
-      }
-      if (!item.note.empty()) {
-        out += " <span class=\"note\">(";
-        AppendHtmlText(out, item.note);
-        out += ")</span>";
-      }
-      out += "</li>\n";
+// The page's related items, in the list's order with its labels.
+void AppendRelatedItems(std::string& out, const std::vector<RelatedEntry>& related) {
+  if (related.empty()) return;
+  out += "<section class=\"related\" aria-labelledby=\"related\">\n<h2 id=\"related\">Related items</h2>\n<ul>\n";
+  for (const RelatedEntry& item : related) {
+    out += "<li>";
+    const bool image = item.kind == Picture && !item.href.empty();
+    if (!item.href.empty() && !image) {
+      out += "<a href=\"";
+      out += item.href;
+      out += "\">";
+      AppendHtmlGlyphs(out, item.word, 0, item.word.size());
+      out += "</a>";
+    } else {
+      out += "<span class=\"word\">";
+      AppendHtmlGlyphs(out, item.word, 0, item.word.size());
+      out += "</span>";
     }
-    out += "</ul>\n</section>\n";
+    if (item.kind != RelatedTopic) {
+      out += " <span class=\"label\">";
+      out += KindLabel(item.kind);
+      out += "</span>";
+    }
+    if (image) {
+      out += "<br><img src=\"";
+      out += item.href;
+      out += "\" alt=\"";
+      AppendHtmlGlyphs(out, item.word, 0, item.word.size());
+      out += "\">";
+    }
+    if (!item.note.empty()) {
+      out += " <span class=\"note\">(";
+      AppendHtmlText(out, item.note);
+      out += ")</span>";
+    }
+    out += "</li>\n";
   }
+  out += "</ul>\n</section>\n";
+}
+
+}  // namespace
+
+void AppendTopicPageHtml(std::string& out, const TopicPageParts& parts) {
+  const std::string name = ShownText(WithoutFilling(NameOf(*parts.entry)));
+  AppendHead(out, name + " - " + parts.helpName);
+  out += "<body>\n<nav class=\"bar\"><a href=\"index.html\">";
+  AppendHtmlText(out, parts.helpName);
+  out += ": all topics</a></nav>\n<main>\n<h1 class=\"hidden\">";
+  AppendHtmlText(out, name);
+  out += "</h1>\n";
+
+  AppendPageWindow(out, parts);
+  AppendRelatedItems(out, parts.related);
   out += "</main>\n</body>\n</html>\n";
 }
 
