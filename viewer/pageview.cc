@@ -145,8 +145,10 @@ void ShowTopicPage(const ViewedHelp& help, uint16_t base, uint16_t offset, PageP
   // The search's text marked where it stands on the page, until the cursor leaves the place it had then.
   PagePosition mark = start.marked ? PagePosition{line, start.position} : PagePosition{0, 0};
   PagePosition markCursor{line, column - FirstColumn + 1};
+  bool linksDrawn = false;
   auto draw = [&] {
     DrawPageWindow(entry, page, top);
+    linksDrawn = LinkWordsShown;
     if (LinkWordsShown) MarkLinkWords(page, top, finder);
     if (mark.line != 0) MarkPageText(mark.line, mark.position, int(searched.size()), top);
     // The message stands on the shadow row, which the frame's shadow covers: it is written again.
@@ -272,6 +274,8 @@ void ShowTopicPage(const ViewedHelp& help, uint16_t base, uint16_t offset, PageP
       mark = {0, 0};
       redraw = true;
     }
+    // F2 pressed on a page opened from this one holds here too once that page has given the screen back.
+    if (LinkWordsShown != linksDrawn) redraw = true;
     if (redraw || top != shownTop) {
       draw();
       shownTop = top;

@@ -664,6 +664,24 @@ TEST(ShowTopicPage, F2ColoursTheLinkWordsOnEveryPageUntilF2Again) {
   EXPECT_FALSE(LinkWordsShown);
 }
 
+TEST(ShowTopicPage, F2OnANestedPageHoldsOnThePageBelowOnceItIsBack) {
+  LinkWordsOff off;
+  TempDirectory dir;
+  HelpFixture help("Links", {"##Links", "see Alpha and Beta,", "!#", "##Alpha", "Beta is here", "!#", "##Beta", "b",
+                             "!#"});
+  // ] to Alpha and Enter; F2 on the nested page; Esc: the page below shows its links; F2 there hides them.
+  ScriptedConsole con({Key::RightBracket, Key::Enter, Key::F2, Key::Esc, Key::F2, Key::Esc});
+  ShowTopicPage(help.At(1), help.Slot("Links"), 1);
+  EXPECT_TRUE(con.backend.Done());
+  const ScreenShot& plain = con.backend.atKey[0];
+  const ScreenShot& back = con.backend.atKey[4];
+  EXPECT_EQ(back.Attr(8, 3), LinkWordAttr) << "Alpha, once the nested page has closed";
+  EXPECT_EQ(back.Attr(18, 3), LinkWordAttr) << "Beta";
+  EXPECT_EQ(back.Attr(13, 3), plain.Attr(13, 3)) << "the word between them";
+  EXPECT_FALSE(LinkWordsShown);
+  EXPECT_EQ(con.backend.atKey[5].cells, plain.cells) << "F2 there hides them at once";
+}
+
 TEST(ShowTopicPage, AfterASearchTheMatchIsMarkedAndNFindsTheNextOne) {
   LinkWordsOff off;
   TempDirectory dir;
