@@ -44,10 +44,10 @@ void ShowCounters(long lines, long topics) {
 }
 
 // At most 8 characters of the file-name class from the start of the first input line,
-// as the field editor would have taken them.
-std::string StemFromInput() {
-  std::string line;
+// as the field editor would have taken them; line is that line, without a CR at its end.
+std::string StemFromInput(std::string& line) {
   std::getline(std::cin, line);
+  if (!line.empty() && line.back() == '\r') line.pop_back();
   std::string stem;
   for (char c : line) {
     if (stem.size() >= size_t(TypedStemLength) || !InCharClass(FileNameChars, uint8_t(c))) break;
@@ -126,6 +126,8 @@ int RunBuilder(int argc, char** argv, bool onScreen) {
   const bool drawing = onScreen;
   PString<HelpStemLength> helpStem;
   std::string given;
+  std::string inputLine;  // the line the stem was read from, without a terminal
+  bool fromInput = false;
   if (drawing) {
     TextColor(7);
     TextBackground(1);
@@ -144,7 +146,8 @@ int RunBuilder(int argc, char** argv, bool onScreen) {
     EditField(helpStem.b, TypedStemLength, 44, 12, FileNameChars);
     given = helpStem.Str();
   } else {
-    given = StemFromInput();
+    given = StemFromInput(inputLine);
+    fromInput = true;
   }
   const HelpFileName name = ResolveHelpFile(given, HelpFilesNeeded::SourceOnly);
   const std::string& stem = name.stem;
@@ -162,6 +165,13 @@ int RunBuilder(int argc, char** argv, bool onScreen) {
     }
     PrintLines(stderr, {NiceTry, NoHelpFile, Goodbye});
     for (const std::string& line : NotFoundLines(name, given)) std::fprintf(stderr, "quenbild: %s\n", Visible(line).c_str());
+    if (fromInput && inputLine != given) {
+      // A path or a long name piped in is cut without a word on the screen that would show it.
+      std::fprintf(stderr,
+                   "quenbild: of the line read from standard input only %s is taken, as the prompt takes a name (at "
+                   "most %d file-name characters); give the whole name as the parameter: quenbild %s\n",
+                   Visible(given).c_str(), TypedStemLength, Visible(ShellWord(inputLine)).c_str());
+    }
     return 1;
   }
 

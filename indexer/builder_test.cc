@@ -421,6 +421,7 @@ TEST_F(Builder, WithoutATerminal) {
     std::string input;
     int exitCode;
     std::string index;
+    std::string note = "";  // the line after the three of a missing file
   };
   const std::vector<Case> cases = {
       {"stem on the command line", {"demo"}, "", 0, "demo.Hdx"},
@@ -430,6 +431,13 @@ TEST_F(Builder, WithoutATerminal) {
       {"up to the first character outside the class", {}, "demo x\n", 0, "demo.Hdx"},
       {"no input", {}, "", 1, ""},
       {"a missing file", {"none"}, "", 1, ""},
+      {"a longer name, cut to 8, that names nothing",
+       {},
+       "sub/Long Name\n",
+       1,
+       "",
+       "quenbild: of the line read from standard input only sub/Long is taken, as the prompt takes a name (at "
+       "most 8 file-name characters); give the whole name as the parameter: quenbild 'sub/Long Name'\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -451,7 +459,7 @@ TEST_F(Builder, WithoutATerminal) {
       EXPECT_FALSE(ReadIndex(c.index).empty());
     } else {
       EXPECT_EQ(out, "");
-      EXPECT_EQ(err, "Nice Try, But....\nHelp File Does Not Exist In The Current Directory.\nGoodbye!\n");
+      EXPECT_EQ(err, "Nice Try, But....\nHelp File Does Not Exist In The Current Directory.\nGoodbye!\n" + c.note);
     }
     // Nothing was drawn, shown or waited for.
     EXPECT_EQ(con.backend.presents, 0);
