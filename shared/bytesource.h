@@ -1,0 +1,132 @@
+// The byte source beneath the reading of help text (textfile.h): a TextFile's descriptor and read
+// buffer, the window of the mapping a skip runs over, the byte 26 that ends the text, the kind
+// of file, its error, and the watch for the fault of a file that shrinks while it is mapped.
+// A reader sees a window of bytes, buffer[pos, end), from the start of the line it is at:
+// NextBytes fills it (from the read buffer, or the mapping while a skip runs over it), a
+// search stops at SearchEnd, and the reader advances pos. Used by the line rules of
+// textfile.cc and by the checker's batches, not by the programs otherwise.
+#pragma once
+
+#include <setjmp.h>
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
+#include "shared/textfile.h"
+
+constexpr uint8_t CR = 13;
+constexpr uint8_t LF = 10;
+constexpr uint8_t CtrlZ = 26;
+// What a skip that stops in the mapping copies to the buffer: room for the line it stopped at.
+constexpr size_t CopyOnLeaving = 1024;
+
+// The byte that ends a line in file.
+inline uint8_t LineEnd(const TextFile& file) { return file.linuxText ? LF : CR; }
+
+// Takes the kind of file from its first block (at least 18432 bytes, whatever the caller's buffer):
+// a Linux text file holds an LF and no CR before its byte 26. A Linux text file's byte order mark
+// is passed by; a DOS file is read byte for byte.
+void DecideKind(TextFile& file);
+// Makes at least one unread byte available in the read buffer; false (and endOfText) when the
+// file has ended. A byte 26 is left in the buffer: the searches stop at it and end the text there.
+bool RefillBuffer(TextFile& file);
+inline bool Refill(TextFile& file) { return file.pos < file.end || RefillBuffer(file); }
+// For the skips: makes the rest of the window of a mapped file the block when the buffer has
+// been used up, mapping the next window when the last one is, else Refill.
+bool NextBlock(TextFile& file);
+inline bool NextBytes(TextFile& file) { return file.pos < file.end || NextBlock(file); }
+// How the files opened from now on are mapped (SetTextMapSizes).
+extern TextMapSizes textMapSizes;
+// Gives back the pages of the window more than textMapSizes.kept bytes behind pos.
+void GiveBackPagesBehind(TextFile& file);
+// Where a skip's search from pos stops: the block's end, or a chunk of the mapping on. Over the
+// mapping, the pages of the window far behind pos are given back first where the reader asked for it.
+inline size_t SearchEnd(TextFile& file) {
+  if (!file.inMap) return file.end;
+  if (file.givesBackPassed && file.pos >= file.mapKeptFrom + 2 * textMapSizes.kept) GiveBackPagesBehind(file);
+  return std::min(file.end, file.pos + textMapSizes.chunk);
+}
+// Back from the mapping to the buffer, with a copy of the next n bytes of the window in it:
+// the rest of the window is read next.
+inline void LeaveMap(TextFile& file, size_t n = 0) {
+  if (n > 0) std::memcpy(file.readBuffer, file.buffer + file.pos, n);
+  file.offset = file.mapStart + file.pos + n;
+  file.buffer = file.readBuffer;
+  file.pos = 0;
+  file.end = n;
+  file.inMap = false;
+}
+// LeaveMap with a copy of the line pos is at, through its line end and, in a DOS file, the byte
+// after it (the LF of a CR LF), or of CopyOnLeaving bytes of it.
+void LeaveMapWithLine(TextFile& file);
+// Gives up what the buffer holds from pos, a line start, for the mapping, which holds it too, so
+// that a skip goes on over the mapping from that line; false when the file is not mapped there.
+bool BackToTheMap(TextFile& file);
+
+// Ends the text at the byte 26 at buffer offset at: nothing after it is text, so the file is
+// not read past the block that holds it.
+inline void EndTextAt(TextFile& file, size_t at) {
+  file.end = at;
+  if (file.inMap) {
+    file.textLimit = file.mapStart + at;
+  } else {
+    file.drained = true;
+  }
+}
+// After a CR that ended a line: a LF right after it belongs to the same line end.
+inline void SkipLineFeed(TextFile& file) {
+  if (Refill(file) && file.buffer[file.pos] == LF) file.pos++;
+}
+// Moves past the line-end byte at buffer offset at.
+inline void PassLineEndAt(TextFile& file, size_t at) {
+  file.pos = at + 1;
+  if (!file.linuxText) SkipLineFeed(file);
+}
+// Moves past the line end at buffer offset at, or ends the text there when a byte 26 stands there.
+inline void PassLineEndOrTextEnd(TextFile& file, size_t at) {
+  if (file.buffer[at] != CtrlZ) {
+    PassLineEndAt(file, at);
+    return;
+  }
+  EndTextAt(file, at);
+  file.pos = file.end;
+}
+// Refill, and false at a byte 26 as at the end of the file.
+inline bool HaveText(TextFile& file) {
+  if (!Refill(file)) return false;
+  if (file.buffer[file.pos] != CtrlZ) return true;
+  EndTextAt(file, file.pos);
+  return Refill(file);
+}
+
+// The watch a skip over the mapping runs under: where the fault of a shrunken file jumps to.
+struct MapWatch {
+  sigjmp_buf* jump;
+  const TextFile* file;
+};
+// This thread's watch.
+extern thread_local constinit MapWatch currentMapWatch;
+// After that fault: the mapping is given up, and the text ends where the skip was.
+void LoseMapping(TextFile& file);
+
+// Runs a skip; over a mapped file, under a watch for the fault a shrunken file gives, after
+// which the text ends where the skip was and ended is returned.
+template <typename Result, typename Skip>
+Result WatchingTheMap(TextFile& file, Result ended, Skip skip) {
+  if (file.mapLimit == 0) return skip();
+  sigjmp_buf jump;
+  MapWatch& watch = currentMapWatch;
+  const MapWatch outer = watch;
+  if (sigsetjmp(jump, 0) != 0) {
+    watch = outer;
+    LoseMapping(file);
+    return ended;
+  }
+  watch = MapWatch{&jump, &file};
+  Result result = skip();
+  if (file.inMap) LeaveMap(file, std::min({file.end - file.pos, file.bufferSize, CopyOnLeaving}));
+  watch = outer;
+  return result;
+}
