@@ -161,7 +161,9 @@ std::vector<std::string> ProgramArguments(const RelatedItem& item, const ViewerS
                                           const std::string& dataFile) {
   if (program.from == ProgramFrom::TerminalViewer) {
     std::vector<std::string> args = program.viewer->args;
-    args.push_back(picture.from == PictureFrom::Nowhere ? dataFile : picture.path);
+    std::string file = picture.from == PictureFrom::Nowhere ? dataFile : picture.path;
+    // The name comes from the help text: one that begins with "-" must not be read as an option.
+    args.push_back(file.empty() || file[0] != '-' ? file : "./" + file);
     return args;
   }
   const std::string& param = item.kind == Picture ? settings.GifParam.Str() : settings.AnimParam.Str();

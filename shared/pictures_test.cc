@@ -173,6 +173,7 @@ TEST(ProgramArguments, TheFoundPictureTakesTheDataFilesPlace) {
     ProgramChoice program;
     PictureFile picture;
     std::vector<std::string> args;
+    std::string word = "Sunset";
   };
   static const TerminalViewer viewer = {"show", {"-a", "-b"}};
   const ProgramChoice own = {ProgramFrom::Path, "/bin/show", nullptr, true};
@@ -185,12 +186,16 @@ TEST(ProgramArguments, TheFoundPictureTakesTheDataFilesPlace) {
       {"a terminal viewer: its own arguments, no parameter", terminal, {PictureFrom::HelpDir, "/h/Sunset.png"},
        {"-a", "-b", "/h/Sunset.png"}},
       {"a terminal viewer and no picture found", terminal, {}, {"-a", "-b", "Sunset.GIF"}},
+      {"a terminal viewer takes no option from a picture's name", terminal, {PictureFrom::PictureDir, "-v.png"},
+       {"-a", "-b", "./-v.png"}, "-v"},
+      {"nor from a name not found", terminal, {}, {"-a", "-b", "./-v.GIF"}, "-v"},
+      {"the settings' program gets the name as it is", own, {}, {"-v.GIF", "/R", "x"}, "-v"},
   };
   ViewerSettings s = DefaultSettings("/");
   s.GifParam.Set("/R x");
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    EXPECT_EQ(ProgramArguments(Item("Sunset", Picture), s, c.program, c.picture, "Sunset.GIF"), c.args);
+    EXPECT_EQ(ProgramArguments(Item(c.word, Picture), s, c.program, c.picture, c.word + ".GIF"), c.args);
   }
 }
 
