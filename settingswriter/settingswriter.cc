@@ -87,9 +87,10 @@ void SetField(ViewerSettings& s, int i, std::string_view text) {
   }
 }
 
+// The six fields, each shown as a name given on the command line is: a "\" stays, UTF-8 shows as itself.
 void ShowFields(const ViewerSettings& s, std::ostream& out) {
   for (int i = 0; i < FieldCount; i++) {
-    out << "  " << Fields[i].label << ": " << Visible(FieldText(s, i), TextBytes::HelpText) << "\n";
+    out << "  " << Fields[i].label << ": " << Visible(FieldText(s, i)) << "\n";
   }
 }
 

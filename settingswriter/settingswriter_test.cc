@@ -174,7 +174,7 @@ TEST(QuendrixSettings, WithNoFieldShowsTheFieldsAndWritesNothing) {
   EXPECT_EQ(none.code, 0);
   EXPECT_EQ(none.out,
             "No Quendrix.QX here; the viewer would make one with:\n"
-            "  Program / Picture Directory: \\x5C\n"
+            "  Program / Picture Directory: \\\n"
             "  Program Name Of GIF Viewer: VPIC.EXE\n"
             "  GIF Viewer Optional Param: /R\n"
             "  Program Name of Animator: GRASPRT.EXE\n"
@@ -185,6 +185,10 @@ TEST(QuendrixSettings, WithNoFieldShowsTheFieldsAndWritesNothing) {
   EXPECT_EQ(help.code, 0);
   EXPECT_EQ(help.out.rfind("Usage: quendrix-settings [OPTION]...\n", 0), 0u);
   EXPECT_EQ(DirectoryEntries(), std::vector<std::string>{}) << "--help writes nothing";
+  // The values are shown as the shell gave them: a backslash stays one, UTF-8 stays UTF-8.
+  Outcome wrote = Settings({"--picture-dir=\\Bilder\\Gr\u00fcn"});
+  EXPECT_EQ(wrote.code, 0) << wrote.err;
+  EXPECT_NE(wrote.out.find("  Program / Picture Directory: \\Bilder\\Gr\u00fcn\n"), std::string::npos) << wrote.out;
 }
 
 }  // namespace
