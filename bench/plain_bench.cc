@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "checker/batch.h"
 #include "shared/textfile.h"
 
 int main(int argc, char** argv) {

@@ -18,6 +18,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "checker/batch.h"
 #include "checker/names.h"
 #include "checker/queue.h"
 #include "console/visible.h"
