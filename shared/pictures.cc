@@ -109,7 +109,10 @@ ProgramChoice ChooseProgram(const RelatedItem& item, const ViewerSettings& setti
   std::vector<std::string> dirs = PathDirectories(pathList, pictureDir);
   choice.searchedPath = !name.empty() && name.find('/') == std::string::npos;
   if (choice.searchedPath) {
-    if (std::string found = FindAlong(dirs, name, true); !found.empty()) {
+    // As execvp finds it first; a DOS name spelled in other letters only where execvp finds none.
+    std::string found = FindAlong(dirs, name, false);
+    if (found.empty()) found = FindAlong(dirs, name, true);
+    if (!found.empty()) {
       choice.from = ProgramFrom::Path;
       choice.file = found;
       return choice;

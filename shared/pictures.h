@@ -44,8 +44,8 @@ std::string JoinPath(const std::string& path, const std::string& name);
 
 // The program of a picture or animation item (PictureProgramName): the entry of that DOS name in
 // pictureDir ("" or "." for the current directory); else, for a name without a directory part, the
-// first executable file of that name (exact, else without regard to case) along pathList (as
-// execvp looks, ":"-separated, empty and relative entries taken from pictureDir); else, for a
+// first executable file of that name along pathList (as execvp looks, ":"-separated, empty and
+// relative entries taken from pictureDir), else the first without regard to case; else, for a
 // picture whose viewer is the default one, the first TerminalViewers() entry along pathList.
 ProgramChoice ChooseProgram(const RelatedItem& item, const ViewerSettings& settings, const std::string& pictureDir,
                             std::string_view pathList);

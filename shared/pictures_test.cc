@@ -70,6 +70,8 @@ TEST(ChooseProgram, PictureDirectoryThenPathThenATerminalViewer) {
       {"a PATH file that is not executable is passed over", {"bin1/show.txt", "bin2/show.txt"}, Picture, "show.txt",
        path, ProgramFrom::Nowhere, "pics/show.txt", ""},
       {"on PATH without regard to case", {"bin2/Show"}, Picture, "SHOW", path, ProgramFrom::Path, "DIR/bin2/Show", ""},
+      {"on PATH as spelled before another case", {"bin1/SHOW", "bin2/show"}, Picture, "show", path, ProgramFrom::Path,
+       "DIR/bin2/show", ""},
       {"a backslash makes a directory part: never on PATH", {"bin1/sub/show"}, Picture, "sub\\show", "DIR/bin1",
        ProgramFrom::Nowhere, "pics/sub/show", ""},
       {"an absolute name: never on PATH", {"bin1/show"}, Picture, "/no/show", path, ProgramFrom::Nowhere,
