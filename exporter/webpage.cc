@@ -41,7 +41,8 @@ const char* KindLabel(uint8_t kind) {
 void AppendLineHtml(std::string& out, std::string_view line, const TopicPageParts& parts) {
   const size_t shown = ShownLength(line);
   size_t at = 0;  // bytes before at are written
-  for (LinkWord link = NextLinkWord(line, 1, *parts.finder); link.position != 0;
+  // The cursor reaches positions 1 to PageTextWidth: a word that starts further right opens nothing.
+  for (LinkWord link = NextLinkWord(line, 1, *parts.finder); link.position != 0 && link.position <= PageTextWidth;
        link = NextLinkWord(line, link.position + link.length, *parts.finder)) {
     const size_t from = size_t(link.position - 1);
     const size_t to = std::min(from + size_t(link.length), shown);

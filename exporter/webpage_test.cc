@@ -101,6 +101,27 @@ TEST(AppendTopicPageHtml, LinkWordsLeadToTheirPagesAndTheTextStaysAsShown) {
             "\n");
 }
 
+TEST(AppendTopicPageHtml, OnlyWordsTheCursorReachesAreLinks) {
+  struct Case {
+    const char* what;
+    size_t before;  // characters before the word
+    bool link;
+  };
+  const Case cases[] = {
+      {"a word at position 72", 71, true},
+      {"a word at position 75, the last the cursor reaches, running past it", 74, true},
+      {"a word at position 76", 75, false},
+      {"a word at position 77, ending at the line's 80th character", 76, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    PageFixture fixture({"Keys"});
+    std::string html = fixture.Html({std::string(c.before, '.') + "Keys"});
+    const std::string word = c.link ? "<a href=\"topic-Keys.html\">Keys</a>" : "Keys";
+    EXPECT_EQ(Between(html, "id=\"text\">", "</pre>"), std::string(c.before, '.') + word + "\n");
+  }
+}
+
 TEST(AppendTopicPageHtml, RelatedItemsFollowInTheirOrderWithTheLabelsOfTheList) {
   PageFixture fixture({"Keys"});
   std::vector<RelatedEntry> related = {
