@@ -72,6 +72,15 @@ void AppendFolded(std::string& out, std::string_view bytes) {
   }
 }
 
+// A topic's name as the menu lists it: its glyphs without the filling spaces, or blanks as wide as a
+// name when that leaves nothing to show, so that the topic has a row to click as on the screen.
+std::string MenuName(std::string_view name) {
+  std::string shown;
+  for (char c : WithoutFilling(name))
+    if (!IsActingByte(uint8_t(c))) AppendGlyph(shown, uint8_t(c));
+  return shown.empty() ? std::string(TopicNameLength, ' ') : shown;
+}
+
 // The page window: the frame with the name on its top border, and the lines in the block #text,
 // which holds exactly the page's --text.
 void AppendPageWindow(std::string& out, const TopicPageParts& parts) {
@@ -198,8 +207,7 @@ void AppendMenuHtml(std::string& out, const std::string& helpName, const HelpFil
     out += "<li><a href=\"";
     out += pageFiles[s];
     out += "\">";
-    std::string_view name = WithoutFilling(NameOf(*help.table.slot[s]));
-    AppendHtmlGlyphs(out, name, 0, name.size());
+    AppendHtmlText(out, MenuName(NameOf(*help.table.slot[s])));
     out += "</a></li>\n";
   }
   out +=
@@ -240,6 +248,8 @@ std::string StyleSheet() {
       ".menu h1 { font-size: 1em; text-align: center; }\n"
       ".menu a { color: #ffffff; }\n"
       ".topics { list-style: none; margin: 0.5em 0; padding: 0 0 0 3ch; }\n"
+      "/* Names keep their blanks, as the menu on the screen shows them. */\n"
+      ".topics a { white-space: pre; }\n"
       ".search input { font: inherit; width: 30ch; max-width: 60vw; }\n"
       "@media (max-width: 600px) { body { padding: 0.5em; font-size: 14px; } }\n";
   for (int w = WindowColumns; w <= WidestWindow; w++) {
@@ -320,7 +330,7 @@ void AppendSearchEntry(std::string& out, uint16_t slot, const std::string& pageF
   out += "quendrixTopics[" + std::to_string(slot - 1) + "] = [";
   AppendJsString(out, pageFile);
   out += ", ";
-  AppendJsString(out, ShownText(name));
+  AppendJsString(out, MenuName(name));
   out += ", ";
   std::string folded;
   AppendFolded(folded, name);

@@ -142,4 +142,29 @@ TEST(AppendTopicPageHtml, RelatedItemsFollowInTheirOrderWithTheLabelsOfTheList) 
             "<li><span class=\"word\">&lt;i&gt;</span> <span class=\"note\">(no topic of this name)</span></li>\n");
 }
 
+TEST(AppendMenuHtml, EveryTopicHasARowWithItsNameAsTheMenuShowsIt) {
+  struct Case {
+    const char* what;
+    std::string name;  // as the index holds it, before the filling spaces
+    std::string shown;
+  };
+  const Case cases[] = {
+      {"a plain name", "Keys", "Keys"},
+      {"blanks inside and in front are kept", "  two  blanks", "  two  blanks"},
+      {"markup is text", "<b>&", "&lt;b&gt;&amp;"},
+      {"a name of blanks alone is a blank row", "", std::string(TopicNameLength, ' ')},
+      {"so is a name of acting bytes alone", "\x07\x08", std::string(TopicNameLength, ' ')},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    HelpFile help;
+    help.table.slot[1] = new TopicEntry;
+    help.table.slot[1]->Name.Set(PadTopicName(c.name));
+    help.count = 1;
+    std::string html;
+    AppendMenuHtml(html, "Help", help, {"", "topic-x.html"});
+    EXPECT_EQ(Between(html, "<li><a href=\"topic-x.html\">", "</a></li>"), c.shown);
+  }
+}
+
 }  // namespace

@@ -312,6 +312,27 @@ class Hostile(E2ECase):
             self.assertEqual(b.errors(), [])
 
 
+class Names(E2ECase):
+    """Every topic of the menu has a row to click, its name with its blanks as the menu shows it."""
+
+    def test_names_keep_their_blanks_and_a_blank_name_is_a_row_of_blanks(self):
+        work = Path(tempfile.mkdtemp(prefix="qexport-names-"))
+        self.addCleanup(shutil.rmtree, work, True)
+        names = ["", "  lead", "two  blanks", "Plain"]
+        harness.write_help_source(work / "Names.Hlp", [(n, ["a page"]) for n in names])
+        harness.build_index(work, "Names")
+        self.assertEqual(export(work, "--html", "Names", "site").returncode, 0)
+        shown = sorted(n or " " * 30 for n in names)
+        rows = "[...document.querySelectorAll('#%s a')].map(a => [a.innerText, a.getBoundingClientRect().width > 0])"
+        with browser.Browser() as b:
+            b.open((work / "site/index.html").as_uri())
+            self.assertEqual(sorted(b.evaluate(rows % "menu")), [[n, True] for n in shown])
+            b.call("Runtime.evaluate", {"expression": "document.getElementById('find').focus()"})
+            b.call("Input.insertText", {"text": "page"})
+            self.assertEqual(sorted(b.evaluate(rows % "found")), [[n, True] for n in shown])
+            self.assertEqual(b.errors(), [])
+
+
 class Letters(E2ECase):
     """The search field folds the code page 437 letters as the viewer's search does."""
 
