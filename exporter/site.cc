@@ -70,9 +70,19 @@ struct SiteWriter {
     return false;
   }
 
-  bool MakeDirectory(const std::string& path) {
-    if (mkdir(path.c_str(), 0777) == 0 || errno == EEXIST) return true;
-    return CannotWrite(path, errno);
+  // Makes the directory path when it is missing. DIR, which the user names, may be a link to a directory;
+  // a folder of the site inside it may not: a link in its place is replaced, not followed, as for the
+  // files, so that nothing is written outside DIR.
+  bool MakeDirectory(std::string path, bool followLink) {
+    while (path.size() > 1 && path.back() == '/') path.pop_back();  // "x/" would follow a link x
+    struct stat st;
+    if (!followLink && lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode) && unlink(path.c_str()) != 0) {
+      return CannotWrite(path, errno);
+    }
+    if (mkdir(path.c_str(), 0777) == 0) return true;
+    if (errno != EEXIST) return CannotWrite(path, errno);
+    const int got = followLink ? stat(path.c_str(), &st) : lstat(path.c_str(), &st);
+    return got == 0 && S_ISDIR(st.st_mode) ? true : CannotWrite(path, ENOTDIR);
   }
 
   // Writes the file path whole with text; false (told) when it cannot be.
@@ -192,7 +202,7 @@ struct SiteWriter {
     if (done != copied.end()) return done->second;
     if (source.empty() || !FileExists(source)) return "";
     if (!pictureFolder) {
-      if (!MakeDirectory(folder + "pictures")) return "";
+      if (!MakeDirectory(folder + "pictures", false)) return "";
       pictureFolder = true;
     }
     const std::string base = LastPart(source);
@@ -277,7 +287,7 @@ struct SiteWriter {
     SiteHelp& site = *helps[at];
     const HelpFile& help = site.help;
     const std::string folder = dir + "/" + site.folder;
-    if (!site.folder.empty() && !MakeDirectory(folder)) return false;
+    if (!site.folder.empty() && !MakeDirectory(folder, false)) return false;
     pictureNames = FileNames{};
     copied.clear();
     pictureFolder = false;
@@ -361,7 +371,7 @@ int ExportHtml(const std::string& given, const std::string& dir, std::ostream& e
     return ExportNotFound;
   }
   site.LoadSettingsToRead();
-  if (!site.MakeDirectory(site.dir)) return ExportCannotWrite;
+  if (!site.MakeDirectory(site.dir, true)) return ExportCannotWrite;
   // Help files that links reach are added to the list while it is written.
   for (size_t at = 0; at < site.helps.size(); at++) {
     if (!site.WriteHelp(at)) break;

@@ -506,6 +506,28 @@ class CommandLine(E2ECase):
         self.assertEqual(second.pop(Path("notes.txt")), b"the author's own")
         self.assertEqual(second, first, "the same names and the same bytes")
 
+    def test_a_link_in_place_of_a_folder_of_the_site_is_replaced_not_followed(self):
+        shutil.copytree(DEMO / "pictures", self.work / "pictures")
+        (self.work / "Quendrix.QX").write_bytes(harness.settings_record(picture_dir="pictures", anim_ext=".GIF"))
+        outside = self.work / "outside"
+        outside.mkdir()
+        (outside / "keep.txt").write_text("the author's own")
+        real = self.work / "real"
+        real.mkdir()
+        (self.work / "linked").symlink_to(real)
+        for folder in ("help-Authors", "pictures"):
+            (real / folder).symlink_to(outside)
+        # DIR itself, which the user names, may be a link; the folders inside it are the site's own.
+        p = export(self.work, "--html", "Demo", "linked")
+        self.assertEqual(p.returncode, 0, p.stderr)
+        self.assertEqual([f.name for f in outside.iterdir()], ["keep.txt"], "nothing is written outside DIR")
+        for folder in ("help-Authors", "pictures"):
+            with self.subTest(folder=folder):
+                self.assertFalse((real / folder).is_symlink())
+                self.assertTrue((real / folder).is_dir())
+        self.assertTrue((real / "help-Authors/index.html").is_file())
+        self.assertTrue((real / "pictures/Logo.GIF").is_file())
+
     def test_a_site_that_cannot_be_written_is_status_4_with_the_reason(self):
         (self.work / "file").write_text("not a directory")
         (self.work / "site").mkdir()
