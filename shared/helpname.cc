@@ -104,10 +104,18 @@ TopicMatch MatchTopicText(const TopicTable& table, uint16_t count, std::string_v
   for (uint16_t slot = 1; slot <= count; slot++) {
     if (Folded(NameOf(*table.slot[slot]).substr(0, prefix.size())) == prefix) return {slot, true};
   }
+  // The table is sorted by bytes, capitals first, so the nearest name after the text, case aside, can stand
+  // anywhere in it.
+  uint16_t after = 0;
+  std::string afterName;
   for (uint16_t slot = 1; slot <= count; slot++) {
-    if (CompareStrings(Folded(NameOf(*table.slot[slot])), prefix) > 0) return {slot, false};
+    std::string name = Folded(NameOf(*table.slot[slot]));
+    if (CompareStrings(name, prefix) > 0 && (after == 0 || CompareStrings(name, afterName) < 0)) {
+      after = slot;
+      afterName = std::move(name);
+    }
   }
-  return {count, false};
+  return {after != 0 ? after : count, false};
 }
 
 namespace {

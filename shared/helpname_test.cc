@@ -118,6 +118,22 @@ TEST(MatchTopicText, ExactThenPrefixThenWhereItSorts) {
   }
 }
 
+TEST(MatchTopicText, AnUnknownTextSortsAmongNamesOfMixedCaseCaseAside) {
+  // Sorted by bytes, capitals first: case aside, "b" sorts between apple and mango.
+  TopicTableFixture topics({"Zebra", "apple", "mango"});
+  struct Case {
+    const char* text;
+    uint16_t slot;
+  };
+  const Case cases[] = {{"b", 3}, {"AAA", 2}, {"n", 1}, {"zz", 3}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    TopicMatch match = MatchTopicText(topics.table, topics.count, c.text);
+    EXPECT_EQ(match.slot, c.slot);
+    EXPECT_FALSE(match.found);
+  }
+}
+
 TEST(MatchTopicText, NoTopicsNoSlot) {
   TopicTable table;
   TopicMatch match = MatchTopicText(table, 0, "Keys");
