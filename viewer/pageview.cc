@@ -1,5 +1,7 @@
 #include "viewer/pageview.h"
 
+#include <stdlib.h>
+
 #include <algorithm>
 
 #include "console/console.h"
@@ -224,6 +226,11 @@ void ShowTopicPage(const ViewedHelp& help, uint16_t base, uint16_t offset, PageP
       case Key::Question: ShowBuiltInHelp(); break;
       case Key::F2:
         LinkWordsShown = !LinkWordsShown;
+        // A second viewer started from here, for a related help file, starts with the same choice.
+        if (LinkWordsShown)
+          setenv("QUENDRIX_LINKS", "1", 1);
+        else
+          unsetenv("QUENDRIX_LINKS");
         redraw = true;
         break;
       case Key::RightBracket:

@@ -1,6 +1,7 @@
 #include "viewer/pageview.h"
 
 #include <gtest/gtest.h>
+#include <stdlib.h>
 
 #include "console/console.h"
 #include "console/runerror.h"
@@ -563,7 +564,10 @@ namespace {
 // Keeps the run's choice of showing link words off outside the test that turns it on.
 struct LinkWordsOff {
   LinkWordsOff() { LinkWordsShown = false; }
-  ~LinkWordsOff() { LinkWordsShown = false; }
+  ~LinkWordsOff() {
+    LinkWordsShown = false;
+    unsetenv("QUENDRIX_LINKS");
+  }
 };
 
 // A page of 30 lines whose link words stand on lines 1, 5 and 28, one more past the cursor's reach
@@ -680,6 +684,25 @@ TEST(ShowTopicPage, F2OnANestedPageHoldsOnThePageBelowOnceItIsBack) {
   EXPECT_EQ(back.Attr(13, 3), plain.Attr(13, 3)) << "the word between them";
   EXPECT_FALSE(LinkWordsShown);
   EXPECT_EQ(con.backend.atKey[5].cells, plain.cells) << "F2 there hides them at once";
+}
+
+TEST(ShowTopicPage, F2PassesItsChoiceToTheViewersStartedFromThisOne) {
+  LinkWordsOff off;
+  setenv("QUENDRIX_LINKS", "1", 1);
+  TempDirectory dir;
+  HelpFixture help("Links", {"##Links", "see Alpha", "!#", "##Alpha", "a", "!#"});
+  struct Case {
+    bool shownBefore;
+    const char* environment;  // QUENDRIX_LINKS after F2, as a second viewer gets it; nullptr for none
+  };
+  for (const Case& c : {Case{true, nullptr}, Case{false, "1"}}) {
+    SCOPED_TRACE(c.shownBefore);
+    LinkWordsShown = c.shownBefore;
+    ScriptedConsole con({Key::F2, Key::Esc});
+    ShowTopicPage(help.At(1), help.Slot("Links"), 1);
+    const char* now = std::getenv("QUENDRIX_LINKS");
+    EXPECT_EQ(now == nullptr ? "(none)" : std::string(now), c.environment == nullptr ? "(none)" : c.environment);
+  }
 }
 
 TEST(ShowTopicPage, AfterASearchTheMatchIsMarkedAndNFindsTheNextOne) {
