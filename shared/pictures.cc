@@ -52,9 +52,9 @@ char Upper(char c) { return c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c; }
 const std::vector<TerminalViewer>& TerminalViewers() {
   // Each draws the first frame only, so an animated GIF returns too, and leaves row 25 for the cursor.
   static const std::vector<TerminalViewer> viewers = {
-      {"chafa", {"--size=80x24", "--animate=off"}},
-      {"timg", {"-g80x24", "--frames=1"}},
-      {"img2txt", {"--width=80", "--height=24", "--format=utf8"}},
+      {"chafa", {"--size=80x24", "--animate=off"}, {"--symbols=space+solid+half"}},
+      {"timg", {"-g80x24", "--frames=1"}, {"-ph"}},
+      {"img2txt", {"--width=80", "--height=24", "--format=utf8"}, {}},  // ASCII, which every font has
   };
   return viewers;
 }
@@ -161,9 +161,10 @@ PictureFile FindPictureFile(const RelatedItem& item, const std::string& pictureD
 
 std::vector<std::string> ProgramArguments(const RelatedItem& item, const ViewerSettings& settings,
                                           const ProgramChoice& program, const PictureFile& picture,
-                                          const std::string& dataFile) {
+                                          const std::string& dataFile, bool linuxConsole) {
   if (program.from == ProgramFrom::TerminalViewer) {
     std::vector<std::string> args = program.viewer->args;
+    if (linuxConsole) args.insert(args.end(), program.viewer->consoleArgs.begin(), program.viewer->consoleArgs.end());
     std::string file = picture.from == PictureFrom::Nowhere ? dataFile : picture.path;
     // The name comes from the help text: one that begins with "-" must not be read as an option.
     args.push_back(file.empty() || file[0] != '-' ? file : "./" + file);

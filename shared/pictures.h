@@ -16,6 +16,8 @@
 struct TerminalViewer {
   const char* name;
   std::vector<std::string> args;  // before the picture file: fit the picture to 80 x 24 cells, first frame only
+  // After args on the Linux console, whose fonts hold code page 437's half and whole blocks but no finer ones.
+  std::vector<std::string> consoleArgs;
 };
 // The terminal picture viewers in the order they are tried.
 const std::vector<TerminalViewer>& TerminalViewers();
@@ -74,8 +76,8 @@ PictureFile FindPictureFile(const RelatedItem& item, const std::string& pictureD
 
 // The arguments program is given for item: for the settings' program the command line of the
 // item split as the program receives it (SplitCommandTail), with picture in place of the data
-// file where one was found; for a terminal viewer its own arguments and then picture, or the
-// item's GIF name where none was found.
+// file where one was found; for a terminal viewer its own arguments (and its console ones on
+// linuxConsole) and then picture, or the item's GIF name where none was found.
 std::vector<std::string> ProgramArguments(const RelatedItem& item, const ViewerSettings& settings,
                                           const ProgramChoice& program, const PictureFile& picture,
-                                          const std::string& dataFile);
+                                          const std::string& dataFile, bool linuxConsole = false);

@@ -176,8 +176,9 @@ TEST(ProgramArguments, TheFoundPictureTakesTheDataFilesPlace) {
     PictureFile picture;
     std::vector<std::string> args;
     std::string word = "Sunset";
+    bool linuxConsole = false;
   };
-  static const TerminalViewer viewer = {"show", {"-a", "-b"}};
+  static const TerminalViewer viewer = {"show", {"-a", "-b"}, {"-c"}};
   const ProgramChoice own = {ProgramFrom::Path, "/bin/show", nullptr, true};
   const ProgramChoice terminal = {ProgramFrom::TerminalViewer, "/bin/show", &viewer, true};
   const Case cases[] = {
@@ -192,12 +193,16 @@ TEST(ProgramArguments, TheFoundPictureTakesTheDataFilesPlace) {
        {"-a", "-b", "./-v.png"}, "-v"},
       {"nor from a name not found", terminal, {}, {"-a", "-b", "./-v.GIF"}, "-v"},
       {"the settings' program gets the name as it is", own, {}, {"-v.GIF", "/R", "x"}, "-v"},
+      {"a terminal viewer on the Linux console: its console arguments too", terminal,
+       {PictureFrom::HelpDir, "/h/Sunset.png"}, {"-a", "-b", "-c", "/h/Sunset.png"}, "Sunset", true},
+      {"the settings' program on the Linux console: as it is", own, {}, {"Sunset.GIF", "/R", "x"}, "Sunset", true},
   };
   ViewerSettings s = DefaultSettings("/");
   s.GifParam.Set("/R x");
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    EXPECT_EQ(ProgramArguments(Item(c.word, Picture), s, c.program, c.picture, c.word + ".GIF"), c.args);
+    EXPECT_EQ(ProgramArguments(Item(c.word, Picture), s, c.program, c.picture, c.word + ".GIF", c.linuxConsole),
+              c.args);
   }
 }
 

@@ -4,6 +4,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
+#include <string_view>
 
 #include "console/console.h"
 #include "console/keyboard.h"
@@ -48,7 +50,9 @@ void RunInPictureDir(const RelatedItem& item, const std::string& helpDir, bool w
     ProgramChoice program = ChooseProgram(item, Settings, "", ProcessPathList());
     PictureFile picture = FindPictureFile(item, "", helpDirPath);
     std::string dataFile = InPictureDir(PictureFileName(item, Settings));
-    std::vector<std::string> args = ProgramArguments(item, Settings, program, picture, dataFile);
+    const char* term = getenv("TERM");
+    const bool linuxConsole = term && std::string_view(term) == "linux";
+    std::vector<std::string> args = ProgramArguments(item, Settings, program, picture, dataFile, linuxConsole);
     if (int err = Exec(program.file, args, waitForKey)) {
       const std::string& name = program.file;
       std::string tried = name.empty() || name[0] != '/' ? GetDir() + "/" + name : name;

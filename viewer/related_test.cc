@@ -323,6 +323,7 @@ TEST(ShowRelatedItems, StartsTheProgramFromThePictureDirectoryThenPath) {
     SettingsTrust trust;
     std::string logged;  // "program|directory|arguments", with DIR for the test's directory; empty: nothing ran
     std::string line;    // the line on the normal screen, with DIR; empty for none
+    const char* term = "xterm-256color";
   };
   const std::string setUp = ". Alt-S in the topic menu sets it up.";
   const Case cases[] = {
@@ -336,6 +337,9 @@ TEST(ShowRelatedItems, StartsTheProgramFromThePictureDirectoryThenPath) {
        "quendrix: cannot start the GIF viewer DIR/pics/show: No such file or directory, nor is it on PATH" + setUp},
       {"the default name with a terminal viewer on PATH", {"bin2/chafa"}, {"Sunset.png"}, "VPIC.EXE",
        SettingsTrust::Own, "DIR/bin2/chafa|DIR/pics|--size=80x24 --animate=off DIR/Sunset.png", ""},
+      {"on the Linux console, in the blocks its font has", {"bin2/chafa"}, {"Sunset.png"}, "VPIC.EXE",
+       SettingsTrust::Own,
+       "DIR/bin2/chafa|DIR/pics|--size=80x24 --animate=off --symbols=space+solid+half DIR/Sunset.png", "", "linux"},
       {"the default name and no terminal viewer", {}, {"Sunset.png"}, "VPIC.EXE", SettingsTrust::Own, "",
        "quendrix: cannot start the GIF viewer DIR/pics/VPIC.EXE: No such file or directory, and neither it nor a "
        "terminal picture viewer (chafa, timg or img2txt) is on PATH" + setUp},
@@ -354,6 +358,7 @@ TEST(ShowRelatedItems, StartsTheProgramFromThePictureDirectoryThenPath) {
       return s;
     };
     ScopedEnvironment path("PATH", withDir("DIR/bin1:DIR/bin2"));
+    ScopedEnvironment term("TERM", c.term);
     const std::string log = dir.path + "/log";
     for (const std::string& p : c.programs) {
       std::filesystem::create_directories(std::filesystem::path(p).parent_path());
