@@ -312,6 +312,35 @@ class Hostile(E2ECase):
             self.assertEqual(b.errors(), [])
 
 
+class PageView(E2ECase):
+    """--text of a page is what the page view shows on the screen, glyph for glyph."""
+
+    def test_the_text_of_a_page_is_what_the_page_view_shows(self):
+        work = Path(tempfile.mkdtemp(prefix="qexport-view-"))
+        self.addCleanup(shutil.rmtree, work, True)
+        # Every byte that shows as a glyph (not 7, 8, 10 and 13, which act, nor 26, which ends the text).
+        shown = bytes(b for b in range(1, 256) if b not in (7, 8, 10, 13, 26))
+        harness.write_help_source(work / "Glyphs.Hlp", [
+            ("Glyphs", [shown[i:i + 60] for i in range(0, len(shown), 60)]
+             + [b"trailing blanks   ", b"  leading ones", b"\x00 and \xff as blanks \xff\x00", b""]),
+            ("Marked", [b"@Glyphs@ and ^Logo^ and ~Other~ and \x92Intro\x92 show as words", b"a lone @ stays"]),
+        ])
+        harness.build_index(work, "Glyphs")
+        for topic in ("Glyphs", "Marked"):
+            with self.subTest(topic=topic):
+                text = page_text(work, "Glyphs", topic).split("\n")[:-1]
+                s = self.session()
+                for name in ("Glyphs.Hlp", "Glyphs.Hdx"):
+                    shutil.copy(work / name, s.work / name)
+                s.start(harness.QUENDRIX, ["Glyphs#" + topic])
+                s.wait_screen(lambda x: x.text(25, 1, len(topic)) == topic, timeout=20, what="the page")
+                scr = s.wait_stable()
+                # The page's lines stand from column 4 of row 3, 75 characters wide.
+                rows = [scr.text(4, r, 75).rstrip() for r in range(3, 3 + len(text))]
+                self.assertEqual(rows, text)
+                self.assertTrue(any(line for line in text))
+
+
 class Names(E2ECase):
     """Every topic of the menu has a row to click, its name with its blanks as the menu shows it."""
 
