@@ -213,6 +213,7 @@ struct Checker {
   struct LoadedTopics {
     TopicTable table;
     uint16_t count = 0;
+    FileError failure;  // why the viewer would stop loading it; its table keeps what was read
     ~LoadedTopics() { FreeTopicTable(table, count); }
   };
   std::unordered_map<std::string, HelpFileName> otherHelp;
@@ -311,15 +312,14 @@ struct Checker {
     if (isNew) at->second = ResolveCheckedHelpFile(parameter);
     return at->second;
   }
-  // True when the index stem + ".Hdx" has a topic that text names for the viewer.
-  bool OtherIndexNames(const std::string& stem, std::string_view text) {
+  // The topics of the index stem + ".Hdx", loaded once, as the second viewer loads them.
+  const LoadedTopics& OtherTopics(const std::string& stem) {
     auto [at, isNew] = otherTopics.emplace(stem, nullptr);
     if (isNew) {
       at->second = std::make_unique<LoadedTopics>();
-      // A damaged index keeps what was read of it: the viewer stops on it anyway, as the link's finding says.
-      (void)LoadTopicIndex(stem, at->second->table, at->second->count);
+      at->second->failure = LoadTopicIndex(stem, at->second->table, at->second->count);
     }
-    return MatchTopicText(at->second->table, at->second->count, text).found;
+    return *at->second;
   }
 
   void LoadSettings();
@@ -976,9 +976,16 @@ void Checker::CheckLink(long n, const LineLinks& ll, int i) {
       } else if (!hasSource || !hasIndex) {
         Add(n, WarningLevel, "help file ", Quote{other + (hasSource ? ".Hdx" : ".Hlp")}, " of \"~\" link ", shown,
             " is missing");
-      } else if (otherName.hasTopic && !otherName.topic.empty() && !OtherIndexNames(other, otherName.topic)) {
-        Add(n, ErrorLevel, "topic ", Quote{otherName.topic}, " of \"~\" link ", shown, " is not in ",
-            Quote{other + ".Hdx"}, ": the second viewer opens its menu instead, with the bell");
+      } else if (otherName.hasTopic && !otherName.topic.empty()) {
+        const LoadedTopics& topics = OtherTopics(other);
+        if (topics.failure) {
+          Add(n, ErrorLevel, "index ", Quote{other + ".Hdx"}, " of \"~\" link ", shown,
+              " cannot be loaded: the second viewer stops with run-time error ", Number{topics.failure.number},
+              ": run quenbild ", Visible(other));
+        } else if (!MatchTopicText(topics.table, topics.count, otherName.topic).found) {
+          Add(n, ErrorLevel, "topic ", Quote{otherName.topic}, " of \"~\" link ", shown, " is not in ",
+              Quote{other + ".Hdx"}, ": the second viewer opens its menu instead, with the bell");
+        }
       }
       break;
     }

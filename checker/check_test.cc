@@ -926,6 +926,19 @@ TEST_F(CheckerTest, HelpFileLinksNamingATopic) {
           "opens its menu instead, with the bell"}));
 }
 
+TEST_F(CheckerTest, AHelpFileLinkNamingATopicOfADamagedIndex) {
+  // A whole record and five bytes more: the second viewer stops on it, whether the topic is read or not.
+  WriteFile("Other.Hlp", CrLfText({"##Keys", "k", "!#"}));
+  WriteFile("Other.Hdx", IndexBytes({{"Keys", 1}}) + "12345");
+  WriteHelp("Help", CrLfText({"##A", "~Other#Keys~", "~Other#Nope~", "!#"}));
+  EXPECT_EQ(Lines(CheckHelpFile("Help")),
+            (std::vector<std::string>{
+                "Help.Hlp:2: error: index \"Other.Hdx\" of \"~\" link \"Other#Keys\" cannot be loaded: the second "
+                "viewer stops with run-time error 100: run quenbild Other",
+                "Help.Hlp:3: error: index \"Other.Hdx\" of \"~\" link \"Other#Nope\" cannot be loaded: the second "
+                "viewer stops with run-time error 100: run quenbild Other"}));
+}
+
 TEST_F(CheckerTest, FilesThatAreNoRegularFilesAreNeverRead) {
   // A FIFO without a writer or an endless device would hold the check up: the alarm ends a hung one.
   alarm(20);
