@@ -539,7 +539,9 @@ std::string TerminalEnterString(bool xterm, bool mouse) {
 std::string TerminalExitString(bool xterm, bool mouse) {
   std::string s;
   if (mouse) s += MouseReportsOff;
-  s += "\x1b[0m\x1b[?7h\x1b[?25h\x1b[?1049l";
+  // Leaving the alternate screen brings back the attributes saved on entering it, which may
+  // be what a program left on: plain text and the ASCII set after, for the shell.
+  s += "\x1b[0m\x1b[?7h\x1b[?25h\x1b[?1049l\x1b[0m\x1b(B";
   if (xterm) s += "\x1b[?1036r";
   return s;
 }
