@@ -72,9 +72,9 @@ void AppendFolded(std::string& out, std::string_view bytes) {
   }
 }
 
-// A topic's name as the menu lists it: its glyphs without the filling spaces, or blanks as wide as a
-// name when that leaves nothing to show, so that the topic has a row to click as on the screen.
-std::string MenuName(std::string_view name) {
+// A topic's name or an item's word as a list shows it: its glyphs without the filling spaces, or blanks
+// as wide as a name when that leaves nothing to show, so that it has a row to click as on the screen.
+std::string ListedName(std::string_view name) {
   std::string shown;
   for (char c : WithoutFilling(name))
     if (!IsActingByte(uint8_t(c))) AppendGlyph(shown, uint8_t(c));
@@ -146,11 +146,11 @@ void AppendRelatedItems(std::string& out, const std::vector<RelatedEntry>& relat
       out += "<a href=\"";
       out += item.href;
       out += "\">";
-      AppendHtmlGlyphs(out, item.word, 0, item.word.size());
+      AppendHtmlText(out, ListedName(item.word));
       out += "</a>";
     } else {
       out += "<span class=\"word\">";
-      AppendHtmlGlyphs(out, item.word, 0, item.word.size());
+      AppendHtmlText(out, ListedName(item.word));
       out += "</span>";
     }
     if (item.kind != RelatedTopic) {
@@ -207,7 +207,7 @@ void AppendMenuHtml(std::string& out, const std::string& helpName, const HelpFil
     out += "<li><a href=\"";
     out += pageFiles[s];
     out += "\">";
-    AppendHtmlText(out, MenuName(NameOf(*help.table.slot[s])));
+    AppendHtmlText(out, ListedName(NameOf(*help.table.slot[s])));
     out += "</a></li>\n";
   }
   out +=
@@ -330,7 +330,7 @@ void AppendSearchEntry(std::string& out, uint16_t slot, const std::string& pageF
   out += "quendrixTopics[" + std::to_string(slot - 1) + "] = [";
   AppendJsString(out, pageFile);
   out += ", ";
-  AppendJsString(out, MenuName(name));
+  AppendJsString(out, ListedName(name));
   out += ", ";
   std::string folded;
   AppendFolded(folded, name);

@@ -128,6 +128,7 @@ TEST(AppendTopicPageHtml, RelatedItemsFollowInTheirOrderWithTheLabelsOfTheList) 
       {"Keys", RelatedTopic, "topic-Keys.html", ""},       {"Logo", Picture, "pictures/Logo.GIF", ""},
       {"Gone", Picture, "", "picture Gone.GIF not found"}, {"Authors", ExternalHelp, "help-Authors/index.html", ""},
       {"Intro", Animation, "pictures/Intro.GIF", ""},      {"<i>", RelatedTopic, "", "no topic of this name"},
+      {"", RelatedTopic, "topic-_.html", ""},
   };
   std::string html = fixture.Html({"x"}, related);
   std::string list = Between(html, "<ul>\n", "</ul>");
@@ -139,7 +140,8 @@ TEST(AppendTopicPageHtml, RelatedItemsFollowInTheirOrderWithTheLabelsOfTheList) 
             " <span class=\"note\">(picture Gone.GIF not found)</span></li>\n"
             "<li><a href=\"help-Authors/index.html\">Authors</a> <span class=\"label\">-[Related]</span></li>\n"
             "<li><a href=\"pictures/Intro.GIF\">Intro</a> <span class=\"label\">-[Animation]</span></li>\n"
-            "<li><span class=\"word\">&lt;i&gt;</span> <span class=\"note\">(no topic of this name)</span></li>\n");
+            "<li><span class=\"word\">&lt;i&gt;</span> <span class=\"note\">(no topic of this name)</span></li>\n"
+            "<li><a href=\"topic-_.html\">" + std::string(TopicNameLength, ' ') + "</a></li>\n");
 }
 
 TEST(AppendMenuHtml, EveryTopicHasARowWithItsNameAsTheMenuShowsIt) {
