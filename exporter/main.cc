@@ -87,6 +87,8 @@ int ExporterMain(int argc, char** argv, std::ostream& out, std::ostream& err) {
     return ExportText(operands[0], operands.size() == 2 ? operands[1].c_str() : nullptr, out, err);
   }
   if (operands.size() != 2) return BadCommandLine(err, "--html takes STEM and DIR");
+  // An empty word, such as an unset variable, must not mean the current directory.
+  if (operands[1].empty()) return BadCommandLine(err, "DIR is empty");
   return ExportHtml(operands[0], operands[1], err);
 }
 

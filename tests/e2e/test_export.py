@@ -414,12 +414,14 @@ class CommandLine(E2ECase):
 
     def test_bad_command_lines_are_status_3_and_help_and_version_status_0(self):
         for args in ([], ["Demo"], ["--text"], ["--text", "Demo", "Keys", "more"], ["--html", "Demo"],
-                     ["--html", "Demo", "a", "b"], ["--text", "--html", "Demo", "x"], ["--pdf", "Demo"]):
+                     ["--html", "Demo", "a", "b"], ["--text", "--html", "Demo", "x"], ["--pdf", "Demo"],
+                     ["--html", "Demo", ""]):
             with self.subTest(args=args):
                 p = export(self.work, *args)
                 self.assertEqual(p.returncode, 3)
                 self.assertEqual(p.stdout, b"")
                 self.assertIn(b"Try 'quenexport --help'.", p.stderr)
+        self.assertFalse((self.work / "index.html").exists(), "an empty DIR is not the current directory")
         p = export(self.work, "--help")
         self.assertEqual((p.returncode, p.stderr), (0, b""))
         self.assertTrue(p.stdout.startswith(b"Usage: quenexport --text STEM [TOPIC]\n"))
