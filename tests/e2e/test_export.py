@@ -507,6 +507,9 @@ class CommandLine(E2ECase):
     def test_every_topic_comes_after_its_name_with_a_form_feed_line_between(self):
         p = export(self.work, "--text", "Demo")
         self.assertEqual((p.returncode, p.stderr), (0, b""))
+        for args in (["Demo#"], ["Demo", ""]):
+            with self.subTest(args=args):
+                self.assertEqual(export(self.work, "--text", *args).stdout, p.stdout, "no topic named: every topic")
         names = topic_names(self.work / "Demo.Hdx")
         pages = p.stdout.decode("utf-8").split("\f\n")
         self.assertEqual(len(pages), len(names))
