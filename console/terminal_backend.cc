@@ -563,7 +563,7 @@ std::string TerminalModeResetString(bool linuxConsole) {
 
 std::string TerminalProgramCutOffString(bool linuxConsole) {
   // After the screen switch: leaving the alternate screen brings back the attributes saved on entering it.
-  return TerminalModeResetString(linuxConsole) + "\x1b[?1049l\x1b[0m\x1b[?7h";
+  return TerminalModeResetString(linuxConsole) + "\x1b[?1049l\x1b[0m\x1b(B\x1b[?7h";
 }
 
 bool MouseReportsWanted() {

@@ -21,8 +21,8 @@ std::string TerminalExitString(bool xterm, bool mouse = false);
 // paste, application cursor keys and keypad, the cursor's shape and visibility); sent whenever the
 // terminal comes back from another program, before the enter string.
 std::string TerminalModeResetString(bool linuxConsole);
-// The mode reset, then the normal screen, colours and line wrap back: what gives the terminal to
-// the shell when the program is stopped or ended while another program has the terminal.
+// The mode reset, then the normal screen, colours, the ASCII set and line wrap back: what gives
+// the terminal to the shell when the program is stopped or ended while another program has it.
 std::string TerminalProgramCutOffString(bool linuxConsole);
 // False when the environment sets QUENDRIX_MOUSE=0.
 bool MouseReportsWanted();

@@ -397,21 +397,25 @@ TEST(TerminalBackend, TheModeResetTurnsOffWhatProgramsLeaveOn) {
 }
 
 // A program that ends with its colours or line-drawing characters still on (killed, or
-// interrupted mid-picture): the shell after the viewer writes plain text all the same.
+// interrupted mid-picture), or is stopped with them on: the shell writes plain text all the same.
 TEST(TerminalBackend, TheShellWritesPlainTextWhatEverAProgramLeftOn) {
+  // The viewer's screen taken back after the program and then left for good; or the program
+  // stopped or ended by a signal while it runs.
+  const std::string afterTheProgram[] = {Reset + Enter + Exit, TerminalProgramCutOffString(false)};
   for (const char* left : {"\x1b[41;1m", "\x1b(0", "\x1b[7;4m\x1b(0"}) {
-    SCOPED_TRACE(left + 1);
-    ModeTerminal t;
-    // The viewer's screen, given up to the program, taken back after it, then left for good.
-    t.Feed(Enter + Exit + left + Reset + Enter + Exit + "q");
-    VTermScreenCell cell;
-    VTermPos at{};
-    vterm_state_get_cursorpos(vterm_obtain_state(t.vt), &at);
-    at.col -= 1;
-    ASSERT_EQ(vterm_screen_get_cell(vterm_obtain_screen(t.vt), at, &cell), 1);
-    EXPECT_EQ(cell.chars[0], uint32_t('q'));
-    EXPECT_TRUE(VTERM_COLOR_IS_DEFAULT_BG(&cell.bg));
-    EXPECT_FALSE(cell.attrs.bold || cell.attrs.reverse || cell.attrs.underline);
+    for (const std::string& after : afterTheProgram) {
+      SCOPED_TRACE(std::string(left + 1) + (after == afterTheProgram[0] ? ", the viewer ended" : ", cut off"));
+      ModeTerminal t;
+      t.Feed(Enter + Exit + left + after + "q");
+      VTermScreenCell cell;
+      VTermPos at{};
+      vterm_state_get_cursorpos(vterm_obtain_state(t.vt), &at);
+      at.col -= 1;
+      ASSERT_EQ(vterm_screen_get_cell(vterm_obtain_screen(t.vt), at, &cell), 1);
+      EXPECT_EQ(cell.chars[0], uint32_t('q'));
+      EXPECT_TRUE(VTERM_COLOR_IS_DEFAULT_BG(&cell.bg));
+      EXPECT_FALSE(cell.attrs.bold || cell.attrs.reverse || cell.attrs.underline);
+    }
   }
 }
 
