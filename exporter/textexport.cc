@@ -43,7 +43,7 @@ int ExportText(const std::string& given, const char* topic, std::ostream& out, s
   std::string text;
   FileError failure;
   // The topic after "#" in the name is the page, as the viewer opens it; a TOPIC given as well wins.
-  // An empty TOPIC names none, as "STEM#" does not: the start of every name, it would give the first.
+  // An empty TOPIC, as in "STEM#", names none (as the start of every name it would give the first).
   if (topic && !*topic) topic = nullptr;
   if (!topic && help.hasTopic && !help.topic.empty()) topic = help.topic.c_str();
   if (topic) {
