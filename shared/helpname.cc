@@ -79,7 +79,9 @@ std::vector<std::string> NotFoundLines(const HelpFileName& name, std::string_vie
   std::vector<std::string> lines;
   if (name.looked.size() > 1) {
     std::string line = "looked for the help file as";
-    for (size_t i = 0; i < name.looked.size(); i++) line += (i == 0 ? " " : ", ") + name.looked[i];
+    for (size_t i = 0; i < name.looked.size(); i++) {
+      line += (i == 0 ? " " : ", ") + (name.looked[i].empty() ? std::string("''") : name.looked[i]);
+    }
     lines.push_back(line + " (STEM.Hlp, STEM.Hdx)");
   }
   if (name.cut) {
@@ -170,6 +172,12 @@ std::string MissingFileLine(std::string_view given, const std::string& posixStem
   struct stat st;
   if (!dir.empty() && stat(dir.c_str(), &st) != 0 && (errno == ENOENT || errno == ENOTDIR)) {
     return "the directory " + Absolute(dir) + " does not exist";
+  }
+  if (posixStem.empty()) return "no help file is named: give the stem of a help file, without extension";
+  if (LastPartOf(posixStem).empty()) {
+    // A directory as tab completion gives it, "docs/": its files are not the help file's.
+    return std::string(given) + " names the directory " + Absolute(dir) +
+           ", not a help file: give the stem of a help file in it, as " + std::string(given) + "STEM";
   }
   const std::string in = " in " + Absolute(dir);
   const std::string index = WhyNotThere(hdx);

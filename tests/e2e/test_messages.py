@@ -105,6 +105,14 @@ class Messages(E2ECase):
               "ABCDEFGHIJKL to build it",
               "quendrix: the help file name ABCDEFGHIJKLMN is longer than 12 characters; the name used is "
               "ABCDEFGHIJKL; ./ABCDEFGHIJKLMN gives the whole name"], 2),
+            ("an empty parameter", {}, (), [""], MISSING_WINDOW,
+             ["quendrix: no help file is named: give the stem of a help file, without extension"], 2),
+            ("a topic without a help file", {}, (), ["#Keys"], MISSING_WINDOW,
+             ["quendrix: no help file is named: give the stem of a help file, without extension",
+              "quendrix: looked for the help file as #Keys, '' (STEM.Hlp, STEM.Hdx)"], 2),
+            ("a directory", {}, ("sub",), ["sub/"], MISSING_WINDOW,
+             ["quendrix: sub/ names the directory {dir}/sub, not a help file: give the stem of a help file in it, "
+              "as sub/STEM"], 2),
             ("-h is a stem like any other", {}, (), ["-h"], MISSING_WINDOW,
              ["quendrix: neither -h.Hlp nor -h.Hdx is in {dir}: give the stem of a help file there, without "
               "extension, or run quendrix where it is"], 2),
