@@ -495,11 +495,9 @@ TEST(PlainLineBatch, AFileThatShrinksWhileReadEndsItsText) {
   const int lines = 200000;
   for (int cut : {0, 100000, 150000}) {
     SCOPED_TRACE("cut to " + std::to_string(cut) + " bytes");
-    const std::string name = dir.Write("shrink.Hlp", NumberedLines(1, lines));
     std::vector<uint8_t> buffer(HelpTextBufferSize);
     TextFile file;
-    ASSERT_NO_FATAL_FAILURE(OpenMappedAndReadTheFirstLine(file, name, buffer));
-    ASSERT_EQ(truncate(name.c_str(), cut), 0);
+    ASSERT_NO_FATAL_FAILURE(OpenMappedAndShrink(file, dir.path + "/shrink.Hlp", lines, cut, buffer));
     auto batch = std::make_unique<PlainLineBatch>();
     const PlainLineRule rule = {{'@', '@', '@'}, {'#', '#'}, 75};
     for (int k = 0; k < lines && ReadLinesAfterPlainLines(file, rule, lines, PlainBatchLines, *batch); k++) {

@@ -108,21 +108,18 @@ TEST(ByteSource, AFileThatShrinksWhileReadEndsItsText) {
   const int lines = 200000;
   for (int cut : {0, 100000, 150000}) {
     SCOPED_TRACE("cut to " + std::to_string(cut) + " bytes");
-    const std::string name = dir.Write("shrink.Hlp", NumberedLines(1, lines));
+    const std::string name = dir.path + "/shrink.Hlp";
     std::vector<uint8_t> buffer(HelpTextBufferSize);
     TextFile file;
-    ASSERT_NO_FATAL_FAILURE(OpenMappedAndReadTheFirstLine(file, name, buffer));
+    ASSERT_NO_FATAL_FAILURE(OpenMappedAndShrink(file, name, lines, cut, buffer));
     std::string line;
-    ASSERT_EQ(truncate(name.c_str(), cut), 0);
     // Whatever the skip counts of what is left, it ends the text without a fault.
     EXPECT_LT(SkipLinesUntil(file, LineBeginningWith('#'), 1000000), lines);
     EXPECT_EQ(file.mapLimit, 0u) << "the lost pages were read: the mapping is given up";
     EXPECT_TRUE(AtEndOfText(file));
     EXPECT_FALSE(ReadTextLine(file, line));
     CloseTextFile(file);
-    dir.Write("shrink.Hlp", NumberedLines(1, lines));
-    ASSERT_NO_FATAL_FAILURE(OpenMappedAndReadTheFirstLine(file, name, buffer));
-    ASSERT_EQ(truncate(name.c_str(), cut), 0);
+    ASSERT_NO_FATAL_FAILURE(OpenMappedAndShrink(file, name, lines, cut, buffer));
     SkipTextLines(file, lines);
     EXPECT_TRUE(AtEndOfText(file));
     CloseTextFile(file);

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <random>
 #include <string>
 #include <utility>
@@ -83,4 +85,13 @@ inline void OpenMappedAndReadTheFirstLine(TextFile& file, const std::string& nam
   std::string line;
   ASSERT_TRUE(ReadTextLine(file, line));
   EXPECT_EQ(line, "x1");
+}
+
+// Writes name with NumberedLines(1, lines), opens it mapped, reads its first line, and cuts the file
+// to cut bytes, as if another program shrank it while it is read.
+inline void OpenMappedAndShrink(TextFile& file, const std::string& name, int lines, long cut,
+                                std::vector<uint8_t>& buffer) {
+  WriteFile(name, NumberedLines(1, lines));
+  ASSERT_NO_FATAL_FAILURE(OpenMappedAndReadTheFirstLine(file, name, buffer));
+  ASSERT_EQ(truncate(name.c_str(), off_t(cut)), 0);
 }
