@@ -68,7 +68,10 @@ HelpFileName ResolveHelpFile(std::string_view given, HelpFilesNeeded needed) {
   HelpFileName result;
   if (TryNameOrExtension(given, needed, result)) return result;
   size_t hash = given.rfind('#');
-  if (hash != std::string_view::npos && TryNameOrExtension(given.substr(0, hash), needed, result)) {
+  if (hash == std::string_view::npos) return result;
+  // With a topic the name that may be cut is the help file's, before the "#": a long topic cuts nothing.
+  result.cut = false;
+  if (TryNameOrExtension(given.substr(0, hash), needed, result)) {
     result.hasTopic = true;
     result.topic = std::string(given.substr(hash + 1));
   }
@@ -85,8 +88,10 @@ std::vector<std::string> NotFoundLines(const HelpFileName& name, std::string_vie
     lines.push_back(line + " (STEM.Hlp, STEM.Hdx)");
   }
   if (name.cut) {
-    lines.push_back("the help file name " + std::string(given) + " is longer than " + std::to_string(HelpStemLength) +
-                    " characters; the name used is " + std::string(given.substr(0, HelpStemLength)) + "; ./" +
+    // A cut name with a "#" is the help file's part before it (ResolveHelpFile's cut).
+    const std::string_view file = given.substr(0, given.rfind('#'));
+    lines.push_back("the help file name " + std::string(file) + " is longer than " + std::to_string(HelpStemLength) +
+                    " characters; the name used is " + std::string(file.substr(0, HelpStemLength)) + "; ./" +
                     std::string(given) + " gives the whole name");
   }
   return lines;

@@ -47,6 +47,9 @@ TEST_F(HelpNameTest, TellsWhatWasLookedForAndWhetherTheNameWasCut) {
       {"nowhere/Demo/Deeper", {"nowhere/Demo", "nowhere/Demo/Deeper"}, false},
       {"Gone.hlp", {"Gone.hlp", "Gone"}, false},
       {"Gone#Keys", {"Gone#Keys", "Gone"}, false},
+      // With a topic, the cut that counts is the help file's, before the "#".
+      {"Gone#KeysAndMore", {"Gone#KeysAnd", "Gone"}, false},
+      {"MyApplicationHelp#Keys", {"MyApplicatio"}, true},
       {"a\\b/Gone.Hdx#K", {"a/b/Gone.Hdx", "a/b/Gone.Hdx#K", "a/b/Gone"}, false},
   };
   for (const Case& c : cases) {

@@ -113,6 +113,16 @@ class Messages(E2ECase):
             ("a directory", {}, ("sub",), ["sub/"], MISSING_WINDOW,
              ["quendrix: sub/ names the directory {dir}/sub, not a help file: give the stem of a help file in it, "
               "as sub/STEM"], 2),
+            ("a short stem with a long topic is no cut name", {}, (), ["Tiny#KeysAndMore"], MISSING_WINDOW,
+             ["quendrix: neither Tiny.Hlp nor Tiny.Hdx is in {dir}: give the stem of a help file there, without "
+              "extension, or run quendrix where it is",
+              "quendrix: looked for the help file as Tiny#KeysAnd, Tiny (STEM.Hlp, STEM.Hdx)"], 2),
+            ("a cut stem with a topic", {"ABCDEFGHIJKLMNOP.Hlp": hlp, "ABCDEFGHIJKLMNOP.Hdx": hdx}, (),
+             ["ABCDEFGHIJKLMNOP#Keys"], MISSING_WINDOW,
+             ["quendrix: neither ABCDEFGHIJKL.Hlp nor ABCDEFGHIJKL.Hdx is in {dir}: give the stem of a help file "
+              "there, without extension, or run quendrix where it is",
+              "quendrix: the help file name ABCDEFGHIJKLMNOP is longer than 12 characters; the name used is "
+              "ABCDEFGHIJKL; ./ABCDEFGHIJKLMNOP#Keys gives the whole name"], 2),
             ("-h is a stem like any other", {}, (), ["-h"], MISSING_WINDOW,
              ["quendrix: neither -h.Hlp nor -h.Hdx is in {dir}: give the stem of a help file there, without "
               "extension, or run quendrix where it is"], 2),
