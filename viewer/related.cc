@@ -54,11 +54,9 @@ void RunInPictureDir(const RelatedItem& item, const std::string& helpDir, bool w
     const bool linuxConsole = term && std::string_view(term) == "linux";
     std::vector<std::string> args = ProgramArguments(item, Settings, program, picture, dataFile, linuxConsole);
     if (int err = Exec(program.file, args, waitForKey)) {
-      const std::string& name = program.file;
-      std::string tried = name.empty() || name[0] != '/' ? GetDir() + "/" + name : name;
-      ShowOnNormalScreen(
-          StartFailureLine(what, tried, err, err == ENOENT ? LookedForElsewhere(item, Settings, program) : ""),
-          waitForKey);
+      ShowOnNormalScreen(StartFailureLine(what, JoinPath(GetDir(), program.file), err,
+                                          err == ENOENT ? LookedForElsewhere(item, Settings, program) : ""),
+                         waitForKey);
     }
   }
   ReturnToDir(back);

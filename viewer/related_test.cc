@@ -447,6 +447,7 @@ TEST(ShowRelatedItems, ProgramsThatCannotOrMayNotStartLeaveALine) {
     int startError;
     std::string program;  // as set up; relative to the picture directory unless absolute
     std::string line;     // with PICS for the picture directory; empty for no line
+    std::string pictureDir = "";  // as set up; empty for a directory of the test's
   };
   const std::string cannot = "quendrix: cannot start the ";
   const std::string setUp = ". Alt-S in the topic menu sets it up.";
@@ -459,6 +460,10 @@ TEST(ShowRelatedItems, ProgramsThatCannotOrMayNotStartLeaveALine) {
        cannot + "animation program PICS/GRASPRT.EXE: Permission denied" + setUp},
       {"absolute program name", Picture, SettingsTrust::Own, ENOENT, "/no/view",
        cannot + "GIF viewer /no/view: No such file or directory" + setUp},
+      {"the default picture directory, the root: one slash", Picture, SettingsTrust::Own, ENOENT, "VPIC.EXE",
+       cannot + "GIF viewer /VPIC.EXE: No such file or directory, and neither it nor a terminal picture viewer "
+                "(chafa, timg or img2txt) is on PATH" + setUp,
+       "\\"},
       {"program started", Picture, SettingsTrust::Own, 0, "VPIC.EXE", ""},
       {"settings of another user", Picture, SettingsTrust::OtherOwner, 0, "VPIC.EXE",
        "quendrix: the GIF viewer is not started: Quendrix.QX belongs to another user" +
@@ -474,6 +479,7 @@ TEST(ShowRelatedItems, ProgramsThatCannotOrMayNotStartLeaveALine) {
     ScopedEnvironment path("PATH", dir.path + "/no-bin");
     const std::string home = Cwd();
     const std::string pics = UsePictureDir();
+    if (!c.pictureDir.empty()) Settings.PictureDir.Set(c.pictureDir);
     Settings.GifViewer.Set(c.program);
     Settings.AnimProgram.Set(c.program);
     SettingsFileTrust = c.trust;
