@@ -255,7 +255,8 @@ TEST(KeyboardTest, TypedCharactersReachTheFieldsWhoseClassTakesThem) {
       {"\u00f3", AnyChar, "\xa2", 0},  // o acute is A2h, not Alt-S (which would end the edit)
       {"\u00f3", FileNameChars, "\xa2", 0},
       {"\u00f3", LetterText, "", 1},
-      {"x\u266a\u2190\u25d8\u25cb\u263c\u2192y", AnyChar, "xy", 0},  // the glyphs of 0Dh 1Bh 08h 09h 0Fh 1Ah
+      // The glyphs of 0Dh 1Bh 08h 09h 0Fh 1Ah, bytes that are keys of their own: not stored, the bell for each.
+      {"x\u266a\u2190\u25d8\u25cb\u263c\u2192y", AnyChar, "xy", 6},
       {"\u00e9t\u00e9", FileNameChars, "\x82t\x82", 0},
       // Characters code page 437 has no byte for ring the bell and are not stored.
       {"a\u20acb\u4e2d", AnyChar, "ab", 2},  // the euro sign, a CJK character

@@ -331,8 +331,9 @@ size_t ParseOne(const uint8_t* b, size_t n, bool atEnd, std::vector<KeyEvent>& k
   // its own: a pasted arrow or note must not turn into Esc, Enter or another such key.
   if (ch > 0 && ch <= 0xFE && u.codePoint >= 0x80 && !IsKeyOfItsOwn(uint8_t(ch))) {
     keys.push_back(CharKey(uint8_t(ch)));
-  } else if (ch < 0) {
-    // A character code page 437 has no byte for is told, so that a field can ring the bell for it.
+  } else {
+    // A character code page 437 has no byte for, or one typing never gives (a key's glyph, FFh), is told,
+    // so that a field can ring the bell for it.
     keys.push_back(Key::Untypable);
   }
   return u.length;

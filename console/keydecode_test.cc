@@ -160,9 +160,12 @@ TEST(KeyDecode, NulIsCtrl2AndNeverJoinsTheNextKey) {
 
 TEST(KeyDecode, TypedGlyphsGiveTheirBytesButNeverAKeyOfItsOwn) {
   CheckTable({
-      {"\xe2\x99\xaa", ""},  // the note is the glyph of 0Dh, not Enter
-      {"\xe2\x86\x90", ""},  // the left arrow is the glyph of 1Bh, not Esc
-      {"\xe2\x97\x98\xe2\x97\x8b\xe2\x98\xbc\xe2\x86\x92", ""},  // 08h 09h 0Fh 1Ah: Backspace, Tab, Ctrl-O, Ctrl-Z
+      // Glyphs of bytes that are keys of their own type nothing a field takes: a field rings the bell.
+      {"\xe2\x99\xaa", "untypable"},  // the note is the glyph of 0Dh, not Enter
+      {"\xe2\x86\x90", "untypable"},  // the left arrow is the glyph of 1Bh, not Esc
+      {"\xe2\x97\x98\xe2\x97\x8b\xe2\x98\xbc\xe2\x86\x92",
+       "untypable untypable untypable untypable"},  // 08h 09h 0Fh 1Ah: Backspace, Tab, Ctrl-O, Ctrl-Z
+      {"\xc2\xa0", "untypable"},                    // no-break space, FFh, which typing never gives
       {"\xc2\xa7\xc2\xb6", "c21 c20"},  // the section and pilcrow signs type 15h and 14h
       {"\xe2\x80\xa2\xe2\x97\x99", "c7 c10"},
       {"\xc3\xb3", "c162"},  // o acute, never Alt-S
