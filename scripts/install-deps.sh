@@ -1,6 +1,9 @@
 #!/usr/bin/env bash
 # Installs what building, running and testing Quendrix needs on Debian.
+#   install-deps.sh [--no-browser]   --no-browser: all but the browser of the web-page tests
 set -euo pipefail
+with_browser=yes
+[ "${1:-}" = "--no-browser" ] && with_browser=""
 
 packages=(
   cmake ninja-build g++ pkg-config
@@ -17,7 +20,9 @@ for p in "${packages[@]}"; do
 done
 # The browser tests run Debian's headless Chromium: the headless shell alone where this Debian has it.
 browser=""
-command -v chromium-headless-shell >/dev/null || command -v chromium >/dev/null || browser="wanted"
+if [ -n "$with_browser" ]; then
+  command -v chromium-headless-shell >/dev/null || command -v chromium >/dev/null || browser="wanted"
+fi
 [ ${#missing[@]} -eq 0 ] && [ -z "$browser" ] && exit 0
 
 sudo=""

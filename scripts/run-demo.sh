@@ -7,7 +7,8 @@ set -euo pipefail
 top="$(cd "$(dirname "$0")/.." && pwd)"
 cd "$top"
 
-bash scripts/install-deps.sh
+# The demo needs no browser: that is for the tests of exported web pages.
+bash scripts/install-deps.sh --no-browser
 
 build="${QUENDRIX_BUILD_DIR:-$top/build}"
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo

@@ -247,7 +247,9 @@ class Process(E2ECase):
         s.send("C-z")
         s.wait_text("Stopped")
         s.wait_for(lambda: all(state(p) == "T" for p in job_processes(s)), 10, "every process of the job to stop")
-        self.assertEqual(s.info(flags), "001", "the shell's screen while stopped: normal, no mouse, a cursor")
+        # The shell may say "Stopped" before tmux has taken in the reset written just ahead of the stop.
+        s.wait_for(lambda: s.info(flags) == "001", 10,
+                   "the shell's screen while stopped: normal, no mouse, a cursor")
         s.send_text("fg")
         s.send("Enter")
         s.wait_text("PICTURE AGAIN")
@@ -257,7 +259,7 @@ class Process(E2ECase):
         os.kill(viewer[0], signal.SIGTERM)
         s.wait_for(lambda: (s.ctl / "rc").exists(), 15, "the viewer to end")
         self.assertEqual((s.ctl / "rc").read_text().strip(), str(128 + signal.SIGTERM))
-        self.assertEqual(s.info(flags), "001", "the shell's screen after the end")
+        s.wait_for(lambda: s.info(flags) == "001", 10, "the shell's screen after the end")
 
     def test_a_bus_error_sent_with_kill_ends_the_program_when_a_large_file_is_mapped(self):
         s = self.session()
