@@ -4,19 +4,15 @@
 
 #include "console/visible.h"
 #include "exporter/pagetext.h"
-#include "shared/dospath.h"
 #include "shared/helpname.h"
 
 bool OpenHelpFile(const std::string& given, HelpFile& help, std::vector<std::string>& why) {
   help.given = given;
   const HelpFileName name = ResolveHelpFile(given, HelpFilesNeeded::SourceAndIndex);
   if (!name.found) {
-    // The note is about the last name looked for, the one nearest to what was meant.
-    const std::string& last = name.looked.back();
-    std::string_view shown =
-        name.looked.size() == 1 ? std::string_view(given).substr(0, HelpStemLength) : std::string_view(last);
-    why.push_back(ExportProgram + Visible(MissingFileLine(shown, last, "quenexport")));
-    for (const std::string& line : NotFoundLines(name, given)) why.push_back(ExportProgram + Visible(line));
+    for (const std::string& line : MissingHelpFileLines(name, given, "quenexport")) {
+      why.push_back(ExportProgram + Visible(line));
+    }
     return false;
   }
   help.stem = name.stem;

@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <filesystem>
+#include <utility>
 
 #include "shared/dospath.h"
 #include "shared/helpsource.h"
@@ -203,4 +204,15 @@ std::string MissingFileLine(std::string_view given, const std::string& posixStem
     note += hdxName + " is " + index + " and " + hlpName + " is " + source + in;
   }
   return note;
+}
+
+std::vector<std::string> MissingHelpFileLines(const HelpFileName& name, std::string_view given,
+                                              std::string_view program) {
+  // The line is about the last name looked for, the one nearest to what was meant; a name looked
+  // for as it was given is told as given.
+  const std::string& last = name.looked.back();
+  std::string_view shown = name.looked.size() == 1 ? given.substr(0, HelpStemLength) : std::string_view(last);
+  std::vector<std::string> lines = {MissingFileLine(shown, last, program)};
+  for (std::string& line : NotFoundLines(name, given)) lines.push_back(std::move(line));
+  return lines;
 }

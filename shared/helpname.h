@@ -42,6 +42,11 @@ std::string ShellWord(std::string_view word);
 // directory, and what to do; before any escaping for the terminal.
 std::string MissingFileLine(std::string_view given, const std::string& posixStem, std::string_view program);
 
+// Every line a program (named program) says after a name given that named no help file (found
+// false): the MissingFileLine of the last stem looked for, then the NotFoundLines.
+std::vector<std::string> MissingHelpFileLines(const HelpFileName& name, std::string_view given,
+                                              std::string_view program);
+
 // The directory part of a POSIX stem: "." when it has none, "/" for a stem right under the root.
 std::string StemDirectory(std::string_view stem);
 

@@ -1,7 +1,6 @@
 #include "viewer/messages.h"
 
 #include "console/visible.h"
-#include "shared/dospath.h"
 #include "shared/helpname.h"
 
 const std::string_view ViewerUsage =
@@ -58,11 +57,9 @@ std::vector<std::string> ViewerExitNotes(int code, int argc, char** argv) {
   if (code != 2 || argc != 2) return {};
   std::string_view given = argv[1];
   const HelpFileName name = ResolveHelpFile(given, HelpFilesNeeded::SourceAndIndex);
-  // The note is about the last name looked for, the one nearest to what was meant; a name looked
-  // for as it was given is told as given.
-  const std::string& last = name.looked.back();
-  std::string_view shown = name.looked.size() == 1 ? given.substr(0, HelpStemLength) : std::string_view(last);
-  std::vector<std::string> notes = {std::string(Program) + Visible(MissingFileLine(shown, last, "quendrix"))};
-  for (const std::string& line : NotFoundLines(name, given)) notes.push_back(std::string(Program) + Visible(line));
+  std::vector<std::string> notes;
+  for (const std::string& line : MissingHelpFileLines(name, given, "quendrix")) {
+    notes.push_back(std::string(Program) + Visible(line));
+  }
   return notes;
 }
