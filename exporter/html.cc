@@ -1,6 +1,7 @@
 #include "exporter/html.h"
 
 #include "exporter/pagetext.h"
+#include "shared/lettercase.h"
 
 namespace {
 
@@ -14,12 +15,6 @@ const char* HtmlReference(char c) {
     case '\'': return "&#39;";
     default: return nullptr;
   }
-}
-
-std::string SmallLetters(std::string s) {
-  for (char& c : s)
-    if (c >= 'A' && c <= 'Z') c = char(c + 32);
-  return s;
 }
 
 }  // namespace
@@ -92,7 +87,7 @@ std::string SafeFileName(std::string_view name) {
 std::string TakeFileName(FileNames& names, std::string_view prefix, std::string_view name, std::string_view suffix) {
   const std::string base = std::string(prefix) + SafeFileName(name);
   std::string candidate = base + std::string(suffix);
-  for (int n = 2; !names.taken.insert(SmallLetters(candidate)).second; n++) {
+  for (int n = 2; !names.taken.insert(AsciiSmall(candidate)).second; n++) {
     candidate = base + "-" + std::to_string(n) + std::string(suffix);
   }
   return candidate;

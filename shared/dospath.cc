@@ -6,14 +6,14 @@
 #include <cerrno>
 #include <cstring>
 
-namespace {
+#include "shared/lettercase.h"
 
-char FoldCase(char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; }
+namespace {
 
 bool EqualFolded(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
   for (size_t i = 0; i < a.size(); i++) {
-    if (FoldCase(a[i]) != FoldCase(b[i])) return false;
+    if (AsciiSmall(a[i]) != AsciiSmall(b[i])) return false;
   }
   return true;
 }
@@ -25,12 +25,6 @@ int EntryExists(const std::string& path) {
   int result = lstat(path.c_str(), &st) == 0 ? 1 : errno == ENOENT ? 0 : -1;
   errno = saved;
   return result;
-}
-
-std::string Folded(std::string_view name) {
-  std::string folded(name);
-  for (char& c : folded) c = FoldCase(c);
-  return folded;
 }
 
 // Calls take(name) for each entry of dir; nothing when it cannot be listed.
@@ -51,11 +45,11 @@ std::string MatchInDirectory(const std::string& dir, std::string_view part, DosN
     auto& listing = emplaced.first->second;
     if (emplaced.second) {
       ListDirectory(dir, [&](std::string_view name) {
-        std::string& first = listing[Folded(name)];
+        std::string& first = listing[AsciiSmall(name)];
         if (first.empty() || name < std::string_view(first)) first.assign(name);
       });
     }
-    auto match = listing.find(Folded(part));
+    auto match = listing.find(AsciiSmall(part));
     return match == listing.end() ? std::string() : match->second;
   }
   std::string best;

@@ -8,19 +8,12 @@
 
 #include "shared/dospath.h"
 #include "shared/helpsource.h"
+#include "shared/lettercase.h"
 
 namespace {
 
-char FoldCase(char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; }
-
-std::string Folded(std::string_view text) {
-  std::string folded(text);
-  for (char& c : folded) c = FoldCase(c);
-  return folded;
-}
-
 bool EndsWithFolded(std::string_view text, std::string_view end) {
-  return text.size() >= end.size() && Folded(text.substr(text.size() - end.size())) == Folded(end);
+  return text.size() >= end.size() && AsciiSmall(text.substr(text.size() - end.size())) == AsciiSmall(end);
 }
 
 bool NamesFiles(const std::string& stem, HelpFilesNeeded needed) {
@@ -104,20 +97,20 @@ TopicMatch MatchTopicText(const TopicTable& table, uint16_t count, std::string_v
   for (uint16_t slot = 1; slot <= count; slot++) {
     if (NameOf(*table.slot[slot]) == key) return {slot, true};
   }
-  const std::string foldedKey = Folded(key);
+  const std::string foldedKey = AsciiSmall(key);
   for (uint16_t slot = 1; slot <= count; slot++) {
-    if (Folded(NameOf(*table.slot[slot])) == foldedKey) return {slot, true};
+    if (AsciiSmall(NameOf(*table.slot[slot])) == foldedKey) return {slot, true};
   }
-  const std::string prefix = Folded(text.substr(0, TopicNameLength));
+  const std::string prefix = AsciiSmall(text.substr(0, TopicNameLength));
   for (uint16_t slot = 1; slot <= count; slot++) {
-    if (Folded(NameOf(*table.slot[slot]).substr(0, prefix.size())) == prefix) return {slot, true};
+    if (AsciiSmall(NameOf(*table.slot[slot]).substr(0, prefix.size())) == prefix) return {slot, true};
   }
   // The table is sorted by bytes, capitals first, so the nearest name after the text, case aside, can stand
   // anywhere in it.
   uint16_t after = 0;
   std::string afterName;
   for (uint16_t slot = 1; slot <= count; slot++) {
-    std::string name = Folded(NameOf(*table.slot[slot]));
+    std::string name = AsciiSmall(NameOf(*table.slot[slot]));
     if (CompareStrings(name, prefix) > 0 && (after == 0 || CompareStrings(name, afterName) < 0)) {
       after = slot;
       afterName = std::move(name);

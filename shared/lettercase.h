@@ -1,8 +1,11 @@
 // The two cases of letters, as the topic searches compare text: ASCII letters and the code
-// page 437 letters outside ASCII that have both a capital and a small form.
+// page 437 letters outside ASCII that have both a capital and a small form; and ASCII's alone,
+// as names of files and topics are compared.
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <string_view>
 
 // The capital and small forms of the code page 437 letters outside ASCII that have both.
 inline constexpr uint8_t Cp437CasePairs[][2] = {
@@ -37,3 +40,12 @@ inline constexpr LetterCaseTable LetterCase;
 
 // ch with the case of a letter that has two cases folded to the small one.
 constexpr uint8_t FoldLetterCase(uint8_t ch) { return LetterCase.small[ch]; }
+
+// ch with an ASCII capital made small.
+constexpr char AsciiSmall(char ch) { return ch >= 'A' && ch <= 'Z' ? char(ch - 'A' + 'a') : ch; }
+// text with every ASCII capital made small.
+inline std::string AsciiSmall(std::string_view text) {
+  std::string small(text);
+  for (char& ch : small) ch = AsciiSmall(ch);
+  return small;
+}
