@@ -838,7 +838,7 @@ void Checker::AddHeader(long n, std::string_view headerName) {
     AddName(names, name, n, IndexedName);
   }
 
-  std::string_view trimmed = TrimRight(View(name));
+  std::string_view trimmed = WithoutFilling(View(name));
   if (trimmed.empty()) {
     Add(n, NoteLevel, "topic has no name: only Enter past the end of a page line reaches it");
   } else {

@@ -5,11 +5,7 @@
 
 #include "console/visible.h"
 #include "shared/settings.h"
-
-std::string_view TrimRight(std::string_view s) {
-  while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
-  return s;
-}
+#include "shared/topic.h"
 
 void Put(std::string& out, Quote q) {
   out += '"';
@@ -23,7 +19,7 @@ void Put(std::string& out, Quote q) {
   }
   out += '"';
 }
-void Put(std::string& out, Name q) { Put(out, Quote{TrimRight(q.text)}); }
+void Put(std::string& out, Name q) { Put(out, Quote{WithoutFilling(q.text)}); }
 void Put(std::string& out, Number n) {
   char digits[24];
   out.append(digits, std::to_chars(digits, digits + sizeof digits, n.value).ptr);

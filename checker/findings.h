@@ -27,9 +27,6 @@ struct CheckReport {
   bool whole = true;              // false when findings were lost (CheckHelpFile)
 };
 
-// s without the spaces that end it (topic names and link words are filled up with them).
-std::string_view TrimRight(std::string_view s);
-
 // The pieces a finding's text is put together from.
 struct Quote {
   std::string_view text;  // help file text, shown in double quotes: printable ASCII as is, other bytes and "\" as \xNN

@@ -28,12 +28,6 @@ std::string ShownText(std::string_view line) {
   return out;
 }
 
-std::string_view WithoutFilling(std::string_view name) {
-  size_t n = name.size();
-  while (n > 0 && name[n - 1] == ' ') n--;
-  return name.substr(0, n);
-}
-
 void AppendPageText(std::string& out, const PageLines& page) {
   for (int j = 1; j <= page.count; j++) {
     const PString<80>& line = page.lines[size_t(j)];

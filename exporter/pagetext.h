@@ -19,7 +19,5 @@ void AppendGlyph(std::string& out, uint8_t ch);
 void AppendShownText(std::string& out, std::string_view line);
 // line as the page shows it (AppendShownText).
 std::string ShownText(std::string_view line);
-// A topic name without the spaces that fill it up to 30.
-std::string_view WithoutFilling(std::string_view name);
 // Appends page's lines as the page shows them, each ended by "\n".
 void AppendPageText(std::string& out, const PageLines& page);

@@ -33,6 +33,13 @@ inline std::string_view NameOf(const TopicEntry& entry) {
   return std::string_view(reinterpret_cast<const char*>(entry.Name.b + 1), size_t(entry.Name.Length()));
 }
 
+// name without the spaces that end it (topic names and link words are filled up with them).
+inline std::string_view WithoutFilling(std::string_view name) {
+  size_t n = name.size();
+  while (n > 0 && name[n - 1] == ' ') n--;
+  return name.substr(0, n);
+}
+
 // Byte-wise unsigned comparison over the shorter length, then the shorter first: <0, 0 or >0.
 int CompareStrings(std::string_view a, std::string_view b);
 

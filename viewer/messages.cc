@@ -2,6 +2,7 @@
 
 #include "console/visible.h"
 #include "shared/helpname.h"
+#include "shared/topic.h"
 
 const std::string_view ViewerUsage =
     "Usage: quendrix STEM[#TOPIC]\n"
@@ -45,7 +46,7 @@ constexpr std::string_view Program = "quendrix: ";
 
 std::string StaleIndexNote(const std::string& stem, std::string_view topic) {
   const std::string shown = Visible(stem);
-  std::string_view name = topic.substr(0, topic.find_last_not_of(' ') + 1);
+  std::string_view name = WithoutFilling(topic);
   return std::string(Program) + shown + ".Hdx does not match " + shown + ".Hlp (its topic " +
          Visible(name, TextBytes::HelpText) + " is not where the index says), run quenbild " + Visible(ShellWord(stem));
 }

@@ -15,6 +15,7 @@
 #include "shared/page.h"
 #include "shared/textfile.h"
 #include "shared/textscan.h"
+#include "shared/topic.h"
 #include "text/cp437.h"
 #include "viewer/pageview.h"
 
@@ -159,10 +160,9 @@ FileError SearchTopics(const ViewedHelp& help, std::string_view text, SearchResu
   order.reserve(count);
   for (uint16_t s = 1; s <= count; s++) {
     const TopicEntry& entry = *table.slot[s];
-    int n = entry.Name.Length();
-    while (n > 0 && entry.Name.b[n] == ' ') n--;  // the filling spaces are not part of the name
-    std::memcpy(line, entry.Name.b + 1, size_t(n));
-    named[s] = FindFolded(line, n, needle) >= 0;
+    const std::string_view name = WithoutFilling(NameOf(entry));
+    std::memcpy(line, name.data(), name.size());
+    named[s] = FindFolded(line, int(name.size()), needle) >= 0;
     // A page skips LineNo lines before its body, none when it is not positive.
     order.push_back({entry.LineNo > 0 ? long(entry.LineNo) : 0L, s, false});
   }
