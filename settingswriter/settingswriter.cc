@@ -60,32 +60,30 @@ constexpr Field Fields[FieldCount] = {
     {"--anim-extension", "Animation Data Extension"}, {"--anim-param", "Animation Optional Param"},
 };
 
-// Field i of the record: its text and its capacity.
-std::string FieldText(const ViewerSettings& s, int i) {
+// visit(field) for field i of the record s, in the order of Fields.
+template <typename Settings, typename Visit>
+auto WithField(Settings& s, int i, Visit visit) {
   switch (i) {
-    case 0: return s.PictureDir.Str();
-    case 1: return s.GifViewer.Str();
-    case 2: return s.GifParam.Str();
-    case 3: return s.AnimProgram.Str();
-    case 4: return s.AnimExtension.Str();
-    default: return s.AnimParam.Str();
+    case 0: return visit(s.PictureDir);
+    case 1: return visit(s.GifViewer);
+    case 2: return visit(s.GifParam);
+    case 3: return visit(s.AnimProgram);
+    case 4: return visit(s.AnimExtension);
+    default: return visit(s.AnimParam);
   }
+}
+
+std::string FieldText(const ViewerSettings& s, int i) {
+  return WithField(s, i, [](const auto& field) { return field.Str(); });
 }
 
 int FieldCapacity(int i) {
-  constexpr int capacities[FieldCount] = {80, 12, 10, 12, 5, 10};
-  return capacities[i];
+  const ViewerSettings none;
+  return WithField(none, i, [](const auto& field) { return field.Capacity; });
 }
 
 void SetField(ViewerSettings& s, int i, std::string_view text) {
-  switch (i) {
-    case 0: s.PictureDir.Set(text); break;
-    case 1: s.GifViewer.Set(text); break;
-    case 2: s.GifParam.Set(text); break;
-    case 3: s.AnimProgram.Set(text); break;
-    case 4: s.AnimExtension.Set(text); break;
-    default: s.AnimParam.Set(text); break;
-  }
+  WithField(s, i, [text](auto& field) { field.Set(text); });
 }
 
 // The six fields, each shown as a name given on the command line is: a "\" stays, UTF-8 shows as itself.
