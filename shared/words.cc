@@ -65,61 +65,29 @@ LinkWordFinder MakeLinkWordFinder(const TopicTable& table, uint16_t count) {
   return finder;
 }
 
-namespace {
-
-// The link word at position of line when the finder lets its first character through (any, without one).
-LinkWord LinkWordThrough(std::string_view line, int position, const TopicTable& table, uint16_t count,
-                         const LinkWordFinder* finder) {
+LinkWord LinkWordAt(std::string_view line, int position, const LinkWordFinder& finder) {
   if (!IsWordStart(line, position)) return {};
-  if (finder && !finder->initial[uint8_t(line[size_t(position - 1)])]) return {};
-  uint16_t slot = LookUpWord(line, position, table, count);
+  if (!finder.initial[uint8_t(line[size_t(position - 1)])]) return {};
+  uint16_t slot = LookUpWord(line, position, *finder.table, finder.count);
   if (slot == 0) return {};
   return {position, WordLength(line, position), slot};
 }
 
-LinkWord NextThrough(std::string_view line, int from, const TopicTable& table, uint16_t count,
-                     const LinkWordFinder* finder) {
+LinkWord NextLinkWord(std::string_view line, int from, const LinkWordFinder& finder) {
   // Most positions start no word: they are passed over here, without a call.
   for (int p = std::max(from, 1); p <= int(line.size()); p++) {
     if (!StartsWord(BytesOf(line), p)) continue;
-    LinkWord word = LinkWordThrough(line, p, table, count, finder);
+    LinkWord word = LinkWordAt(line, p, finder);
     if (word.position != 0) return word;
   }
   return {};
-}
-
-LinkWord PreviousThrough(std::string_view line, int before, const TopicTable& table, uint16_t count,
-                         const LinkWordFinder* finder) {
-  for (int p = std::min(before - 1, int(line.size())); p >= 1; p--) {
-    if (!StartsWord(BytesOf(line), p)) continue;
-    LinkWord word = LinkWordThrough(line, p, table, count, finder);
-    if (word.position != 0) return word;
-  }
-  return {};
-}
-
-}  // namespace
-
-LinkWord LinkWordAt(std::string_view line, int position, const TopicTable& table, uint16_t count) {
-  return LinkWordThrough(line, position, table, count, nullptr);
-}
-
-LinkWord NextLinkWord(std::string_view line, int from, const TopicTable& table, uint16_t count) {
-  return NextThrough(line, from, table, count, nullptr);
-}
-
-LinkWord PreviousLinkWord(std::string_view line, int before, const TopicTable& table, uint16_t count) {
-  return PreviousThrough(line, before, table, count, nullptr);
-}
-
-LinkWord LinkWordAt(std::string_view line, int position, const LinkWordFinder& finder) {
-  return LinkWordThrough(line, position, *finder.table, finder.count, &finder);
-}
-
-LinkWord NextLinkWord(std::string_view line, int from, const LinkWordFinder& finder) {
-  return NextThrough(line, from, *finder.table, finder.count, &finder);
 }
 
 LinkWord PreviousLinkWord(std::string_view line, int before, const LinkWordFinder& finder) {
-  return PreviousThrough(line, before, *finder.table, finder.count, &finder);
+  for (int p = std::min(before - 1, int(line.size())); p >= 1; p--) {
+    if (!StartsWord(BytesOf(line), p)) continue;
+    LinkWord word = LinkWordAt(line, p, finder);
+    if (word.position != 0) return word;
+  }
+  return {};
 }

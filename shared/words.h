@@ -40,12 +40,8 @@ struct LinkWordFinder {
 LinkWordFinder MakeLinkWordFinder(const TopicTable& table, uint16_t count);
 
 // The link word that starts at position of line; position 0 when there is none.
-LinkWord LinkWordAt(std::string_view line, int position, const TopicTable& table, uint16_t count);
-// The first link word of line that starts at position from or after it; position 0 when there is none.
-LinkWord NextLinkWord(std::string_view line, int from, const TopicTable& table, uint16_t count);
-// The last link word of line that starts before position before; position 0 when there is none.
-LinkWord PreviousLinkWord(std::string_view line, int before, const TopicTable& table, uint16_t count);
-// The same three, through a finder: the same link words and slots, for less work over many lines.
 LinkWord LinkWordAt(std::string_view line, int position, const LinkWordFinder& finder);
+// The first link word of line that starts at position from or after it; position 0 when there is none.
 LinkWord NextLinkWord(std::string_view line, int from, const LinkWordFinder& finder);
+// The last link word of line that starts before position before; position 0 when there is none.
 LinkWord PreviousLinkWord(std::string_view line, int before, const LinkWordFinder& finder);

@@ -80,8 +80,8 @@ NamedTable& Topics() {
 // The link words of line, as (position, length) pairs, by NextLinkWord from the start.
 std::vector<std::pair<int, int>> LinkWordsOf(const std::string& line) {
   std::vector<std::pair<int, int>> found;
-  for (LinkWord w = NextLinkWord(line, 1, Topics().table, Topics().count); w.position != 0;
-       w = NextLinkWord(line, w.position + 1, Topics().table, Topics().count)) {
+  const LinkWordFinder finder = MakeLinkWordFinder(Topics().table, Topics().count);
+  for (LinkWord w = NextLinkWord(line, 1, finder); w.position != 0; w = NextLinkWord(line, w.position + 1, finder)) {
     EXPECT_EQ(w.slot, LookUpWord(line, w.position, Topics().table, Topics().count));
     found.push_back({w.position, w.length});
   }
@@ -129,27 +129,28 @@ TEST(LinkWords, AreLinesAsShownWithTheirMarkersTakenOut) {
   EXPECT_EQ(LinkWordsOf(page.lines[2].Str()), (std::vector<std::pair<int, int>>{{1, 5}, {7, 1}}));
 }
 
+// The slot of the link word at q by its definition, a word start whose lookup finds a topic; 0 for none.
+uint16_t LinkSlotByLookup(const std::string& line, int q, const NamedTable& t) {
+  return IsWordStart(line, q) ? LookUpWord(line, q, t.table, t.count) : 0;
+}
+
 TEST(LinkWords, NextAndPreviousFindTheNearestOnEitherSide) {
   const std::string lines[] = {"see Index, then dex (notes)_under", " Lead " + Word35 + " x", "Getting Started",
                                std::string(79, '.') + "x", "lower Index(notes) 2024"};
   const NamedTable& t = Topics();
+  const LinkWordFinder finder = MakeLinkWordFinder(t.table, t.count);
   for (const std::string& line : lines) {
     SCOPED_TRACE(line);
     const int n = int(line.size());
     for (int p = 0; p <= n + 2; p++) {
       SCOPED_TRACE(p);
       int next = 0, previous = 0;
-      for (int q = std::max(p, 1); q <= n && next == 0; q++) next = LinkWordAt(line, q, t.table, t.count).position;
-      for (int q = std::min(p - 1, n); q >= 1 && previous == 0; q--) {
-        previous = LinkWordAt(line, q, t.table, t.count).position;
-      }
-      EXPECT_EQ(NextLinkWord(line, p, t.table, t.count).position, next);
-      EXPECT_EQ(PreviousLinkWord(line, p, t.table, t.count).position, previous);
-      // Through a finder: the same words and the same topics.
-      const LinkWordFinder finder = MakeLinkWordFinder(t.table, t.count);
-      const LinkWord at = LinkWordAt(line, p, t.table, t.count);
-      const LinkWord through = LinkWordAt(line, p, finder);
-      EXPECT_EQ(std::make_pair(through.position, through.slot), std::make_pair(at.position, at.slot));
+      for (int q = std::max(p, 1); q <= n && next == 0; q++) next = LinkSlotByLookup(line, q, t) ? q : 0;
+      for (int q = std::min(p - 1, n); q >= 1 && previous == 0; q--) previous = LinkSlotByLookup(line, q, t) ? q : 0;
+      // The finder passes over no word whose lookup finds a topic, and finds the same topic.
+      const LinkWord at = LinkWordAt(line, p, finder);
+      const uint16_t slot = p >= 1 && p <= n ? LinkSlotByLookup(line, p, t) : 0;
+      EXPECT_EQ(std::make_pair(at.position, at.slot), std::make_pair(slot ? p : 0, slot));
       EXPECT_EQ(NextLinkWord(line, p, finder).position, next);
       EXPECT_EQ(PreviousLinkWord(line, p, finder).position, previous);
     }

@@ -257,7 +257,7 @@ TEST(LookUpWordAtCursor, OpensAPageFromExactlyTheLinkWordsOfAWordStart) {
       LookUpWordAtCursor(page.lines[size_t(n)], p, help.At(1));
       const bool opened = con.backend.keysRead == 1;
       EXPECT_EQ(opened, con.backend.Count("bell") == 0);
-      const LinkWord word = LinkWordAt(line, p, help.table, help.count);
+      const LinkWord word = LinkWordAt(line, p, MakeLinkWordFinder(help.table, help.count));
       EXPECT_EQ(word.position != 0, wordStart && opened);
       if (word.position != 0) {
         links++;
