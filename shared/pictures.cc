@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "shared/dospath.h"
+#include "shared/lettercase.h"
 
 namespace {
 
@@ -45,8 +46,6 @@ std::string FindAlong(const std::vector<std::string>& dirs, const std::string& n
   return {};
 }
 
-char Upper(char c) { return c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c; }
-
 }  // namespace
 
 const std::vector<TerminalViewer>& TerminalViewers() {
@@ -69,14 +68,7 @@ std::string TerminalViewerNames() {
   return names;
 }
 
-bool IsDefaultGifViewer(std::string_view name) {
-  constexpr std::string_view defaultName = "VPIC.EXE";
-  if (name.size() != defaultName.size()) return false;
-  for (size_t i = 0; i < name.size(); i++) {
-    if (Upper(name[i]) != defaultName[i]) return false;
-  }
-  return true;
-}
+bool IsDefaultGifViewer(std::string_view name) { return AsciiSmall(name) == AsciiSmall("VPIC.EXE"); }
 
 std::string JoinPath(const std::string& path, const std::string& name) {
   if (path.empty() || path == "." || (!name.empty() && name[0] == '/')) return name;
