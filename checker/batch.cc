@@ -7,24 +7,31 @@
 #include "shared/textscan.h"
 
 // Skips plain lines over the buffer or the mapping; lineEnd is the buffer offset of the line-end
-// byte of the line it stopped at, when the search met it, else SIZE_MAX. With stops, lines that
+// byte of the line it stopped at, when the search met it, else SIZE_MAX, and textEnd tells that
+// the search found a byte 26 in that line. With stops, lines that
 // are not plain are taken over the mapping as skipPlainLines takes them (the first one's plain
 // lines counting those of the searches before), and it returns after the first search that took
 // any, with the plain lines after the last one; taken tells whether that search ended after it.
-static long SkipWhilePlain(TextFile& file, const PlainLineRule& rule, long limit, size_t& lineEnd, PlainStops* stops,
-                           bool* taken) {
+static long SkipWhilePlain(TextFile& file, const PlainLineRule& rule, long limit, size_t& lineEnd, bool& textEnd,
+                           PlainStops* stops, bool* taken) {
   const TextScan& scan = ActiveTextScan();
   long skipped = 0;
   lineEnd = SIZE_MAX;
+  textEnd = false;
   while (skipped < limit && NextBytes(file)) {
-    const PlainLineBytes bytes{
-        {rule.marks[0], rule.marks[1], rule.marks[2]}, {rule.starts[0], rule.starts[1]}, LineEnd(file), rule.width};
+    // A Linux text file's line with a byte from 128 up is read from UTF-8, not copied.
+    const PlainLineBytes bytes{{rule.marks[0], rule.marks[1], rule.marks[2]},
+                               {rule.starts[0], rule.starts[1]},
+                               LineEnd(file),
+                               rule.width,
+                               !file.linuxText};
     const size_t from = file.pos;
     const size_t stop = SearchEnd(file);
     PlainStops* take = stops && file.inMap ? stops : nullptr;
     RunFound found = scan.skipPlainLines(file.buffer, from, stop, bytes, size_t(limit - skipped), take);
     file.pos = found.at;
     lineEnd = found.end;
+    textEnd = found.stop == RunStop::TextEnd;
     if (take && take->count > 0) {
       // The caller copies them out before the mapping moves on.
       take->lines[0] += size_t(skipped);
@@ -58,8 +65,9 @@ static int CopyLineOut(const TextFile& file, size_t at, size_t length, char* to)
 // Copies the line at pos to to (its first 80 bytes; a PaddedLine's room) when it lies whole in
 // the mapping and is read byte for byte (no UTF-8 to read, no byte 26 ending it), and moves past it;
 // returns its length, or -1, changing nothing, when it does not. lineEnd is the buffer offset of
-// its line-end byte when the skip met it, else SIZE_MAX.
-static int TakeLineFromMap(TextFile& file, size_t lineEnd, char* to) {
+// its line-end byte when the skip met it, else SIZE_MAX; textEnd, that the skip found a byte 26 in it.
+static int TakeLineFromMap(TextFile& file, size_t lineEnd, bool textEnd, char* to) {
+  if (textEnd) return -1;  // the text ends in it: the reader reads it
   const uint8_t* p = file.buffer + file.pos;
   const size_t n = file.end - file.pos;
   size_t at = lineEnd - file.pos;
@@ -68,32 +76,12 @@ static int TakeLineFromMap(TextFile& file, size_t lineEnd, char* to) {
     LineEndFound f = ActiveTextScan().findLineEnd(p, n, LineEnd(file));
     if (file.linuxText && f.high) return -1;
     at = f.at;
-  } else if (std::memchr(p, CtrlZ, at)) {
-    return -1;  // the skip stopped at it for a byte 26 in it, where the text ends
   }
   // A CR LF's LF must be in the window too.
   if (at + (file.linuxText ? 0 : 1) >= n || p[at] == CtrlZ) return -1;
   const int kept = CopyLineOut(file, file.pos, at, to);
   PassLineEndAt(file, file.pos + at);
   return kept;
-}
-
-// Copies the line from buffer offset at to its line-end byte at end, which a skip took and which
-// lies whole in the mapping with the byte after it, as TakeLineFromMap does, leaving pos alone.
-static int CopyTakenLine(const TextFile& file, size_t at, size_t end, char* to) {
-  const uint8_t* p = file.buffer + at;
-  const size_t length = end - at;
-  // The text ends at a byte 26; a Linux text file's line is read from UTF-8 when it holds a byte
-  // from 128 up.
-  if (file.linuxText) {
-    const LineEndFound f = ActiveTextScan().findLineEnd(p, length, LF);
-    if (f.high || f.at < length) return -1;
-  } else if (length <= size_t(MaxLineLength) && file.end - at >= size_t(MaxLineLength)) {
-    return ActiveTextScan().copyLine(p, length, reinterpret_cast<uint8_t*>(to)) ? int(length) : -1;
-  } else if (std::memchr(p, CtrlZ, length)) {
-    return -1;
-  }
-  return CopyLineOut(file, at, length, to);
 }
 
 bool ReadLinesAfterPlainLines(TextFile& file, const PlainLineRule& rule, long limit, int most, PlainLineBatch& batch) {
@@ -112,10 +100,11 @@ bool ReadLinesAfterPlainLines(TextFile& file, const PlainLineRule& rule, long li
       // The skip reads no bytes when it may pass no line: the line is still looked for in the mapping.
       if (left == 0) NextBytes(file);
       size_t lineEnd;
+      bool textEnd;
       bool taken = false;
       stops.room = size_t(most - batch.count);
       stops.count = 0;
-      const long passed = SkipWhilePlain(file, rule, left, lineEnd, &stops, &taken);
+      const long passed = SkipWhilePlain(file, rule, left, lineEnd, textEnd, &stops, &taken);
       if (stops.count > 0) {
         // The lines the skip took, in turn, from their places in the mapping.
         const size_t after = file.pos;
@@ -123,12 +112,8 @@ bool ReadLinesAfterPlainLines(TextFile& file, const PlainLineRule& rule, long li
           const long before = carried + long(stops.lines[r]);
           carried = 0;
           const int i = batch.count;
-          const int kept = CopyTakenLine(file, stops.at[r], stops.end[r], batch.text[i].bytes);
-          if (kept < 0) {
-            file.pos = stops.at[r];
-            LeaveMapWithLine(file);
-            return before;
-          }
+          // The skip takes no line with a byte 26, nor in a Linux text file one from 128 up.
+          const int kept = CopyLineOut(file, stops.at[r], stops.end[r] - stops.at[r], batch.text[i].bytes);
           batch.skipped[i] = before;
           batch.length[i] = uint8_t(kept);
           batch.count++;
@@ -147,7 +132,7 @@ bool ReadLinesAfterPlainLines(TextFile& file, const PlainLineRule& rule, long li
       // The line it stopped at is copied out of the mapping while the watch is on; the next skip
       // goes on over the mapping from the line after it.
       const int i = batch.count;
-      const int kept = TakeLineFromMap(file, lineEnd, batch.text[i].bytes);
+      const int kept = TakeLineFromMap(file, lineEnd, textEnd, batch.text[i].bytes);
       if (kept < 0) {
         LeaveMapWithLine(file);
         return carried + passed;

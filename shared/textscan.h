@@ -41,7 +41,7 @@ struct LineEndFound {
 // Why a search over a run of lines stopped.
 enum class RunStop : uint8_t {
   Found,    // at what it looks for: the line start, one of the bytes, a line that is not plain
-  TextEnd,  // at a byte 26, which ends the text
+  TextEnd,  // at a byte 26, which ends the text; for plain lines at the line that holds it
   RunEnd,   // at the end of the run; for plain lines also at a line the run cuts, not known plain or not
   Taken,    // for plain lines: after the last line taken, which began with a start or filled the room
 };
@@ -60,6 +60,7 @@ struct PlainLineBytes {
   uint8_t starts[2];  // bytes it does not begin with
   uint8_t eol;        // the line-end byte: CR, or LF in a Linux text file
   size_t width;       // the most bytes it holds before its line-end byte, or SIZE_MAX for any
+  bool highTaken = true;  // a line that is not plain may be taken with a byte from 128 up in it
 };
 
 // The lines that are not plain that a run of plain lines goes on past, for the caller to read.
@@ -88,15 +89,13 @@ struct TextScan {
   // with one of starts), stopping at the first line that is not. With stops, a line that is not plain is
   // taken instead while there is room, where its line end (and the byte after it) lies before end, and
   // counts as one of the limit; the run ends after a line taken that begins with one of starts or fills
-  // the room.
+  // the room. A line that holds a byte 26 is never taken: the run stops at it with TextEnd; nor, unless
+  // rule.highTaken, one that holds a byte from 128 up: the run stops at it.
   RunFound (*skipPlainLines)(const uint8_t* buf, size_t pos, size_t end, const PlainLineBytes& rule, size_t limit,
                              PlainStops* stops);
 
   // The bytes of line[0..n) (n at most MaxLineLength; read as a PaddedLine) that marks tells.
   LineBits (*markBytes)(const uint8_t* line, size_t n, const MarkBytes& marks);
-  // Copies the MaxLineLength bytes at p (all readable) to to (a PaddedLine); false when the first
-  // length of them (at most MaxLineLength) hold a byte 26.
-  bool (*copyLine)(const uint8_t* p, size_t length, uint8_t* to);
   // Whether s[0..n) (read as a PaddedLine) holds one of the two bytes first and one of the two last.
   bool (*holdsBoth)(const uint8_t* s, size_t n, const uint8_t* first, const uint8_t* last);
   // The first i from from on with s[i] one of the two bytes first and s[i + gap] one of the two

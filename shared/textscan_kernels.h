@@ -160,6 +160,7 @@ RunFound FindByteOfIn(const uint8_t* p, size_t n, const uint8_t* any, uint8_t eo
 template <class L>
 struct PlainMasks {
   typename L::V ve, v0, vz, vx, vl, md, mu, td, tu;
+  bool highTaken;
 
   explicit PlainMasks(const PlainLineBytes& rule)
       : ve(L::Splat(rule.eol)),
@@ -173,7 +174,8 @@ struct PlainMasks {
         md(L::Splat(rule.marks[1] ^ rule.marks[2])),
         mu(L::Splat(rule.marks[1] | rule.marks[2])),
         td(L::Splat(rule.starts[0] ^ rule.starts[1])),
-        tu(L::Splat(rule.starts[0] | rule.starts[1])) {}
+        tu(L::Splat(rule.starts[0] | rule.starts[1])),
+        highTaken(rule.highTaken) {}
 
   // eols: line-end bytes; bad: marks, byte 26, bytes from 128 up, and LF with CR line ends.
   void Of(const uint8_t* p, uint64_t& eols, uint64_t& bad) const {
@@ -208,6 +210,28 @@ struct PlainMasks {
     typename L::V lineStart = L::Or(afterEnd, L::Eq(before, vl));
     typename L::V start = L::And(Pair(v, td, tu), lineStart);
     return L::Or(L::Or(L::Or(L::Eq(v, v0), Pair(v, md, mu)), L::Eq(v, vz)), L::Or(L::Or(loneLf, start), v));
+  }
+
+  // Among the bytes that bits marks in the block of n bytes at p: whether one is a byte 26 (textEnd),
+  // and whether one is a byte 26 or, unless the rule takes them, a byte from 128 up (untakable). Looked
+  // at only where a line is not plain, among the bytes that made it so.
+  void Untakable(const uint8_t* p, size_t n, uint64_t bits, bool& textEnd, bool& untakable) const {
+    uint64_t zs = 0, highs = 0;
+    if (n == 64) {
+      for (size_t r = 0; r < 64; r += L::Width) {
+        typename L::V v = L::Load(p + r);
+        zs |= uint64_t(L::Bits(L::Eq(v, vz))) << r;
+        highs |= uint64_t(L::Bits(v)) << r;
+      }
+    } else {
+      for (uint64_t b = bits; b; b &= b - 1) {
+        const unsigned k = unsigned(__builtin_ctzll(b));
+        zs |= uint64_t(p[k] == ScanCtrlZ) << k;
+        highs |= uint64_t(p[k] >= 0x80) << k;
+      }
+    }
+    textEnd = (zs & bits) != 0;
+    untakable = textEnd || (!highTaken && (highs & bits) != 0);
   }
 
   // The bytes of v that are one of a pair: those with the bit d, in which the two differ, set
@@ -295,6 +319,8 @@ RunFound SkipPlainLinesIn(const uint8_t* buf, size_t pos, size_t end, const Plai
   size_t s = pos;       // the start of the line looked at
   size_t lines = 0;     // plain lines passed since pos or the last line taken; limit is what is left
   bool taking = false;  // the line from s is not plain, and is taken at its line end
+  bool untakable = false;  // the line from s holds a byte it is not taken with, before this block
+  bool textEnd = false;    // that byte is a byte 26
   // The byte before pos tells that a line begins there when it ends one, as it does after a line
   // the caller read; else the first block is walked.
   const bool toldStart = pos > 0 && (buf[pos - 1] == rule.eol || buf[pos - 1] == ScanLF);
@@ -334,6 +360,10 @@ RunFound SkipPlainLinesIn(const uint8_t* buf, size_t pos, size_t end, const Plai
       // One test for all the ways a line can fail, since most lines pass them all.
       if ((bad & ((uint64_t(1) << k) - 1)) | uint64_t(e - s > width) | uint64_t(starting) | uint64_t(taking) |
           uint64_t(lines == limit)) {
+        // A line that holds a byte 26 (or, unless such lines are taken, one from 128 up) is not taken.
+        const uint64_t lineBad = bad & ((uint64_t(1) << k) - 1);
+        if (lineBad != 0 && !untakable) masks.Untakable(buf + i, n, lineBad, textEnd, untakable);
+        if (untakable) return {s, lines, textEnd ? RunStop::TextEnd : RunStop::Found, e};
         // The line is taken when there is room and what comes after its line end is at hand.
         if (lines == limit || !stops || stops->count == stops->room || (crEnds && e + 1 == end)) {
           return {s, lines, RunStop::Found, e};
@@ -363,27 +393,21 @@ RunFound SkipPlainLinesIn(const uint8_t* buf, size_t pos, size_t end, const Plai
     // The line from s runs on past the block: a byte in it, its length or its first byte may
     // already tell. (StopsOf sees the first byte of a line only after a line end.)
     const size_t blockEnd = i + n;
+    if (s < blockEnd && bad != 0 && !untakable) masks.Untakable(buf + i, n, bad, textEnd, untakable);
     if (s < blockEnd && !taking && (bad != 0 || blockEnd - s > width || buf[s] == start0 || buf[s] == start1)) {
-      if (lines == limit || !stops || stops->count == stops->room) return {s, lines, RunStop::Found};
+      if (lines == limit || !stops || stops->count == stops->room) {
+        return {s, lines, textEnd ? RunStop::TextEnd : RunStop::Found};
+      }
       taking = true;
     }
   }
-  return {s, lines, taking ? RunStop::Found : RunStop::RunEnd};
+  return {s, lines, textEnd ? RunStop::TextEnd : taking ? RunStop::Found : RunStop::RunEnd};
 }
 
 // The mask of the bytes of v that are either of a and b.
 template <class L>
 uint32_t EitherOf(typename L::V v, typename L::V a, typename L::V b) {
   return L::Bits(L::Or(L::Eq(v, a), L::Eq(v, b)));
-}
-
-// The blocks of a line of MaxLineLength bytes: from 0 in steps of the width, and where the width
-// does not divide the line, one more that ends with it.
-template <class L, typename Block>
-void ForEachLineBlock(Block block) {
-  constexpr size_t W = L::Width;
-  for (size_t r = 0; r + W <= size_t(MaxLineLength); r += W) block(r);
-  if constexpr (size_t(MaxLineLength) % W != 0) block(size_t(MaxLineLength) - W);
 }
 
 template <class L>
@@ -408,22 +432,6 @@ LineBits MarkBytesIn(const uint8_t* line, size_t n, const MarkBytes& marks) {
   }
   const LineBits held = FirstBytesOf(n);
   return {low & held.low, high & held.high};
-}
-
-template <class L>
-bool CopyLineIn(const uint8_t* p, size_t length, uint8_t* to) {
-  const typename L::V z = L::Splat(ScanCtrlZ);
-  LineBits found = {0, 0};
-  // The copy and the search for a byte 26 are one pass over the bytes.
-  ForEachLineBlock<L>([&](size_t r) {
-    const typename L::V v = L::Load(p + r);
-    L::Store(to + r, v);
-    const uint64_t bits = L::Bits(L::Eq(v, z));
-    found.low |= r < 64 ? bits << r : 0;
-    found.high |= r + L::Width > 64 ? (r >= 64 ? bits << (r - 64) : bits >> (64 - r)) : 0;
-  });
-  const LineBits held = FirstBytesOf(length);
-  return ((found.low & held.low) | (found.high & held.high)) == 0;
 }
 
 template <class L>
@@ -457,5 +465,5 @@ size_t FindPairIn(const uint8_t* s, size_t n, size_t gap, const uint8_t* first, 
 template <class L>
 constexpr TextScan ScanOf() {
   return TextScan{FindLineEndIn<L>, CountLineEndsIn<L>, FindLineStartIn<L>, FindByteOfIn<L>, SkipPlainLinesIn<L>,
-                  MarkBytesIn<L>,   CopyLineIn<L>,      HoldsBothIn<L>,     FindPairIn<L>};
+                  MarkBytesIn<L>,   HoldsBothIn<L>,     FindPairIn<L>};
 }

@@ -56,10 +56,6 @@ TEST(TextScan, LineKernelsAgreeWithThePlainWidth) {
       const LineBits got = scan->markBytes(Bytes(c), c.length, marks);
       ASSERT_EQ(got.low, want.low);
       ASSERT_EQ(got.high, want.high);
-      PaddedLine a = {}, b = {};
-      ASSERT_EQ(scan->copyLine(Bytes(c), c.length, reinterpret_cast<uint8_t*>(a.bytes)),
-                plain.copyLine(Bytes(c), c.length, reinterpret_cast<uint8_t*>(b.bytes)));
-      ASSERT_EQ(std::memcmp(a.bytes, b.bytes, size_t(MaxLineLength)), 0);
       ASSERT_EQ(scan->holdsBoth(Bytes(c), c.length, first, last), plain.holdsBoth(Bytes(c), c.length, first, last));
       for (size_t gap : {size_t(0), size_t(1), size_t(5), size_t(29)}) {
         for (size_t from = 0; from <= c.length; from += 7) {
@@ -84,7 +80,7 @@ TEST(TextScan, PlainLineKernelsKeepTheirRules) {
     SCOPED_TRACE(testing::PrintToString(std::string(c.room.bytes, c.length)));
     const uint8_t* s = Bytes(c);
     const LineBits bits = plain.markBytes(s, c.length, marks);
-    bool anyFirst = false, anyLast = false, ctrlZ = false;
+    bool anyFirst = false, anyLast = false;
     for (size_t i = 0; i < 128; i++) {
       const uint8_t b = s[i];
       const bool marked = i < c.length && (b >= 0x80 || b == '\n' || b == '@' || b == '^' || b == '~');
@@ -92,12 +88,9 @@ TEST(TextScan, PlainLineKernelsKeepTheirRules) {
       if (i < c.length) {
         anyFirst |= b == 'a' || b == 'A';
         anyLast |= b == 'b' || b == 'B';
-        ctrlZ |= b == 26;
       }
     }
     ASSERT_EQ(plain.holdsBoth(s, c.length, first, last), anyFirst && anyLast);
-    PaddedLine copy = {};
-    ASSERT_EQ(plain.copyLine(s, c.length, reinterpret_cast<uint8_t*>(copy.bytes)), !ctrlZ);
     for (size_t gap : {size_t(0), size_t(3)}) {
       size_t want = c.length;
       for (size_t i = 0; i + gap < c.length; i++) {
@@ -107,6 +100,74 @@ TEST(TextScan, PlainLineKernelsKeepTheirRules) {
         }
       }
       ASSERT_EQ(plain.findPair(s, c.length, gap, first, last, 0), want) << "gap " << gap;
+    }
+  }
+}
+
+// A plain-line run takes no line that holds a byte 26 (it stops there with TextEnd), nor, where the
+// rule says so, one that holds a byte from 128 up, wherever the byte and the line lie among the
+// blocks; every width alike.
+TEST(TextScan, PlainLinesAreNotTakenWithAByte26OrAHighByte) {
+  struct Case {
+    uint8_t byte;
+    bool highTaken;
+    bool taken;
+    RunStop stop;
+  };
+  const Case cases[] = {
+      {26, true, false, RunStop::TextEnd},
+      {26, false, false, RunStop::TextEnd},
+      {0xC9, false, false, RunStop::Found},
+      {0xC9, true, true, RunStop::Found},
+  };
+  for (TextScanWidth width : {TextScanWidth::Plain, TextScanWidth::Sse2, TextScanWidth::Avx2}) {
+    const TextScan* scan = TextScanOf(width);
+    if (!scan) continue;
+    for (const Case& c : cases) {
+      for (const char* eol : {"\r\n", "\n"}) {
+        const PlainLineBytes rule = {
+            {'@', '^', '~'}, {'#', '#'}, uint8_t(eol[1] ? '\r' : '\n'), SIZE_MAX, c.highTaken};
+        for (size_t before = 0; before < 140; before += 3) {
+          for (size_t column : {size_t(0), size_t(5), size_t(63), size_t(90)}) {
+            for (bool after : {false, true}) {
+              SCOPED_TRACE(testing::Message() << "width " << int(width) << " byte " << int(c.byte) << " high taken "
+                                              << c.highTaken << " eol " << int(rule.eol) << " before " << before
+                                              << " column " << column << " after " << after);
+              // Plain lines, a line that is not plain, the line with the byte, maybe more and a header.
+              std::string text;
+              for (size_t n = 0; text.size() < before; n++) text += std::string(n % 7, 'a') + eol;
+              const size_t first = text.size();
+              text += std::string("x@y") + eol;
+              const size_t at = text.size();
+              std::string line(100, 'b');
+              line[column] = char(c.byte);
+              text += line + eol;
+              if (after) text += std::string(200, 'c') + eol;
+              const size_t header = text.size();
+              text += std::string("#x") + eol;
+              const uint8_t* buf = reinterpret_cast<const uint8_t*>(text.data());
+              PlainStops stops;
+              stops.room = MostPlainStops;
+              stops.count = 0;
+              RunFound found = scan->skipPlainLines(buf, 0, text.size(), rule, 1000, &stops);
+              ASSERT_EQ(stops.count, c.taken ? 3u : 1u);
+              EXPECT_EQ(stops.at[0], first);
+              if (c.taken) {
+                EXPECT_EQ(stops.at[1], at);
+                EXPECT_EQ(stops.at[2], header);
+                EXPECT_EQ(found.stop, RunStop::Taken);
+                continue;
+              }
+              EXPECT_EQ(found.at, at);
+              EXPECT_EQ(found.stop, c.stop);
+              EXPECT_EQ(found.end, at + line.size());
+              found = scan->skipPlainLines(buf, at, text.size(), rule, 1000, nullptr);
+              EXPECT_EQ(found.at, at);
+              EXPECT_EQ(found.stop, c.stop);
+            }
+          }
+        }
+      }
     }
   }
 }
