@@ -1179,10 +1179,10 @@ HelpFileName ResolveCheckedHelpFile(std::string_view given) {
   return name;
 }
 
-bool CheckHelpFile(const std::string& given, const FindingSink& sink) {
+bool CheckHelpFile(const HelpFileName& name, const FindingSink& sink) {
   // Large: the pages of 512 topics and the texts made once.
   auto checker = std::make_unique<Checker>();
-  checker->stem = ResolveCheckedHelpFile(given).stem;
+  checker->stem = name.stem;
   checker->sink = sink;
   checker->sourceName = checker->stem + ".Hlp";
   checker->indexName = checker->stem + ".Hdx";
@@ -1198,8 +1198,9 @@ bool CheckHelpFile(const std::string& given, const FindingSink& sink) {
 
 CheckReport CheckHelpFile(const std::string& given) {
   CheckReport report;
-  report.stem = ResolveCheckedHelpFile(given).stem;
-  report.whole = CheckHelpFile(given, [&report](const Finding& f) {
+  const HelpFileName name = ResolveCheckedHelpFile(given);
+  report.stem = name.stem;
+  report.whole = CheckHelpFile(name, [&report](const Finding& f) {
     Finding kept = f;
     kept.text = report.texts.emplace_back(f.text);
     report.findings.push_back(kept);

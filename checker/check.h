@@ -18,10 +18,10 @@ using FindingSink = std::function<void(const Finding&)>;
 // The help file quencheck checks for the name given: both files as the viewer finds them, else the
 // source alone as the builder does; when neither, stem is the last name looked for (found false).
 HelpFileName ResolveCheckedHelpFile(std::string_view given);
-// Checks the help file given names (ResolveCheckedHelpFile) and "Quendrix.QX" as seen from the
+// Checks the help file of name (as ResolveCheckedHelpFile gives it) and "Quendrix.QX" as seen from the
 // current directory and hands each finding to sink, by file and then by line, reading the source
 // once: memory does not grow with its size or its number of topics. False when findings were lost: the temporary file
 // they waited in could not be read back.
-bool CheckHelpFile(const std::string& given, const FindingSink& sink);
-// The same, with the findings gathered in a report.
+bool CheckHelpFile(const HelpFileName& name, const FindingSink& sink);
+// The same for the help file given names, with the findings gathered in a report.
 CheckReport CheckHelpFile(const std::string& given);

@@ -91,7 +91,7 @@ int CheckerMain(int argc, char** argv, std::ostream& out, std::ostream& err) {
     std::string text = "the name " + Visible(given) + " names this help file and its index " + fileNames[IndexFile];
     AppendFinding(fileNames[SourceFile], Finding{SourceFile, NoteLevel, 0, text}, lines);
   }
-  const bool whole = CheckHelpFile(given, [&](const Finding& f) {
+  const bool whole = CheckHelpFile(name, [&](const Finding& f) {
     code = RaiseExitCode(code, f.level);
     if (quiet && f.level != ErrorLevel) return;
     AppendFinding(fileNames[f.file], f, lines);
