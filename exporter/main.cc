@@ -1,5 +1,4 @@
 #include <cerrno>
-#include <cstring>
 #include <iostream>
 #include <string>
 #include <vector>
@@ -56,7 +55,7 @@ int Answer(std::ostream& out, std::ostream& err, const char* text) {
   errno = 0;
   out << text;
   if (out.flush()) return ExportDone;
-  err << "quenexport: cannot write" << (errno ? std::string(": ") + std::strerror(errno) : "") << "\n";
+  err << ExportProgram << "cannot write" << Reason(errno) << "\n";
   return ExportCannotWrite;
 }
 
