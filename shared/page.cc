@@ -5,6 +5,34 @@
 
 #include "shared/helpsource.h"
 
+namespace {
+
+// Adds line to page; false when the page is whole (a topic end, or a line past the cut).
+bool AddPageLine(PageLines& page, std::string_view line) {
+  if (IsTopicEnd(line)) return false;
+  // Nothing past the cut is ever looked at, so reading stops at the first line beyond it.
+  if (page.count == MaxPageLines) {
+    page.cut = true;
+    return false;
+  }
+  page.count++;
+  if (size_t(page.count) >= page.lines.size()) {
+    // A long page takes room for the limit at once: no block is left behind by growing, and only
+    // the lines held are ever touched.
+    page.lines.reserve(MaxPageLines + 1);
+    page.lines.emplace_back();
+  }
+  page.lines[size_t(page.count)].Set(line);
+  return true;
+}
+
+// True when line is the header that names entry's topic.
+bool HeadsEntry(std::string_view line, const TopicEntry& entry) {
+  return IsTopicHeader(line) && TopicHeaderName(line) == PadTopicName(NameOf(entry));
+}
+
+}  // namespace
+
 FileError ReadTopicLines(const std::string& helpStem, uint8_t* helpTextBuffer, const TopicEntry& entry, TextFile& file,
                          PageLines& page) {
   page.count = 0;
@@ -17,24 +45,9 @@ FileError ReadTopicLines(const std::string& helpStem, uint8_t* helpTextBuffer, c
   std::string line;
   if (entry.LineNo >= 1) {
     SkipTextLines(file, entry.LineNo - 1);
-    page.headerMatches =
-        ReadTextLine(file, line) && IsTopicHeader(line) && TopicHeaderName(line) == PadTopicName(NameOf(entry));
+    page.headerMatches = ReadTextLine(file, line) && HeadsEntry(line, entry);
   }
-  while (ReadTextLine(file, line)) {
-    if (IsTopicEnd(line)) break;
-    // Nothing past the cut is ever looked at, so reading stops at the first line beyond it.
-    if (page.count == MaxPageLines) {
-      page.cut = true;
-      break;
-    }
-    page.count++;
-    if (size_t(page.count) >= page.lines.size()) {
-      // A long page takes room for the limit at once: no block is left behind by growing, and only
-      // the lines held are ever touched.
-      page.lines.reserve(MaxPageLines + 1);
-      page.lines.emplace_back();
-    }
-    page.lines[size_t(page.count)].Set(line);
+  while (ReadTextLine(file, line) && AddPageLine(page, line)) {
   }
   // The page is held: an open page view keeps its file, but none of the memory its skip mapped.
   ReleaseTextMapping(file);
@@ -42,19 +55,6 @@ FileError ReadTopicLines(const std::string& helpStem, uint8_t* helpTextBuffer, c
 }
 
 namespace {
-
-// Adds line to page as ReadTopicLines does; false when the page is whole (a topic end, or a line past the cut).
-bool AddPageLine(PageLines& page, std::string_view line) {
-  if (IsTopicEnd(line)) return false;
-  if (page.count == MaxPageLines) {
-    page.cut = true;
-    return false;
-  }
-  page.count++;
-  if (size_t(page.count) >= page.lines.size()) page.lines.emplace_back();
-  page.lines[size_t(page.count)].Set(line);
-  return true;
-}
 
 struct OpenPage {
   uint16_t slot;
@@ -98,8 +98,7 @@ FileError ReadTopicPages(const std::string& helpStem, uint8_t* helpTextBuffer, c
     read++;
     for (auto it = open.begin(); it != open.end();) {
       if (it->header) {
-        const TopicEntry& entry = *table.slot[it->slot];
-        it->page.headerMatches = IsTopicHeader(view.text) && TopicHeaderName(view.text) == PadTopicName(NameOf(entry));
+        it->page.headerMatches = HeadsEntry(view.text, *table.slot[it->slot]);
         it->header = false;
         ++it;
       } else if (AddPageLine(it->page, view.text)) {
