@@ -123,8 +123,7 @@ namespace {
 
 // The directory part of a path, "" for none.
 std::string DirectoryOf(const std::string& path) {
-  size_t slash = path.rfind('/');
-  return slash == std::string::npos ? std::string() : path.substr(0, slash == 0 ? 1 : slash);
+  return path.find('/') == std::string::npos ? std::string() : StemDirectory(path);
 }
 
 // The last part of a path.
