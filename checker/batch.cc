@@ -6,49 +6,6 @@
 #include "shared/bytesource.h"
 #include "shared/textscan.h"
 
-// Skips plain lines over the buffer or the mapping; lineEnd is the buffer offset of the line-end
-// byte of the line it stopped at, when the search met it, else SIZE_MAX, and textEnd tells that
-// the search found a byte 26 in that line. With stops, lines that
-// are not plain are taken over the mapping as skipPlainLines takes them (the first one's plain
-// lines counting those of the searches before), and it returns after the first search that took
-// any, with the plain lines after the last one; taken tells whether that search ended after it.
-static long SkipWhilePlain(TextFile& file, const PlainLineRule& rule, long limit, size_t& lineEnd, bool& textEnd,
-                           PlainStops* stops, bool* taken) {
-  const TextScan& scan = ActiveTextScan();
-  long skipped = 0;
-  lineEnd = SIZE_MAX;
-  textEnd = false;
-  while (skipped < limit && NextBytes(file)) {
-    // A Linux text file's line with a byte from 128 up is read from UTF-8, not copied.
-    const PlainLineBytes bytes{{rule.marks[0], rule.marks[1], rule.marks[2]},
-                               {rule.starts[0], rule.starts[1]},
-                               LineEnd(file),
-                               rule.width,
-                               !file.linuxText};
-    const size_t from = file.pos;
-    const size_t stop = SearchEnd(file);
-    PlainStops* take = stops && file.inMap ? stops : nullptr;
-    RunFound found = scan.skipPlainLines(file.buffer, from, stop, bytes, size_t(limit - skipped), take);
-    file.pos = found.at;
-    lineEnd = found.end;
-    textEnd = found.stop == RunStop::TextEnd;
-    if (take && take->count > 0) {
-      // The caller copies them out before the mapping moves on.
-      take->lines[0] += size_t(skipped);
-      *taken = found.stop == RunStop::Taken;
-      return long(found.lines);
-    }
-    skipped += long(found.lines);
-    if (found.stop != RunStop::RunEnd) break;
-    if (found.at == stop) continue;
-    // The line at found.at runs on past the search: it is searched again from its start where more
-    // of it is at hand (a whole chunk of the mapping tells), else the caller reads it.
-    if (file.inMap ? found.at > from && stop < file.end : BackToTheMap(file)) continue;
-    break;
-  }
-  return skipped;
-}
-
 // Copies the first 80 bytes of the line of length bytes at buffer offset at to to (a PaddedLine's
 // room), and returns how many of them the line has.
 static int CopyLineOut(const TextFile& file, size_t at, size_t length, char* to) {
@@ -90,6 +47,7 @@ bool ReadLinesAfterPlainLines(TextFile& file, const PlainLineRule& rule, long li
   batch.after = 0;
   batch.ended = false;
   most = std::clamp(most, 1, PlainBatchLines);
+  const LineTest test = LineNotPlain(rule.marks, rule.starts, rule.width);
   // The lines skipped before the line that is still to be read, or -1 when the batch is full.
   const long pending = WatchingTheMap(file, 0L, [&] {
     long left = limit;
@@ -99,12 +57,10 @@ bool ReadLinesAfterPlainLines(TextFile& file, const PlainLineRule& rule, long li
     for (;;) {
       // The skip reads no bytes when it may pass no line: the line is still looked for in the mapping.
       if (left == 0) NextBytes(file);
-      size_t lineEnd;
-      bool textEnd;
-      bool taken = false;
+      PlainSkipStop stop;
       stops.room = size_t(most - batch.count);
       stops.count = 0;
-      const long passed = SkipWhilePlain(file, rule, left, lineEnd, textEnd, &stops, &taken);
+      const long passed = SkipPlainLinesWithin(file, test, left, &stops, stop);
       if (stops.count > 0) {
         // The lines the skip took, in turn, from their places in the mapping.
         const size_t after = file.pos;
@@ -120,7 +76,7 @@ bool ReadLinesAfterPlainLines(TextFile& file, const PlainLineRule& rule, long li
           left -= long(stops.lines[r]) + 1;
         }
         file.pos = after;
-        if (taken) {
+        if (stop.taken) {
           LeaveMap(file);
           return -1L;
         }
@@ -132,7 +88,7 @@ bool ReadLinesAfterPlainLines(TextFile& file, const PlainLineRule& rule, long li
       // The line it stopped at is copied out of the mapping while the watch is on; the next skip
       // goes on over the mapping from the line after it.
       const int i = batch.count;
-      const int kept = TakeLineFromMap(file, lineEnd, textEnd, batch.text[i].bytes);
+      const int kept = TakeLineFromMap(file, stop.lineEnd, stop.textEnd, batch.text[i].bytes);
       if (kept < 0) {
         LeaveMapWithLine(file);
         return carried + passed;

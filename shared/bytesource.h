@@ -15,6 +15,7 @@
 #include <cstring>
 
 #include "shared/textfile.h"
+#include "shared/textscan.h"
 
 constexpr uint8_t CR = 13;
 constexpr uint8_t LF = 10;
@@ -130,3 +131,16 @@ Result WatchingTheMap(TextFile& file, Result ended, Skip skip) {
   watch = outer;
   return result;
 }
+
+// Where a skip to a line that is not plain stopped, besides the lines it skipped.
+struct PlainSkipStop {
+  size_t lineEnd;  // the buffer offset of the line-end byte of the line it stopped at, when the search met it, else SIZE_MAX
+  bool textEnd;    // the search found a byte 26 in that line
+  bool taken;      // with stops: the search that took lines ended after the last one taken
+};
+// The skip of SkipLinesUntil to a line that test (LineNotPlain) stops at, for a caller that runs it
+// under WatchingTheMap and stays over the mapping where it stops there. With stops, lines that are not
+// plain are taken over the mapping as skipPlainLines takes them (in a Linux text file none with a byte
+// from 128 up, which is read from UTF-8; the first one's plain lines counting those of the searches
+// before), and it returns after the first search that took any, with the plain lines after the last one.
+long SkipPlainLinesWithin(TextFile& file, const LineTest& test, long limit, PlainStops* stops, PlainSkipStop& stop);

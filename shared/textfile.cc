@@ -306,9 +306,52 @@ static long SkipToLineHolding(TextFile& file, const uint8_t (&any)[3], long limi
   return skipped;
 }
 
+long SkipPlainLinesWithin(TextFile& file, const LineTest& test, long limit, PlainStops* stops, PlainSkipStop& where) {
+  const TextScan& scan = ActiveTextScan();
+  long skipped = 0;
+  where = {SIZE_MAX, false, false};
+  while (skipped < limit && NextBytes(file)) {
+    // A Linux text file's line with a byte from 128 up is read from UTF-8, not copied.
+    const PlainLineBytes bytes{{test.bytes[0], test.bytes[1], test.bytes[2]},
+                               {test.starts[0], test.starts[1]},
+                               LineEnd(file),
+                               test.width,
+                               !file.linuxText};
+    const size_t from = file.pos;
+    const size_t stop = SearchEnd(file);
+    PlainStops* take = stops && file.inMap ? stops : nullptr;
+    RunFound found = scan.skipPlainLines(file.buffer, from, stop, bytes, size_t(limit - skipped), take);
+    file.pos = found.at;
+    where.lineEnd = found.end;
+    where.textEnd = found.stop == RunStop::TextEnd;
+    if (take && take->count > 0) {
+      // The caller copies them out before the mapping moves on.
+      take->lines[0] += size_t(skipped);
+      where.taken = found.stop == RunStop::Taken;
+      return long(found.lines);
+    }
+    skipped += long(found.lines);
+    if (found.stop != RunStop::RunEnd) break;
+    if (found.at == stop) continue;
+    // The line at found.at runs on past the search: it is searched again from its start where more
+    // of it is at hand (a whole chunk of the mapping tells), else the caller reads it.
+    if (file.inMap ? found.at > from && stop < file.end : BackToTheMap(file)) continue;
+    break;
+  }
+  return skipped;
+}
+
 long SkipLinesUntil(TextFile& file, const LineTest& test, long limit) {
   return WatchingTheMap(file, 0L, [&] {
-    return test.kind == LineTest::BeginsWith ? SkipToLineStart(file, test.bytes[0], limit)
-                                             : SkipToLineHolding(file, test.bytes, limit);
+    PlainSkipStop stop;
+    switch (test.kind) {
+      case LineTest::BeginsWith:
+        return SkipToLineStart(file, test.bytes[0], limit);
+      case LineTest::Holds:
+        return SkipToLineHolding(file, test.bytes, limit);
+      case LineTest::NotPlain:
+        break;
+    }
+    return SkipPlainLinesWithin(file, test, limit, nullptr, stop);
   });
 }

@@ -92,15 +92,23 @@ struct TextLineView {
 bool ReadTextLineView(TextFile& file, TextLineView& line);
 // Skips up to n whole lines; stops early at the end of the text.
 void SkipTextLines(TextFile& file, long n);
-// The line a skip stops at, as its caller tells it: one that begins with bytes[0], or one that
-// holds one of the three bytes (repeat one to look for fewer). The bytes are ASCII, other than the
-// line-end bytes and byte 26.
+// The line a skip stops at, as its caller tells it: one that begins with bytes[0], one that holds
+// one of the three bytes (repeat one to look for fewer), or one that is not plain: more than width
+// bytes before its line end, one of the three bytes, a byte from 128 up or a byte 26 in it, in a DOS
+// file an LF that does not follow a CR, or one of starts first. The bytes are ASCII, other than the
+// line-end bytes and byte 26; for a line that is not plain, bytes[1] and bytes[2] differ in one bit
+// at most, and so do starts[0] and starts[1] (the search looks for each pair as one byte).
 struct LineTest {
-  enum Kind : uint8_t { BeginsWith, Holds } kind;
+  enum Kind : uint8_t { BeginsWith, Holds, NotPlain } kind;
   uint8_t bytes[3];
+  uint8_t starts[2] = {0, 0};
+  size_t width = SIZE_MAX;
 };
 constexpr LineTest LineBeginningWith(uint8_t first) { return {LineTest::BeginsWith, {first, first, first}}; }
 constexpr LineTest LineHolding(const uint8_t (&any)[3]) { return {LineTest::Holds, {any[0], any[1], any[2]}}; }
+constexpr LineTest LineNotPlain(const uint8_t (&marks)[3], const uint8_t (&starts)[2], size_t width) {
+  return {LineTest::NotPlain, {marks[0], marks[1], marks[2]}, {starts[0], starts[1]}, width};
+}
 // From the start of a line: skips whole lines up to the next one that test stops at (none when
 // this line is one), at most limit of them, and returns how many were skipped. A test of the bytes
 // a line holds may stop sooner, at a line that runs on past the part of the file searched at once,

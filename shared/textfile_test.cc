@@ -268,8 +268,16 @@ TEST(TextFile, SkipStopsAtTheLineThatBeginsWithTheByte) {
   }
 }
 
-TEST(TextFile, SkipStopsAtTheLineThatHoldsAByte) {
+// A skip to a line that holds one of some bytes, or to one that is not plain (wider than 30 bytes,
+// one of "@^~", a byte from 128 up or 26, a lone LF in a DOS file, or "#" or "!" first).
+TEST(TextFile, SkipStopsAtTheLineThatHoldsAByteOrIsNotPlain) {
+  const uint8_t any[3] = {'b', 'q', 'z'};
+  const uint8_t marks[3] = {'@', '^', '~'};
+  const uint8_t starts[2] = {'#', '!'};
+  const LineTest holding = LineHolding(any);
+  const LineTest notPlain = LineNotPlain(marks, starts, 30);
   struct Case {
+    const LineTest& test;
     std::string source;
     long skipped;
     const char* next;  // nullptr: the text has ended
@@ -277,24 +285,33 @@ TEST(TextFile, SkipStopsAtTheLineThatHoldsAByte) {
   std::string plain;
   for (int i = 0; i < 50000; i++) plain += "a plain line of text, " + std::to_string(i % 10) + "\r\n";
   const Case cases[] = {
-      {"a\r\nb\r\n", 1, "b"},
-      {"a\r\ncab\r\n", 1, "cab"},
-      {"b\r\n", 0, "b"},
-      {"a\r\nc\r\n", 2, nullptr},
-      {"a\rc\rqz\r\n", 2, "qz"},
-      {"a\n\nc\rz\r\n", 1, "z"},  // a lone LF is a character of a DOS file
-      {"one\ntwo\nfound: z\n", 2, "found: z"},
-      {"one\r\ntw\x1ao\r\nz\r\n", 1, "tw"},
-      {"one\r\n\x1a\r\nz\r\n", 1, nullptr},
-      {plain + "the last, b\r\n", 50000, "the last, b"},  // mapped, over many searches
+      {holding, "a\r\nb\r\n", 1, "b"},
+      {holding, "a\r\ncab\r\n", 1, "cab"},
+      {holding, "b\r\n", 0, "b"},
+      {holding, "a\r\nc\r\n", 2, nullptr},
+      {holding, "a\rc\rqz\r\n", 2, "qz"},
+      {holding, "a\n\nc\rz\r\n", 1, "z"},  // a lone LF is a character of a DOS file
+      {holding, "one\ntwo\nfound: z\n", 2, "found: z"},
+      {holding, "one\r\ntw\x1ao\r\nz\r\n", 1, "tw"},
+      {holding, "one\r\n\x1a\r\nz\r\n", 1, nullptr},
+      {holding, plain + "the last, b\r\n", 50000, "the last, b"},  // mapped, over many searches
+      {notPlain, "a\r\nb@\r\n", 1, "b@"},
+      {notPlain, "a\r\n!b\r\nc\r\n", 1, "!b"},
+      {notPlain, "a\r\nb!\r\n", 2, nullptr},  // only a line's first byte counts of starts
+      {notPlain, "a\r\n" + std::string(31, 'w') + "\r\n", 1, "wwwwwwwwwwwwwwwwwwwwwwwwwwwwwww"},
+      {notPlain, std::string(30, 'w') + "\r\n~\r\n", 1, "~"},
+      {notPlain, "a\r\nb\xC9\r\n", 1, "b\xC9"},
+      {notPlain, "a\r\nb\nc\r\n", 1, "b\nc"},
+      {notPlain, "a\nb\nc^\n", 2, "c^"},
+      {notPlain, "one\r\ntw\x1ao\r\nz\r\n", 1, "tw"},
+      {notPlain, plain + "~\r\n", 50000, "~"},
   };
   TempDir dir;
-  const uint8_t any[3] = {'b', 'q', 'z'};
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::PrintToString(c.source.substr(0, 40)));
     ExpectSkipThenLine(
-        dir.Write("s.Hlp", c.source), [&](TextFile& file) { return SkipLinesUntil(file, LineHolding(any), 100000); },
-        c.skipped, c.next);
+        dir.Write("s.Hlp", c.source), [&](TextFile& file) { return SkipLinesUntil(file, c.test, 100000); }, c.skipped,
+        c.next);
   }
 }
 
