@@ -36,7 +36,7 @@ void DrawPageWindow(const TopicEntry& entry, const PageLines& page, int top) {
   // 19 lines, on rows 3 to 21, and the rest of a longer page is reached by scrolling.
   int last = top + VisiblePageLines - 1;
   if (last > page.count) last = page.count;
-  for (int j = top; j <= last; j++) WriteAt(page.lines[size_t(j)].Str(), 4, uint8_t(j - top + 3));
+  for (int j = top; j <= last; j++) WriteAt(page.lines[size_t(j)].Str(), FirstTextColumn, uint8_t(j - top + FirstTextRow));
   if (top > 1) WriteAt(LinesAboveMark, MarkColumn, 1);
   if (last < page.count) WriteAt(LinesBelowMark, MarkColumn, 22);
   if (page.cut) WriteAt(PageCutNote(), 0, 22);
