@@ -27,7 +27,7 @@ bool OpenHelpFile(const std::string& given, HelpFile& help, std::vector<std::str
 
 std::string StaleIndexLine(const std::string& stem, std::string_view topic) {
   return Visible(stem) + ".Hdx does not match " + Visible(stem) + ".Hlp (its topic " +
-         Visible(WithoutFilling(topic), TextBytes::HelpText) + " is not where the index says): run quenbild " +
+         Visible(WithoutFilling(topic), TextBytes::HelpText) + " is not where the index says), run quenbild " +
          Visible(ShellWord(stem));
 }
 

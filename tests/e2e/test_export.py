@@ -479,8 +479,9 @@ class CommandLine(E2ECase):
         p = export(self.work, "--html", "Long", "site")
         self.assertEqual(p.returncode, 1)
         self.assertEqual(p.stderr.count(b"\n"), 1, "told once")
-        self.assertIn(b"Long.Hdx does not match Long.Hlp", p.stderr)
-        self.assertIn(b"run quenbild Long", p.stderr)
+        # The viewer's line, word for word.
+        self.assertEqual(p.stderr, b"quenexport: Long.Hdx does not match Long.Hlp (its topic Long is not where "
+                                   b"the index says), run quenbild Long\n")
         p = export(self.work, "--text", "Long", "Short")
         self.assertEqual(p.returncode, 0)
         self.assertIn(b"Long.Hdx does not match Long.Hlp", p.stderr)
