@@ -85,13 +85,32 @@ inline void PassLineEndAt(TextFile& file, size_t at) {
   file.pos = at + 1;
   if (!file.linuxText) SkipLineFeed(file);
 }
-// Moves past the line end at buffer offset at, or ends the text there when a byte 26 stands there.
+
+// The bytes at hand from pos, the start of a line or a place in one: the rest of the block, or
+// of a skip's search (SearchWindow). Offsets "in the window" count from its first byte.
+struct ByteWindow {
+  const uint8_t* bytes;
+  size_t size;
+};
+inline ByteWindow Window(const TextFile& file) { return {file.buffer + file.pos, file.end - file.pos}; }
+// The window a skip's search runs over: up to SearchEnd.
+inline ByteWindow SearchWindow(TextFile& file) {
+  const size_t end = SearchEnd(file);
+  return {file.buffer + file.pos, end - file.pos};
+}
+// Moves the window's start n bytes on.
+inline void Advance(TextFile& file, size_t n) { file.pos += n; }
+// Moves past the line-end byte at offset at in the window.
+inline void PassLineEnd(TextFile& file, size_t at) { PassLineEndAt(file, file.pos + at); }
+// Ends the text at the byte 26 at offset at in the window.
+inline void EndTextIn(TextFile& file, size_t at) { EndTextAt(file, file.pos + at); }
+// Moves past the line end at offset at in the window, or ends the text there when a byte 26 stands there.
 inline void PassLineEndOrTextEnd(TextFile& file, size_t at) {
-  if (file.buffer[at] != CtrlZ) {
-    PassLineEndAt(file, at);
+  if (file.buffer[file.pos + at] != CtrlZ) {
+    PassLineEnd(file, at);
     return;
   }
-  EndTextAt(file, at);
+  EndTextIn(file, at);
   file.pos = file.end;
 }
 // Refill, and false at a byte 26 as at the end of the file.

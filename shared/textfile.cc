@@ -103,19 +103,17 @@ struct LineAssembly {
 
 }  // namespace
 
-// Moves past the rest of the line that runs on from buffer offset from.
-static void SkipRestOfLine(TextFile& file, size_t from) {
+// Moves past the rest of the line the window starts in.
+static void SkipRestOfLine(TextFile& file) {
   const TextScan& scan = ActiveTextScan();
-  file.pos = from;
   while (NextBytes(file)) {
-    const uint8_t* p = file.buffer + file.pos;
-    size_t n = SearchEnd(file) - file.pos;
-    LineEndFound f = scan.findLineEnd(p, n, LineEnd(file));
-    if (f.at == n) {
-      file.pos += n;
+    const ByteWindow w = SearchWindow(file);
+    LineEndFound f = scan.findLineEnd(w.bytes, w.size, LineEnd(file));
+    if (f.at == w.size) {
+      Advance(file, w.size);
       continue;
     }
-    PassLineEndOrTextEnd(file, file.pos + f.at);
+    PassLineEndOrTextEnd(file, f.at);
     return;
   }
 }
@@ -128,17 +126,17 @@ static void SkipRestOfLine(TextFile& file, size_t from) {
   line.text = {};
   if (!HaveText(file)) return false;
   const TextScan& scan = ActiveTextScan();
-  LineAssembly assembly{line, file.linuxText};
+  const uint8_t eol = LineEnd(file);
+  LineAssembly assembly{line, eol == LF};
   for (;;) {
-    const uint8_t* p = file.buffer + file.pos;
-    size_t n = file.end - file.pos;
-    LineEndFound f = scan.findLineEnd(p, n, LineEnd(file));
-    assembly.Add(p, f.at, f.high);
-    if (f.at < n) {
-      PassLineEndOrTextEnd(file, file.pos + f.at);
+    const ByteWindow w = Window(file);
+    LineEndFound f = scan.findLineEnd(w.bytes, w.size, eol);
+    assembly.Add(w.bytes, f.at, f.high);
+    if (f.at < w.size) {
+      PassLineEndOrTextEnd(file, f.at);
       break;
     }
-    file.pos = file.end;
+    Advance(file, w.size);
     if (!Refill(file)) break;  // the last line has no line end
   }
   line.text = assembly.Finish();
@@ -149,17 +147,15 @@ bool ReadTextLineView(TextFile& file, TextLineView& line) {
   line.fromUtf8 = false;
   line.notUtf8Column = 0;
   line.unknownCount = 0;
-  if (file.pos < file.end) {
-    const uint8_t* p = file.buffer + file.pos;
-    size_t n = file.end - file.pos;
+  const ByteWindow w = Window(file);
+  if (w.size > 0) {
     const uint8_t eol = LineEnd(file);
-    LineEndFound f = ActiveTextScan().findLineEnd(p, n, eol);
-    // A CR LF's LF must be in the buffer too, and a UTF-8 line is read into held.
-    bool whole = file.linuxText ? !f.high : f.at + 1 < n;
-    if (f.at < n && p[f.at] == eol && whole) {
-      file.pos += f.at + 1;
-      if (!file.linuxText && file.buffer[file.pos] == LF) file.pos++;
-      line.text = std::string_view(reinterpret_cast<const char*>(p), std::min(f.at, size_t(MaxLineLength)));
+    LineEndFound f = ActiveTextScan().findLineEnd(w.bytes, w.size, eol);
+    // A CR LF's LF must be in the window too, and a UTF-8 line is read into held.
+    bool whole = eol == LF ? !f.high : f.at + 1 < w.size;
+    if (f.at < w.size && w.bytes[f.at] == eol && whole) {
+      Advance(file, f.at + (eol == CR && w.bytes[f.at + 1] == LF ? 2 : 1));
+      line.text = std::string_view(reinterpret_cast<const char*>(w.bytes), std::min(f.at, size_t(MaxLineLength)));
       return true;
     }
   }
@@ -173,11 +169,12 @@ bool ReadTextLine(TextFile& file, std::string& line) {
   return got;
 }
 
-// Moves past the next n line ends of the buffer, which holds at least n of them from pos on.
+// Moves past the next n line ends of the window, which holds at least n of them.
 static void PassLineEnds(TextFile& file, size_t n) {
   const uint8_t eol = LineEnd(file);
-  const uint8_t* p = file.buffer + file.pos;
-  const uint8_t* end = file.buffer + file.end;
+  const ByteWindow w = Window(file);
+  const uint8_t* p = w.bytes;
+  const uint8_t* end = w.bytes + w.size;
   // Many line ends go by counting, a stretch at a time, rather than one search each.
   constexpr size_t Stretch = 2048;
   while (n > 32 && size_t(end - p) > Stretch) {
@@ -189,7 +186,7 @@ static void PassLineEnds(TextFile& file, size_t n) {
   }
   for (; n > 1; n--) p = static_cast<const uint8_t*>(std::memchr(p, eol, size_t(end - p))) + 1;
   const uint8_t* last = static_cast<const uint8_t*>(std::memchr(p, eol, size_t(end - p)));
-  PassLineEndAt(file, size_t(last - file.buffer));
+  PassLineEnd(file, size_t(last - w.bytes));
 }
 
 static void SkipLines(TextFile& file, long n) {
@@ -197,17 +194,14 @@ static void SkipLines(TextFile& file, long n) {
   while (n > 0 && NextBytes(file)) {
     // Every line-end byte ends exactly one line (a LF after a CR is part of that line end),
     // so whole blocks with fewer line ends than are left to skip go by counting.
-    size_t stop = SearchEnd(file);
-    size_t avail = stop - file.pos;
-    size_t zAt = avail;
-    size_t ends = scan.countLineEnds(file.buffer + file.pos, avail, LineEnd(file), zAt);
-    if (zAt < avail) {
-      EndTextAt(file, file.pos + zAt);
-      stop = file.end;
-    }
+    const ByteWindow w = SearchWindow(file);
+    size_t zAt = w.size;
+    size_t ends = scan.countLineEnds(w.bytes, w.size, LineEnd(file), zAt);
+    // The text ends at a byte 26: the window ends there too.
+    if (zAt < w.size) EndTextIn(file, zAt);
     if (ends < size_t(n)) {
       n -= long(ends);
-      file.pos = stop;
+      Advance(file, zAt);
       continue;
     }
     PassLineEnds(file, size_t(n));
@@ -252,7 +246,8 @@ static long SkipToLineStart(TextFile& file, uint8_t first, long limit) {
     } else if (end > pos) {
       // The line runs on past the search: it ends at the next line end or at the end of the text.
       skipped++;
-      SkipRestOfLine(file, end);
+      file.pos = end;
+      SkipRestOfLine(file);
     }
   }
   return skipped;
