@@ -220,33 +220,32 @@ static long SkipToLineStart(TextFile& file, uint8_t first, long limit) {
   const TextScan& scan = ActiveTextScan();
   long skipped = 0;
   while (skipped < limit && NextBytes(file)) {
-    const uint8_t* buf = file.buffer;
-    const size_t pos = file.pos;
-    if (buf[pos] == first) break;
+    if (Window(file).bytes[0] == first) break;
     const uint8_t eol = LineEnd(file);
-    size_t end = SearchEnd(file);
-    RunFound found = scan.findLineStart(buf, pos, end, first, eol);
+    const ByteWindow w = SearchWindow(file);
+    size_t end = w.size;
+    RunFound found = scan.findLineStart(w.bytes, 0, end, first, eol);
     if (found.stop == RunStop::TextEnd) {
-      EndTextAt(file, found.at);
-      end = file.end;
+      EndTextIn(file, found.at);
+      end = found.at;
     }
     size_t room = size_t(limit - skipped);
     if (found.lines > room) {
       PassLineEnds(file, room);
       skipped = limit;
     } else if (found.at < end) {
-      file.pos = found.at;
+      Advance(file, found.at);
       skipped += long(found.lines);
       break;
     } else if (found.lines > 0) {
       // Every line end searched is passed: on to the byte after the last one.
-      const void* last = memrchr(buf + pos, eol, end - pos);
-      PassLineEndAt(file, size_t(static_cast<const uint8_t*>(last) - buf));
+      const void* last = memrchr(w.bytes, eol, end);
+      PassLineEnd(file, size_t(static_cast<const uint8_t*>(last) - w.bytes));
       skipped += long(found.lines);
-    } else if (end > pos) {
+    } else if (end > 0) {
       // The line runs on past the search: it ends at the next line end or at the end of the text.
       skipped++;
-      file.pos = end;
+      Advance(file, end);
       SkipRestOfLine(file);
     }
   }
