@@ -98,6 +98,10 @@ inline ByteWindow SearchWindow(TextFile& file) {
   const size_t end = SearchEnd(file);
   return {file.buffer + file.pos, end - file.pos};
 }
+// True when the window is the read buffer's and the mapping holds the bytes after it.
+inline bool MappedAfterWindow(const TextFile& file) {
+  return !file.inMap && !file.drained && file.offset <= std::min(file.mapLimit, file.textLimit);
+}
 // Moves the window's start n bytes on.
 inline void Advance(TextFile& file, size_t n) { file.pos += n; }
 // Moves past the line-end byte at offset at in the window.

@@ -253,11 +253,12 @@ static long SkipToLineStart(TextFile& file, uint8_t first, long limit) {
 }
 
 
-// True when the line that holds buffer offset at ends in the buffer, with the LF of a CR LF.
-static bool LineEndsInBuffer(const TextFile& file, size_t at) {
-  const uint8_t eol = LineEnd(file);
-  const void* e = std::memchr(file.buffer + at, eol, file.end - at);
-  return e && (file.linuxText || static_cast<const uint8_t*>(e) + 1 < file.buffer + file.end);
+// True when the line that holds at, in the window, ends in it, with the LF of a CR LF.
+static bool LineEndsInWindow(const TextFile& file, const uint8_t* at) {
+  const ByteWindow w = Window(file);
+  const uint8_t* end = w.bytes + w.size;
+  const void* e = std::memchr(at, LineEnd(file), size_t(end - at));
+  return e && (file.linuxText || static_cast<const uint8_t*>(e) + 1 < end);
 }
 
 static long SkipToLineHolding(TextFile& file, const uint8_t (&any)[3], long limit) {
@@ -265,15 +266,12 @@ static long SkipToLineHolding(TextFile& file, const uint8_t (&any)[3], long limi
   long skipped = 0;
   while (skipped < limit && NextBytes(file)) {
     const uint8_t eol = LineEnd(file);  // known once the first block is read
-    const size_t pos = file.pos;
-    size_t n = SearchEnd(file) - pos;
+    const ByteWindow w = SearchWindow(file);
+    size_t n = w.size;
     // A CR LF split by the end of the buffer is passed in the mapping, which holds both.
-    if (!file.linuxText && n > 0 && file.buffer[pos + n - 1] == CR && !file.inMap && !file.drained &&
-        file.offset <= std::min(file.mapLimit, file.textLimit)) {
-      n--;
-    }
-    RunFound found = scan.findByteOf(file.buffer + pos, n, any, eol);
-    if (found.stop == RunStop::TextEnd) EndTextAt(file, pos + found.at);
+    if (eol == CR && n > 0 && w.bytes[n - 1] == CR && MappedAfterWindow(file)) n--;
+    RunFound found = scan.findByteOf(w.bytes, n, any, eol);
+    if (found.stop == RunStop::TextEnd) EndTextIn(file, found.at);
     size_t room = size_t(limit - skipped);
     if (found.lines >= room) {
       PassLineEnds(file, room);
@@ -282,14 +280,14 @@ static long SkipToLineHolding(TextFile& file, const uint8_t (&any)[3], long limi
     }
     if (found.lines > 0) {
       // On to the start of the line the search stopped in: past the last line end before it.
-      const void* last = memrchr(file.buffer + pos, eol, found.at);
-      PassLineEndAt(file, size_t(static_cast<const uint8_t*>(last) - file.buffer));
+      const void* last = memrchr(w.bytes, eol, found.at);
+      PassLineEnd(file, size_t(static_cast<const uint8_t*>(last) - w.bytes));
       skipped += long(found.lines);
     }
     if (found.at < n) {
       // A byte found or the text's end stops the skip at the start of its line. A line that the
       // buffer does not hold whole is found again in the mapping, from which it is read.
-      if (found.stop == RunStop::TextEnd || LineEndsInBuffer(file, pos + found.at) || !BackToTheMap(file)) break;
+      if (found.stop == RunStop::TextEnd || LineEndsInWindow(file, w.bytes + found.at) || !BackToTheMap(file)) break;
       continue;
     }
     if (found.lines > 0) continue;
