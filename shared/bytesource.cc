@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <utility>
 
 #include "shared/openfile.h"
 #include "shared/textscan.h"
@@ -110,27 +111,14 @@ void SetTextMapSizes(const TextMapSizes& sizes) {
 FileError OpenTextFile(TextFile& file, const std::string& name, uint8_t* buffer, size_t bufferSize) {
   int fd = OpenRegularFile(name, O_RDONLY);
   if (fd < 0) return ErrnoFileError(errno, "open", name);
-  file.fd = fd;
-  file.name = name;
-  file.buffer = buffer;
-  file.bufferSize = bufferSize;
-  file.readBuffer = buffer;
-  file.mapLimit = 0;
-  file.map = nullptr;
-  file.mapStart = 0;
-  file.mapSize = 0;
-  file.mapKeptFrom = 0;
-  file.givesBackPassed = false;
-  file.inMap = false;
-  file.offset = 0;
-  file.textLimit = SIZE_MAX;
-  file.pos = 0;
-  file.end = 0;
-  file.endOfText = false;
-  file.drained = false;
-  file.decided = false;
-  file.linuxText = false;
-  file.error = FileError{};
+  // Every other field from its default, so that a field added to TextFile starts right here too.
+  TextFile opened;
+  opened.fd = fd;
+  opened.name = name;
+  opened.buffer = buffer;
+  opened.bufferSize = bufferSize;
+  opened.readBuffer = buffer;
+  file = std::move(opened);
   PrepareMapping(file);
   return {};
 }
