@@ -6,38 +6,38 @@
 #include "shared/bytesource.h"
 #include "shared/textscan.h"
 
-// Copies the first 80 bytes of the line of length bytes at buffer offset at to to (a PaddedLine's
-// room), and returns how many of them the line has.
-static int CopyLineOut(const TextFile& file, size_t at, size_t length, char* to) {
+// Copies the first 80 bytes of the line of length bytes at line, which room bytes are at hand
+// from, to to (a PaddedLine's room), and returns how many of them the line has.
+static int CopyLineOut(const uint8_t* line, size_t length, size_t room, char* to) {
   const size_t kept = std::min(length, size_t(MaxLineLength));
-  // A copy of fixed size is quicker (a few vector moves), where the buffer holds that much.
-  if (file.end - at >= size_t(MaxLineLength)) {
-    std::memcpy(to, file.buffer + at, size_t(MaxLineLength));
+  // A copy of fixed size is quicker (a few vector moves), where that much is at hand.
+  if (room >= size_t(MaxLineLength)) {
+    std::memcpy(to, line, size_t(MaxLineLength));
   } else {
-    std::memcpy(to, file.buffer + at, kept);
+    std::memcpy(to, line, kept);
   }
   return int(kept);
 }
 
-// Copies the line at pos to to (its first 80 bytes; a PaddedLine's room) when it lies whole in
-// the mapping and is read byte for byte (no UTF-8 to read, no byte 26 ending it), and moves past it;
-// returns its length, or -1, changing nothing, when it does not. lineEnd is the buffer offset of
-// its line-end byte when the skip met it, else SIZE_MAX; textEnd, that the skip found a byte 26 in it.
-static int TakeLineFromMap(TextFile& file, size_t lineEnd, bool textEnd, char* to) {
-  if (textEnd) return -1;  // the text ends in it: the reader reads it
-  const uint8_t* p = file.buffer + file.pos;
-  const size_t n = file.end - file.pos;
-  size_t at = lineEnd - file.pos;
+// Copies the line the window starts with to to (its first 80 bytes; a PaddedLine's room) when the
+// window holds it whole and it is read byte for byte (no UTF-8 to read, no byte 26 ending it), and
+// moves past it; returns its length, or -1, changing nothing, when it does not. stop tells what
+// the skip before found of the line.
+static int TakeLine(TextFile& file, const PlainSkipStop& stop, char* to) {
+  if (stop.textEnd) return -1;  // the text ends in it: the reader reads it
+  const ByteWindow w = Window(file);
+  const uint8_t eol = LineEnd(file);
+  size_t at = stop.lineEnd;
   // A Linux text file's line is read from UTF-8 when it holds a byte from 128 up.
-  if (lineEnd < file.pos || lineEnd >= file.end || file.buffer[lineEnd] != LineEnd(file) || file.linuxText) {
-    LineEndFound f = ActiveTextScan().findLineEnd(p, n, LineEnd(file));
-    if (file.linuxText && f.high) return -1;
+  if (at >= w.size || eol == LF) {
+    LineEndFound f = ActiveTextScan().findLineEnd(w.bytes, w.size, eol);
+    if (eol == LF && f.high) return -1;
     at = f.at;
   }
   // A CR LF's LF must be in the window too.
-  if (at + (file.linuxText ? 0 : 1) >= n || p[at] == CtrlZ) return -1;
-  const int kept = CopyLineOut(file, file.pos, at, to);
-  PassLineEndAt(file, file.pos + at);
+  if (at + (eol == LF ? 0 : 1) >= w.size || w.bytes[at] == CtrlZ) return -1;
+  const int kept = CopyLineOut(w.bytes, at, w.size, to);
+  PassLineEnd(file, at);
   return kept;
 }
 
@@ -63,19 +63,19 @@ bool ReadLinesAfterPlainLines(TextFile& file, const PlainLineRule& rule, long li
       const long passed = SkipPlainLinesWithin(file, test, left, &stops, stop);
       if (stops.count > 0) {
         // The lines the skip took, in turn, from their places in the mapping.
-        const size_t after = file.pos;
+        const ByteWindow& w = stop.searched;
         for (size_t r = 0; r < stops.count; r++) {
           const long before = carried + long(stops.lines[r]);
           carried = 0;
           const int i = batch.count;
           // The skip takes no line with a byte 26, nor in a Linux text file one from 128 up.
-          const int kept = CopyLineOut(file, stops.at[r], stops.end[r] - stops.at[r], batch.text[i].bytes);
+          const int kept =
+              CopyLineOut(w.bytes + stops.at[r], stops.end[r] - stops.at[r], w.size - stops.at[r], batch.text[i].bytes);
           batch.skipped[i] = before;
           batch.length[i] = uint8_t(kept);
           batch.count++;
           left -= long(stops.lines[r]) + 1;
         }
-        file.pos = after;
         if (stop.taken) {
           LeaveMap(file);
           return -1L;
@@ -88,7 +88,7 @@ bool ReadLinesAfterPlainLines(TextFile& file, const PlainLineRule& rule, long li
       // The line it stopped at is copied out of the mapping while the watch is on; the next skip
       // goes on over the mapping from the line after it.
       const int i = batch.count;
-      const int kept = TakeLineFromMap(file, stop.lineEnd, stop.textEnd, batch.text[i].bytes);
+      const int kept = TakeLine(file, stop, batch.text[i].bytes);
       if (kept < 0) {
         LeaveMapWithLine(file);
         return carried + passed;

@@ -157,9 +157,10 @@ Result WatchingTheMap(TextFile& file, Result ended, Skip skip) {
 
 // Where a skip to a line that is not plain stopped, besides the lines it skipped.
 struct PlainSkipStop {
-  size_t lineEnd;  // the buffer offset of the line-end byte of the line it stopped at, when the search met it, else SIZE_MAX
-  bool textEnd;    // the search found a byte 26 in that line
-  bool taken;      // with stops: the search that took lines ended after the last one taken
+  ByteWindow searched;  // the bytes its last search ran over: the offsets of the lines it took count from their start
+  size_t lineEnd;       // the offset in the window now of the line-end byte of the line it stopped at, when the search met it, else SIZE_MAX
+  bool textEnd;         // the search found a byte 26 in that line
+  bool taken;           // with stops: the search that took lines ended after the last one taken
 };
 // The skip of SkipLinesUntil to a line that test (LineNotPlain) stops at, for a caller that runs it
 // under WatchingTheMap and stays over the mapping where it stops there. With stops, lines that are not

@@ -301,20 +301,21 @@ static long SkipToLineHolding(TextFile& file, const uint8_t (&any)[3], long limi
 long SkipPlainLinesWithin(TextFile& file, const LineTest& test, long limit, PlainStops* stops, PlainSkipStop& where) {
   const TextScan& scan = ActiveTextScan();
   long skipped = 0;
-  where = {SIZE_MAX, false, false};
+  where = {{nullptr, 0}, SIZE_MAX, false, false};
   while (skipped < limit && NextBytes(file)) {
     // A Linux text file's line with a byte from 128 up is read from UTF-8, not copied.
+    const uint8_t eol = LineEnd(file);
     const PlainLineBytes bytes{{test.bytes[0], test.bytes[1], test.bytes[2]},
                                {test.starts[0], test.starts[1]},
-                               LineEnd(file),
+                               eol,
                                test.width,
-                               !file.linuxText};
-    const size_t from = file.pos;
-    const size_t stop = SearchEnd(file);
+                               eol == CR};
+    const ByteWindow w = SearchWindow(file);
     PlainStops* take = stops && file.inMap ? stops : nullptr;
-    RunFound found = scan.skipPlainLines(file.buffer, from, stop, bytes, size_t(limit - skipped), take);
-    file.pos = found.at;
-    where.lineEnd = found.end;
+    RunFound found = scan.skipPlainLines(w.bytes, 0, w.size, bytes, size_t(limit - skipped), take);
+    Advance(file, found.at);
+    where.searched = w;
+    where.lineEnd = found.end == SIZE_MAX ? SIZE_MAX : found.end - found.at;
     where.textEnd = found.stop == RunStop::TextEnd;
     if (take && take->count > 0) {
       // The caller copies them out before the mapping moves on.
@@ -324,10 +325,10 @@ long SkipPlainLinesWithin(TextFile& file, const LineTest& test, long limit, Plai
     }
     skipped += long(found.lines);
     if (found.stop != RunStop::RunEnd) break;
-    if (found.at == stop) continue;
-    // The line at found.at runs on past the search: it is searched again from its start where more
-    // of it is at hand (a whole chunk of the mapping tells), else the caller reads it.
-    if (file.inMap ? found.at > from && stop < file.end : BackToTheMap(file)) continue;
+    if (found.at == w.size) continue;
+    // The line at pos runs on past the search: it is searched again from its start where more of
+    // it is at hand (the window holds more than was searched), else the caller reads it.
+    if (file.inMap ? found.at > 0 && Window(file).size > w.size - found.at : BackToTheMap(file)) continue;
     break;
   }
   return skipped;
