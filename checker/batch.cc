@@ -48,21 +48,23 @@ bool ReadLinesAfterPlainLines(TextFile& file, const PlainLineRule& rule, long li
   batch.ended = false;
   most = std::clamp(most, 1, PlainBatchLines);
   const LineTest test = LineNotPlain(rule.marks, rule.starts, rule.width);
-  // The lines skipped before the line that is still to be read, or -1 when the batch is full.
-  const long pending = WatchingTheMap(file, 0L, [&] {
+  // What the skip gives when the batch is full: the next batch's skip comes next, not a read.
+  const long full = -1;
+  AfterSkip after = AfterSkip::LineRead;
+  auto skip = [&] {
     long left = limit;
     long carried = 0;  // plain lines passed after the last line held, by a skip that took lines
     static_assert(MostPlainStops >= size_t(PlainBatchLines));
     PlainStops stops;
     for (;;) {
-      // The skip reads no bytes when it may pass no line: the line is still looked for in the mapping.
+      // The skip reads no bytes when it may pass no line: the line is still looked for in the window.
       if (left == 0) NextBytes(file);
       PlainSkipStop stop;
       stops.room = size_t(most - batch.count);
       stops.count = 0;
       const long passed = SkipPlainLinesWithin(file, test, left, &stops, stop);
       if (stops.count > 0) {
-        // The lines the skip took, in turn, from their places in the mapping.
+        // The lines the skip took, in turn, from their places in the window it searched.
         const ByteWindow& w = stop.searched;
         for (size_t r = 0; r < stops.count; r++) {
           const long before = carried + long(stops.lines[r]);
@@ -77,22 +79,18 @@ bool ReadLinesAfterPlainLines(TextFile& file, const PlainLineRule& rule, long li
           left -= long(stops.lines[r]) + 1;
         }
         if (stop.taken) {
-          LeaveMap(file);
-          return -1L;
+          after = AfterSkip::AnotherSkip;
+          return full;
         }
         carried = passed;
         left -= passed;
         continue;
       }
-      if (!file.inMap) return carried + passed;
-      // The line it stopped at is copied out of the mapping while the watch is on; the next skip
-      // goes on over the mapping from the line after it.
+      // The line it stopped at is copied out of the window (over the mapping, while the watch is
+      // on); the next skip goes on from the line after it.
       const int i = batch.count;
       const int kept = TakeLine(file, stop, batch.text[i].bytes);
-      if (kept < 0) {
-        LeaveMapWithLine(file);
-        return carried + passed;
-      }
+      if (kept < 0) return carried + passed;
       batch.skipped[i] = carried + passed;
       carried = 0;
       batch.length[i] = uint8_t(kept);
@@ -100,13 +98,15 @@ bool ReadLinesAfterPlainLines(TextFile& file, const PlainLineRule& rule, long li
       left -= passed;
       const uint8_t first = uint8_t(batch.text[i].bytes[0]);
       if (left == 0 || batch.count == most || (kept > 0 && (first == rule.starts[0] || first == rule.starts[1]))) {
-        LeaveMap(file);
-        return -1L;
+        after = AfterSkip::AnotherSkip;
+        return full;
       }
       left--;
     }
-  });
-  if (pending < 0) return true;
+  };
+  // The lines skipped before the line that is still to be read, or full.
+  const long pending = WatchingTheMap(file, 0L, skip, after);
+  if (pending == full) return true;
   TextLineView& view = batch.view;
   if (!ReadTextLineView(file, view)) {
     batch.after = pending;

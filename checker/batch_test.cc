@@ -311,7 +311,10 @@ TEST(PlainLineBatch, ABatchOfLinesAfterPlainLinesEndsWhereItMust) {
       {"the end of the text, in the last line", "a@\r\nb@\r\nc", true, 1000000, 64, {{0, "a@"}, {0, "b@"}, {0, "c"}},
        true, false, 0},
       {"a byte 26", "a@\r\nb\x1a\r\nc@\r\n", true, 1000000, 64, {{0, "a@"}, {0, "b"}}, true, false, 0},
-      {"a file too small to map", "a@\r\nb@\r\n", false, 1000000, 64, {{0, "a@"}}, true, false, 0},
+      {"a file too small to map: its lines are taken from the buffer", "a@\r\nb@\r\n", false, 1000000, 64,
+       {{0, "a@"}, {0, "b@"}}, false, true, 0},
+      {"a line the buffer cuts", "a@\r\n" + std::string(HelpTextBufferSize - 6, 'y') + "@\r\nc@\r\n", false, 1000000,
+       64, {{0, "a@"}, {0, std::string(80, 'y')}}, true, false, 0},
       {"a CR LF whose LF is the file's last byte", "a@\r\nb@\r\n", true, 1000000, 64, {{0, "a@"}, {0, "b@"}}, false,
        true, 0},
   };

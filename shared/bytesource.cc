@@ -86,6 +86,16 @@ bool MapWindowAt(TextFile& file, size_t at) {
   return true;
 }
 
+// Back from the mapping to the buffer, with a copy of the next n bytes of the window in it.
+void LeaveMapKeeping(TextFile& file, size_t n) {
+  if (n > 0) std::memcpy(file.readBuffer, file.buffer + file.pos, n);
+  file.offset = file.mapStart + file.pos + n;
+  file.buffer = file.readBuffer;
+  file.pos = 0;
+  file.end = n;
+  file.inMap = false;
+}
+
 }  // namespace
 
 thread_local constinit MapWatch currentMapWatch = {nullptr, nullptr};
@@ -169,7 +179,7 @@ void DecideKind(TextFile& file) {
 // A byte 26 is left in the buffer: the searches stop at it and end the text there. Past the
 // mapping's end (a file that grew) the reading goes on through the buffer.
 bool RefillBuffer(TextFile& file) {
-  if (file.inMap) LeaveMap(file);
+  if (file.inMap) LeaveMapKeeping(file, 0);
   if (!file.decided) DecideKind(file);
   while (!file.drained) {
     if (file.offset >= file.textLimit) {
@@ -240,13 +250,16 @@ bool BackToTheMap(TextFile& file) {
   return true;
 }
 
-// Back from the mapping with a copy of the line a skip stopped at, through its line end and, in a
-// DOS file, the byte after it (the LF of a CR LF): the reader reads it whole from the buffer, and
-// little more is copied, since such a skip stops often.
-void LeaveMapWithLine(TextFile& file) {
+// Little more than the line is copied: the reader reads it whole from the buffer, and a skip
+// that stops often copies little.
+void LeaveMap(TextFile& file, AfterSkip after) {
+  if (after == AfterSkip::AnotherSkip) {
+    LeaveMapKeeping(file, 0);
+    return;
+  }
   const size_t room = std::min({file.end - file.pos, file.bufferSize, CopyOnLeaving});
   LineEndFound f = ActiveTextScan().findLineEnd(file.buffer + file.pos, room, LineEnd(file));
-  LeaveMap(file, std::min(room, f.at + (file.linuxText ? 1 : 2)));
+  LeaveMapKeeping(file, std::min(room, f.at + (file.linuxText ? 1 : 2)));
 }
 
 void GiveBackPassedPages(TextFile& file) { file.givesBackPassed = true; }

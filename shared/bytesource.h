@@ -20,7 +20,7 @@
 constexpr uint8_t CR = 13;
 constexpr uint8_t LF = 10;
 constexpr uint8_t CtrlZ = 26;
-// What a skip that stops in the mapping copies to the buffer: room for the line it stopped at.
+// The most of a line that a skip ending over the mapping copies to the buffer (LeaveMap).
 constexpr size_t CopyOnLeaving = 1024;
 
 // The byte that ends a line in file.
@@ -49,19 +49,14 @@ inline size_t SearchEnd(TextFile& file) {
   if (file.givesBackPassed && file.pos >= file.mapKeptFrom + 2 * textMapSizes.kept) GiveBackPagesBehind(file);
   return std::min(file.end, file.pos + textMapSizes.chunk);
 }
-// Back from the mapping to the buffer, with a copy of the next n bytes of the window in it:
+// What comes after a skip over the mapping, which says what of the window is copied to the read
+// buffer when the skip leaves it: the line the skip stopped at, through its line end and, in a DOS
+// file, the byte after it (the LF of a CR LF), or CopyOnLeaving bytes of it, for the reader that
+// reads it next; or nothing, for a skip that goes on over the mapping from there.
+enum class AfterSkip : uint8_t { LineRead, AnotherSkip };
+// Back from the mapping to the read buffer when a skip ends over it, with a copy as after says:
 // the rest of the window is read next.
-inline void LeaveMap(TextFile& file, size_t n = 0) {
-  if (n > 0) std::memcpy(file.readBuffer, file.buffer + file.pos, n);
-  file.offset = file.mapStart + file.pos + n;
-  file.buffer = file.readBuffer;
-  file.pos = 0;
-  file.end = n;
-  file.inMap = false;
-}
-// LeaveMap with a copy of the line pos is at, through its line end and, in a DOS file, the byte
-// after it (the LF of a CR LF), or of CopyOnLeaving bytes of it.
-void LeaveMapWithLine(TextFile& file);
+void LeaveMap(TextFile& file, AfterSkip after);
 // Gives up what the buffer holds from pos, a line start, for the mapping, which holds it too, so
 // that a skip goes on over the mapping from that line; false when the file is not mapped there.
 bool BackToTheMap(TextFile& file);
@@ -136,9 +131,10 @@ extern thread_local constinit MapWatch currentMapWatch;
 void LoseMapping(TextFile& file);
 
 // Runs a skip; over a mapped file, under a watch for the fault a shrunken file gives, after
-// which the text ends where the skip was and ended is returned.
+// which the text ends where the skip was and ended is returned. after is looked at once skip has
+// returned, which may have changed it.
 template <typename Result, typename Skip>
-Result WatchingTheMap(TextFile& file, Result ended, Skip skip) {
+Result WatchingTheMap(TextFile& file, Result ended, Skip skip, const AfterSkip& after = AfterSkip::LineRead) {
   if (file.mapLimit == 0) return skip();
   sigjmp_buf jump;
   MapWatch& watch = currentMapWatch;
@@ -150,7 +146,7 @@ Result WatchingTheMap(TextFile& file, Result ended, Skip skip) {
   }
   watch = MapWatch{&jump, &file};
   Result result = skip();
-  if (file.inMap) LeaveMap(file, std::min({file.end - file.pos, file.bufferSize, CopyOnLeaving}));
+  if (file.inMap) LeaveMap(file, after);
   watch = outer;
   return result;
 }
@@ -158,13 +154,14 @@ Result WatchingTheMap(TextFile& file, Result ended, Skip skip) {
 // Where a skip to a line that is not plain stopped, besides the lines it skipped.
 struct PlainSkipStop {
   ByteWindow searched;  // the bytes its last search ran over: the offsets of the lines it took count from their start
-  size_t lineEnd;       // the offset in the window now of the line-end byte of the line it stopped at, when the search met it, else SIZE_MAX
-  bool textEnd;         // the search found a byte 26 in that line
-  bool taken;           // with stops: the search that took lines ended after the last one taken
+  size_t lineEnd;  // the offset in the window now of the line-end byte of the line it stopped at, when the search met
+                   // it, else SIZE_MAX
+  bool textEnd;    // the search found a byte 26 in that line
+  bool taken;      // with stops: the search that took lines ended after the last one taken
 };
 // The skip of SkipLinesUntil to a line that test (LineNotPlain) stops at, for a caller that runs it
-// under WatchingTheMap and stays over the mapping where it stops there. With stops, lines that are not
-// plain are taken over the mapping as skipPlainLines takes them (in a Linux text file none with a byte
+// under WatchingTheMap and reads the line it stops at from the window. With stops, lines that are not
+// plain are taken as skipPlainLines takes them (in a Linux text file none with a byte
 // from 128 up, which is read from UTF-8; the first one's plain lines counting those of the searches
 // before), and it returns after the first search that took any, with the plain lines after the last one.
 long SkipPlainLinesWithin(TextFile& file, const LineTest& test, long limit, PlainStops* stops, PlainSkipStop& stop);

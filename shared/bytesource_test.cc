@@ -43,6 +43,54 @@ TEST(ByteSource, ReleasingTheMappingKeepsThePlaceAndLaterSkipsMapAgain) {
   CloseTextFile(file);
 }
 
+// A skip that ends over the mapping leaves the line it stopped at in the buffer for the reader, or
+// as much of it as the copy takes; the reading goes on whole after it, from either kind of file.
+TEST(ByteSource, ASkipThatEndsOverTheMappingLeavesItsLineToTheReader) {
+  struct Case {
+    size_t length;  // of the line the skip stops at
+    const char* eol;
+  };
+  const Case cases[] = {
+      {0, "\r\n"},
+      {5, "\r\n"},
+      {5, "\r"},
+      {5, "\n"},
+      {CopyOnLeaving - 2, "\r\n"},
+      {CopyOnLeaving - 1, "\r\n"},
+      {CopyOnLeaving - 1, "\n"},
+      {CopyOnLeaving, "\n"},
+      {CopyOnLeaving, "\r\n"},
+      {CopyOnLeaving + 1, "\r"},
+      {3 * CopyOnLeaving, "\r\n"},
+  };
+  TempDir dir;
+  for (const Case& c : cases) {
+    const std::string eol = c.eol;
+    SCOPED_TRACE(std::to_string(c.length) + " bytes, line end " + testing::PrintToString(eol));
+    // A lone CR ends a line of a DOS file only: its other lines end in CR LF.
+    const std::string other = eol == "\n" ? "\n" : "\r\n";
+    std::string bytes;
+    for (int i = 0; i < 80000; i++) bytes += "plain line " + std::to_string(i) + other;
+    const std::string stop = "#" + std::string(c.length > 0 ? c.length - 1 : 0, 'y');
+    bytes += (c.length > 0 ? stop : "") + eol + "#after" + other + "last" + other;
+    std::vector<uint8_t> buffer(HelpTextBufferSize);
+    TextFile file;
+    ASSERT_FALSE(OpenTextFile(file, dir.Write("s.Hlp", bytes), buffer.data(), buffer.size()));
+    ASSERT_GT(file.mapLimit, 0u);
+    SkipTextLines(file, 80000);
+    ASSERT_NE(file.map, nullptr) << "the skip ran over the mapping";
+    std::string line;
+    ASSERT_TRUE(ReadTextLine(file, line));
+    EXPECT_EQ(line, (c.length > 0 ? stop : "").substr(0, MaxLineLength));
+    ASSERT_TRUE(ReadTextLine(file, line));
+    EXPECT_EQ(line, "#after");
+    ASSERT_TRUE(ReadTextLine(file, line));
+    EXPECT_EQ(line, "last");
+    EXPECT_FALSE(ReadTextLine(file, line));
+    CloseTextFile(file);
+  }
+}
+
 TEST(ByteSource, AFileThatGrowsWhileReadIsReadOnPastItsMapping) {
   TempDir dir;
   const std::string name = dir.Write("grow.Hlp", NumberedLines(1, 200000));

@@ -311,15 +311,14 @@ long SkipPlainLinesWithin(TextFile& file, const LineTest& test, long limit, Plai
                                test.width,
                                eol == CR};
     const ByteWindow w = SearchWindow(file);
-    PlainStops* take = stops && file.inMap ? stops : nullptr;
-    RunFound found = scan.skipPlainLines(w.bytes, 0, w.size, bytes, size_t(limit - skipped), take);
+    RunFound found = scan.skipPlainLines(w.bytes, 0, w.size, bytes, size_t(limit - skipped), stops);
     Advance(file, found.at);
     where.searched = w;
     where.lineEnd = found.end == SIZE_MAX ? SIZE_MAX : found.end - found.at;
     where.textEnd = found.stop == RunStop::TextEnd;
-    if (take && take->count > 0) {
-      // The caller copies them out before the mapping moves on.
-      take->lines[0] += size_t(skipped);
+    if (stops && stops->count > 0) {
+      // The caller copies them out before the window moves on.
+      stops->lines[0] += size_t(skipped);
       where.taken = found.stop == RunStop::Taken;
       return long(found.lines);
     }
