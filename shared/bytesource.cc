@@ -240,11 +240,11 @@ bool IsLinuxText(TextFile& file) {
   return file.linuxText;
 }
 
-// Gives up what the buffer holds from pos, a line start, for the mapping, which holds it too, so
-// that a skip goes on over the mapping from that line; false when the file is not mapped there.
-bool BackToTheMap(TextFile& file) {
+bool MoreOfLineAhead(TextFile& file, const uint8_t* searchedTo) {
+  if (file.inMap) return file.buffer + std::min(file.end, file.pos + textMapSizes.chunk) > searchedTo;
+  // What the buffer holds from pos is given up for the mapping, which holds it too.
   const size_t lineStart = file.offset - file.end + file.pos;
-  if (file.inMap || file.drained || lineStart >= std::min(file.mapLimit, file.textLimit)) return false;
+  if (file.drained || lineStart >= std::min(file.mapLimit, file.textLimit)) return false;
   file.offset = lineStart;
   file.pos = file.end = 0;
   return true;

@@ -57,9 +57,10 @@ enum class AfterSkip : uint8_t { LineRead, AnotherSkip };
 // Back from the mapping to the read buffer when a skip ends over it, with a copy as after says:
 // the rest of the window is read next.
 void LeaveMap(TextFile& file, AfterSkip after);
-// Gives up what the buffer holds from pos, a line start, for the mapping, which holds it too, so
-// that a skip goes on over the mapping from that line; false when the file is not mapped there.
-bool BackToTheMap(TextFile& file);
+// For a skip whose search from pos, the start of a line, ran to searchedTo in that line: true when
+// a search from pos will see more of it, the window going over from the read buffer to the mapping
+// where the mapping holds the line; false when no more of it is at hand at once, and the caller reads it.
+bool MoreOfLineAhead(TextFile& file, const uint8_t* searchedTo);
 
 // Ends the text at the byte 26 at buffer offset at: nothing after it is text, so the file is
 // not read past the block that holds it.

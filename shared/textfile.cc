@@ -252,13 +252,12 @@ static long SkipToLineStart(TextFile& file, uint8_t first, long limit) {
   return skipped;
 }
 
-
 // True when the line that holds at, in the window, ends in it, with the LF of a CR LF.
 static bool LineEndsInWindow(const TextFile& file, const uint8_t* at) {
   const ByteWindow w = Window(file);
   const uint8_t* end = w.bytes + w.size;
   const void* e = std::memchr(at, LineEnd(file), size_t(end - at));
-  return e && (file.linuxText || static_cast<const uint8_t*>(e) + 1 < end);
+  return e && (LineEnd(file) == LF || static_cast<const uint8_t*>(e) + 1 < end);
 }
 
 static long SkipToLineHolding(TextFile& file, const uint8_t (&any)[3], long limit) {
@@ -286,14 +285,15 @@ static long SkipToLineHolding(TextFile& file, const uint8_t (&any)[3], long limi
     }
     if (found.at < n) {
       // A byte found or the text's end stops the skip at the start of its line. A line that the
-      // buffer does not hold whole is found again in the mapping, from which it is read.
-      if (found.stop == RunStop::TextEnd || LineEndsInWindow(file, w.bytes + found.at) || !BackToTheMap(file)) break;
+      // window does not hold whole is found again where more of it is at hand, from which it is read.
+      if (found.stop == RunStop::TextEnd || LineEndsInWindow(file, w.bytes + found.at)) break;
+      if (!MoreOfLineAhead(file, w.bytes + n)) break;
       continue;
     }
     if (found.lines > 0) continue;
-    // The line runs on past the search: the caller reads it unless the mapping holds the rest,
-    // since its start would be lost.
-    if (!BackToTheMap(file)) break;
+    // The line runs on past the search: the caller reads it unless more of it is at hand, since
+    // its start would be lost.
+    if (!MoreOfLineAhead(file, w.bytes + n)) break;
   }
   return skipped;
 }
@@ -305,11 +305,8 @@ long SkipPlainLinesWithin(TextFile& file, const LineTest& test, long limit, Plai
   while (skipped < limit && NextBytes(file)) {
     // A Linux text file's line with a byte from 128 up is read from UTF-8, not copied.
     const uint8_t eol = LineEnd(file);
-    const PlainLineBytes bytes{{test.bytes[0], test.bytes[1], test.bytes[2]},
-                               {test.starts[0], test.starts[1]},
-                               eol,
-                               test.width,
-                               eol == CR};
+    const PlainLineBytes bytes{
+        {test.bytes[0], test.bytes[1], test.bytes[2]}, {test.starts[0], test.starts[1]}, eol, test.width, eol == CR};
     const ByteWindow w = SearchWindow(file);
     RunFound found = scan.skipPlainLines(w.bytes, 0, w.size, bytes, size_t(limit - skipped), stops);
     Advance(file, found.at);
@@ -326,9 +323,8 @@ long SkipPlainLinesWithin(TextFile& file, const LineTest& test, long limit, Plai
     if (found.stop != RunStop::RunEnd) break;
     if (found.at == w.size) continue;
     // The line at pos runs on past the search: it is searched again from its start where more of
-    // it is at hand (the window holds more than was searched), else the caller reads it.
-    if (file.inMap ? found.at > 0 && Window(file).size > w.size - found.at : BackToTheMap(file)) continue;
-    break;
+    // it is at hand, else the caller reads it.
+    if (!MoreOfLineAhead(file, w.bytes + w.size)) break;
   }
   return skipped;
 }
@@ -337,12 +333,9 @@ long SkipLinesUntil(TextFile& file, const LineTest& test, long limit) {
   return WatchingTheMap(file, 0L, [&] {
     PlainSkipStop stop;
     switch (test.kind) {
-      case LineTest::BeginsWith:
-        return SkipToLineStart(file, test.bytes[0], limit);
-      case LineTest::Holds:
-        return SkipToLineHolding(file, test.bytes, limit);
-      case LineTest::NotPlain:
-        break;
+      case LineTest::BeginsWith: return SkipToLineStart(file, test.bytes[0], limit);
+      case LineTest::Holds: return SkipToLineHolding(file, test.bytes, limit);
+      case LineTest::NotPlain: break;
     }
     return SkipPlainLinesWithin(file, test, limit, nullptr, stop);
   });
