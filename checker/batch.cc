@@ -21,21 +21,21 @@ static int CopyLineOut(const uint8_t* line, size_t length, size_t room, char* to
 
 // Copies the line the window starts with to to (its first 80 bytes; a PaddedLine's room) when the
 // window holds it whole and it is read byte for byte (no UTF-8 to read, no byte 26 ending it), and
-// moves past it; returns its length, or -1, changing nothing, when it does not. stop tells what
-// the skip before found of the line.
+// moves past it; returns its length, or -1, changing nothing, when it does not. stop tells what the
+// skip before found of the line.
 static int TakeLine(TextFile& file, const PlainSkipStop& stop, char* to) {
-  if (stop.textEnd) return -1;  // the text ends in it: the reader reads it
+  if (stop.textEnd || stop.high) return -1;
   const ByteWindow w = Window(file);
   const uint8_t eol = LineEnd(file);
   size_t at = stop.lineEnd;
-  // A Linux text file's line is read from UTF-8 when it holds a byte from 128 up.
-  if (at >= w.size || eol == LF) {
-    LineEndFound f = ActiveTextScan().findLineEnd(w.bytes, w.size, eol);
-    if (eol == LF && f.high) return -1;
-    at = f.at;
+  if (at == SIZE_MAX) {
+    // The search ended in the line: its end is looked for on from there.
+    LineEndFound f = ActiveTextScan().findLineEnd(w.bytes + stop.seen, w.size - stop.seen, eol);
+    at = stop.seen + f.at;
+    if ((eol == LF && f.high) || (at < w.size && w.bytes[at] == CtrlZ)) return -1;
   }
   // A CR LF's LF must be in the window too.
-  if (at + (eol == LF ? 0 : 1) >= w.size || w.bytes[at] == CtrlZ) return -1;
+  if (at + (eol == CR) >= w.size) return -1;
   const int kept = CopyLineOut(w.bytes, at, w.size, to);
   PassLineEnd(file, at);
   return kept;
@@ -57,8 +57,6 @@ bool ReadLinesAfterPlainLines(TextFile& file, const PlainLineRule& rule, long li
     static_assert(MostPlainStops >= size_t(PlainBatchLines));
     PlainStops stops;
     for (;;) {
-      // The skip reads no bytes when it may pass no line: the line is still looked for in the window.
-      if (left == 0) NextBytes(file);
       PlainSkipStop stop;
       stops.room = size_t(most - batch.count);
       stops.count = 0;

@@ -154,11 +154,12 @@ Result WatchingTheMap(TextFile& file, Result ended, Skip skip, const AfterSkip& 
 
 // Where a skip to a line that is not plain stopped, besides the lines it skipped.
 struct PlainSkipStop {
-  ByteWindow searched;  // the bytes its last search ran over: the offsets of the lines it took count from their start
-  size_t lineEnd;  // the offset in the window now of the line-end byte of the line it stopped at, when the search met
-                   // it, else SIZE_MAX
-  bool textEnd;    // the search found a byte 26 in that line
-  bool taken;      // with stops: the search that took lines ended after the last one taken
+  ByteWindow searched;  // the bytes its last search ran over, from which the offsets of the lines it took count
+  size_t lineEnd;       // the offset in the window now of the line-end byte of the line it stopped at, else SIZE_MAX
+  size_t seen;          // else: how many bytes of that line it ran over, none of them a line end or byte 26
+  bool textEnd;         // the search found a byte 26 in that line
+  bool high;            // the search found a byte from 128 up in that line, in a Linux text file
+  bool taken;           // with stops: the search that took lines ended after the last one taken
 };
 // The skip of SkipLinesUntil to a line that test (LineNotPlain) stops at, for a caller that runs it
 // under WatchingTheMap and reads the line it stops at from the window. With stops, lines that are not

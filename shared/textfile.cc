@@ -301,8 +301,9 @@ static long SkipToLineHolding(TextFile& file, const uint8_t (&any)[3], long limi
 long SkipPlainLinesWithin(TextFile& file, const LineTest& test, long limit, PlainStops* stops, PlainSkipStop& where) {
   const TextScan& scan = ActiveTextScan();
   long skipped = 0;
-  where = {{nullptr, 0}, SIZE_MAX, false, false};
-  while (skipped < limit && NextBytes(file)) {
+  where = {{nullptr, 0}, SIZE_MAX, 0, false, false, false};
+  // Where no line may be passed, the line at pos is still searched, for its line end.
+  for (bool searched = false; (!searched || skipped < limit) && NextBytes(file); searched = true) {
     // A Linux text file's line with a byte from 128 up is read from UTF-8, not copied.
     const uint8_t eol = LineEnd(file);
     const PlainLineBytes bytes{
@@ -312,7 +313,9 @@ long SkipPlainLinesWithin(TextFile& file, const LineTest& test, long limit, Plai
     Advance(file, found.at);
     where.searched = w;
     where.lineEnd = found.end == SIZE_MAX ? SIZE_MAX : found.end - found.at;
+    where.seen = w.size - found.at;
     where.textEnd = found.stop == RunStop::TextEnd;
+    where.high = found.stop == RunStop::High;
     if (stops && stops->count > 0) {
       // The caller copies them out before the window moves on.
       stops->lines[0] += size_t(skipped);

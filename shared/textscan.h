@@ -44,6 +44,7 @@ enum class RunStop : uint8_t {
   TextEnd,  // at a byte 26, which ends the text; for plain lines at the line that holds it
   RunEnd,   // at the end of the run; for plain lines also at a line the run cuts, not known plain or not
   Taken,    // for plain lines: after the last line taken, which began with a start or filled the room
+  High,     // for plain lines whose rule does not take them: at a line that holds a byte from 128 up
 };
 
 // Where a search over a run of lines stopped, and why.
@@ -51,7 +52,8 @@ struct RunFound {
   size_t at;     // offset of the line start, byte or byte 26 it stopped at, or the end of the run
   size_t lines;  // line ends passed before at (for plain lines: the plain lines, after the last one taken)
   RunStop stop;
-  size_t end = SIZE_MAX;  // for plain lines: the line-end byte of the line at at when the search met it
+  size_t end = SIZE_MAX;  // for plain lines: the line-end byte of the line at at when the search met it, as it
+                          // does where it may take lines and the line ends in the run
 };
 
 // What a line must not hold or begin with to be passed by skipPlainLines.

@@ -363,7 +363,7 @@ RunFound SkipPlainLinesIn(const uint8_t* buf, size_t pos, size_t end, const Plai
         // A line that holds a byte 26 (or, unless such lines are taken, one from 128 up) is not taken.
         const uint64_t lineBad = bad & ((uint64_t(1) << k) - 1);
         if (lineBad != 0 && !untakable) masks.Untakable(buf + i, n, lineBad, textEnd, untakable);
-        if (untakable) return {s, lines, textEnd ? RunStop::TextEnd : RunStop::Found, e};
+        if (untakable) return {s, lines, textEnd ? RunStop::TextEnd : RunStop::High, e};
         // The line is taken when there is room and what comes after its line end is at hand.
         if (lines == limit || !stops || stops->count == stops->room || (crEnds && e + 1 == end)) {
           return {s, lines, RunStop::Found, e};
@@ -380,7 +380,7 @@ RunFound SkipPlainLinesIn(const uint8_t* buf, size_t pos, size_t end, const Plai
       } else {
         size_t next = e + 1;
         if (crEnds) {
-          if (next == end) return {s, lines, RunStop::RunEnd};  // whether an LF comes next is not known
+          if (next == end) return {s, lines, RunStop::RunEnd, e};  // whether an LF comes next is not known
           next += buf[next] == ScanLF;
         }
         lines++;
@@ -394,14 +394,14 @@ RunFound SkipPlainLinesIn(const uint8_t* buf, size_t pos, size_t end, const Plai
     // already tell. (StopsOf sees the first byte of a line only after a line end.)
     const size_t blockEnd = i + n;
     if (s < blockEnd && bad != 0 && !untakable) masks.Untakable(buf + i, n, bad, textEnd, untakable);
+    // A caller that takes lines is told the line end of one it does not take, as of one it takes.
     if (s < blockEnd && !taking && (bad != 0 || blockEnd - s > width || buf[s] == start0 || buf[s] == start1)) {
-      if (lines == limit || !stops || stops->count == stops->room) {
-        return {s, lines, textEnd ? RunStop::TextEnd : RunStop::Found};
-      }
+      const RunStop stop = textEnd ? RunStop::TextEnd : untakable ? RunStop::High : RunStop::Found;
+      if (!stops || stops->count == stops->room) return {s, lines, stop};
       taking = true;
     }
   }
-  return {s, lines, textEnd ? RunStop::TextEnd : taking ? RunStop::Found : RunStop::RunEnd};
+  return {s, lines, textEnd ? RunStop::TextEnd : untakable ? RunStop::High : taking ? RunStop::Found : RunStop::RunEnd};
 }
 
 // The mask of the bytes of v that are either of a and b.

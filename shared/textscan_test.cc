@@ -117,7 +117,7 @@ TEST(TextScan, PlainLinesAreNotTakenWithAByte26OrAHighByte) {
   const Case cases[] = {
       {26, true, false, RunStop::TextEnd},
       {26, false, false, RunStop::TextEnd},
-      {0xC9, false, false, RunStop::Found},
+      {0xC9, false, false, RunStop::High},
       {0xC9, true, true, RunStop::Found},
   };
   for (TextScanWidth width : {TextScanWidth::Plain, TextScanWidth::Sse2, TextScanWidth::Avx2}) {
@@ -125,8 +125,7 @@ TEST(TextScan, PlainLinesAreNotTakenWithAByte26OrAHighByte) {
     if (!scan) continue;
     for (const Case& c : cases) {
       for (const char* eol : {"\r\n", "\n"}) {
-        const PlainLineBytes rule = {
-            {'@', '^', '~'}, {'#', '#'}, uint8_t(eol[1] ? '\r' : '\n'), SIZE_MAX, c.highTaken};
+        const PlainLineBytes rule = {{'@', '^', '~'}, {'#', '#'}, uint8_t(eol[1] ? '\r' : '\n'), SIZE_MAX, c.highTaken};
         for (size_t before = 0; before < 140; before += 3) {
           for (size_t column : {size_t(0), size_t(5), size_t(63), size_t(90)}) {
             for (bool after : {false, true}) {
@@ -168,6 +167,47 @@ TEST(TextScan, PlainLinesAreNotTakenWithAByte26OrAHighByte) {
           }
         }
       }
+    }
+  }
+}
+
+// A plain-line run that may take lines tells the line end of the line it stops at without taking
+// it, wherever that line lies among the blocks: the caller copies it from there.
+TEST(TextScan, APlainLineRunTellsTheLineEndOfTheLineItStopsAt) {
+  struct Case {
+    const char* what;
+    std::string text;
+    bool linuxText;
+    size_t limit;
+    size_t at;
+    RunStop stop;
+    size_t end;
+  };
+  const std::string x100(100, 'x');
+  const Case cases[] = {
+      {"no line may be passed, over two blocks", "@" + x100 + "\r\n", false, 0, 0, RunStop::Found, 101},
+      {"the limit runs out at a line over two blocks", "a\r\n@" + x100 + "\r\nb\r\n", false, 1, 3, RunStop::Found, 104},
+      {"the limit runs out at a wide line", "a\r\n" + x100 + x100 + "\r\nb\r\n", false, 1, 3, RunStop::Found, 203},
+      {"the limit runs out at a plain line", "a\r\nb\r\nc\r\n", false, 1, 3, RunStop::Found, 4},
+      {"a CR that ends the run", "a\r\nbc\r", false, 100, 3, RunStop::RunEnd, 5},
+      {"a byte from 128 up, not taken", "a\n" + x100 + "\xC3\xA9\n", true, 100, 2, RunStop::High, 104},
+      {"a byte 26", "a\r\nb\x1a" + x100 + "\r\n", false, 100, 3, RunStop::TextEnd, 105},
+  };
+  for (TextScanWidth width : {TextScanWidth::Plain, TextScanWidth::Sse2, TextScanWidth::Avx2}) {
+    const TextScan* scan = TextScanOf(width);
+    if (!scan) continue;
+    for (const Case& c : cases) {
+      SCOPED_TRACE(testing::Message() << "width " << int(width) << ": " << c.what);
+      const PlainLineBytes rule = {{'@', '^', '~'}, {'#', '!'}, uint8_t(c.linuxText ? '\n' : '\r'), 75, !c.linuxText};
+      PlainStops stops;
+      stops.room = MostPlainStops;
+      stops.count = 0;
+      const RunFound found = scan->skipPlainLines(reinterpret_cast<const uint8_t*>(c.text.data()), 0, c.text.size(),
+                                                  rule, c.limit, &stops);
+      EXPECT_EQ(stops.count, 0u);
+      EXPECT_EQ(found.at, c.at);
+      EXPECT_EQ(found.stop, c.stop);
+      EXPECT_EQ(found.end, c.end);
     }
   }
 }
