@@ -144,7 +144,7 @@ static void FailRead(TextFile& file) {
 // a Linux text file holds an LF and no CR before its byte 26. The block is looked at through the
 // buffer before the reading starts, so the decision does not depend on the buffer's size. A
 // Linux text file's byte order mark is passed by; a DOS file is read byte for byte.
-void DecideKind(TextFile& file) {
+static void DecideKind(TextFile& file) {
   file.decided = true;
   const size_t block = std::max(file.bufferSize, size_t(HelpTextBufferSize));
   uint8_t start[3];

@@ -1,10 +1,11 @@
 // The byte source beneath the reading of help text (textfile.h): a TextFile's descriptor and read
 // buffer, the window of the mapping a skip runs over, the byte 26 that ends the text, the kind
 // of file, its error, and the watch for the fault of a file that shrinks while it is mapped.
-// A reader sees a window of bytes, buffer[pos, end), from the start of the line it is at:
-// NextBytes fills it (from the read buffer, or the mapping while a skip runs over it), a
-// search stops at SearchEnd, and the reader advances pos. Used by the line rules of
-// textfile.cc and by the checker's batches, not by the programs otherwise.
+// A reader sees a window of bytes from the place it is at, the start of a line or a place in one
+// (Window, or SearchWindow for a skip's search): NextBytes or Refill fills it, and Advance,
+// PassLineEnd and EndTextIn move on from it. A skip runs under WatchingTheMap, where its window
+// is the mapping's; MoreOfLineAhead asks for more of a line its search cut. Used by the line
+// rules of textfile.cc and by the checker's batches, not by the programs otherwise.
 #pragma once
 
 #include <setjmp.h>
@@ -26,10 +27,6 @@ constexpr size_t CopyOnLeaving = 1024;
 // The byte that ends a line in file.
 inline uint8_t LineEnd(const TextFile& file) { return file.linuxText ? LF : CR; }
 
-// Takes the kind of file from its first block (at least 18432 bytes, whatever the caller's buffer):
-// a Linux text file holds an LF and no CR before its byte 26. A Linux text file's byte order mark
-// is passed by; a DOS file is read byte for byte.
-void DecideKind(TextFile& file);
 // Makes at least one unread byte available in the read buffer; false (and endOfText) when the
 // file has ended. A byte 26 is left in the buffer: the searches stop at it and end the text there.
 bool RefillBuffer(TextFile& file);
@@ -62,26 +59,6 @@ void LeaveMap(TextFile& file, AfterSkip after);
 // where the mapping holds the line; false when no more of it is at hand at once, and the caller reads it.
 bool MoreOfLineAhead(TextFile& file, const uint8_t* searchedTo);
 
-// Ends the text at the byte 26 at buffer offset at: nothing after it is text, so the file is
-// not read past the block that holds it.
-inline void EndTextAt(TextFile& file, size_t at) {
-  file.end = at;
-  if (file.inMap) {
-    file.textLimit = file.mapStart + at;
-  } else {
-    file.drained = true;
-  }
-}
-// After a CR that ended a line: a LF right after it belongs to the same line end.
-inline void SkipLineFeed(TextFile& file) {
-  if (Refill(file) && file.buffer[file.pos] == LF) file.pos++;
-}
-// Moves past the line-end byte at buffer offset at.
-inline void PassLineEndAt(TextFile& file, size_t at) {
-  file.pos = at + 1;
-  if (!file.linuxText) SkipLineFeed(file);
-}
-
 // The bytes at hand from pos, the start of a line or a place in one: the rest of the block, or
 // of a skip's search (SearchWindow). Offsets "in the window" count from its first byte.
 struct ByteWindow {
@@ -100,10 +77,21 @@ inline bool MappedAfterWindow(const TextFile& file) {
 }
 // Moves the window's start n bytes on.
 inline void Advance(TextFile& file, size_t n) { file.pos += n; }
-// Moves past the line-end byte at offset at in the window.
-inline void PassLineEnd(TextFile& file, size_t at) { PassLineEndAt(file, file.pos + at); }
-// Ends the text at the byte 26 at offset at in the window.
-inline void EndTextIn(TextFile& file, size_t at) { EndTextAt(file, file.pos + at); }
+// Moves past the line-end byte at offset at in the window (and the LF of a CR LF).
+inline void PassLineEnd(TextFile& file, size_t at) {
+  file.pos += at + 1;
+  if (!file.linuxText && Refill(file) && file.buffer[file.pos] == LF) file.pos++;
+}
+// Ends the text at the byte 26 at offset at in the window: nothing after it is text, so the file
+// is not read past the block that holds it.
+inline void EndTextIn(TextFile& file, size_t at) {
+  file.end = file.pos + at;
+  if (file.inMap) {
+    file.textLimit = file.mapStart + file.end;
+  } else {
+    file.drained = true;
+  }
+}
 // Moves past the line end at offset at in the window, or ends the text there when a byte 26 stands there.
 inline void PassLineEndOrTextEnd(TextFile& file, size_t at) {
   if (file.buffer[file.pos + at] != CtrlZ) {
@@ -117,7 +105,7 @@ inline void PassLineEndOrTextEnd(TextFile& file, size_t at) {
 inline bool HaveText(TextFile& file) {
   if (!Refill(file)) return false;
   if (file.buffer[file.pos] != CtrlZ) return true;
-  EndTextAt(file, file.pos);
+  EndTextIn(file, 0);
   return Refill(file);
 }
 
