@@ -241,9 +241,7 @@ TEST(PlainLineBatch, PlainSkipsWithNoWidthCountRunsOfLineEnds) {
   const PlainLineRule rule = {{'#', '#', '#'}, {'#', '!'}, SIZE_MAX};
   // Lines of no bytes, and of more than a search of the mapping takes at once.
   const std::string source = "a\r\n" + std::string(1000, '\r') + std::string(3000, 'L') + "\r\n#x\r\n";
-  ForEachScanWidth([&] {
-    ExpectBatchOfOne(dir.Write("p.Hlp", source), rule, 1L << 20, 1002, "#x");
-  });
+  ForEachScanWidth([&] { ExpectBatchOfOne(dir.Write("p.Hlp", source), rule, 1L << 20, 1002, "#x"); });
 }
 
 TEST(PlainLineBatch, PlainSkipsAgreeWithReadingLineByLine) {
@@ -287,6 +285,36 @@ TEST(PlainLineBatch, PlainSkipsRunOverTheMapping) {
   }
 }
 
+// A line the read buffer cuts, of a mapped file, where no line may be passed: the batch finds its
+// end in the mapping and takes it from there.
+TEST(PlainLineBatch, ABatchTakesALineTheBufferCutsFromTheMapping) {
+  TempDir dir;
+  std::string bytes;
+  for (int k = 0; k < 25000; k++) bytes += std::string(40, 'x') + "\r\n";
+  bytes += "a\r\n" + std::string(100, 'b') + "@\r\nc\r\n";
+  const PlainLineRule rule = {{'@', '^', '~'}, {'#', '!'}, 75};
+  ForEachScanWidth([&] {
+    std::vector<uint8_t> buffer(64);
+    TextFile file;
+    ASSERT_FALSE(OpenTextFile(file, dir.Write("b.Hlp", bytes), buffer.data(), buffer.size()));
+    ASSERT_GT(file.mapLimit, 0u);
+    auto batch = std::make_unique<PlainLineBatch>();
+    ASSERT_TRUE(ReadLinesAfterPlainLines(file, rule, 24999, 64, *batch));
+    ASSERT_EQ(batch->count, 1);
+    std::string line;
+    ASSERT_TRUE(ReadTextLine(file, line));
+    ASSERT_EQ(line, "a") << "the buffer holds the start of the next line";
+    ASSERT_TRUE(ReadLinesAfterPlainLines(file, rule, 0, 64, *batch));
+    ASSERT_EQ(batch->count, 1);
+    EXPECT_EQ(batch->skipped[0], 0);
+    EXPECT_EQ(std::string(batch->text[0].bytes, batch->length[0]), std::string(80, 'b'));
+    EXPECT_FALSE(batch->lastRead);
+    ASSERT_TRUE(ReadTextLine(file, line));
+    EXPECT_EQ(line, "c");
+    CloseTextFile(file);
+  });
+}
+
 TEST(PlainLineBatch, ABatchOfLinesAfterPlainLinesEndsWhereItMust) {
   struct Case {
     const char* what;
@@ -301,22 +329,64 @@ TEST(PlainLineBatch, ABatchOfLinesAfterPlainLinesEndsWhereItMust) {
   };
   const std::string x40(40, 'x');
   const Case cases[] = {
-      {"a line that begins with a rule's first byte", "a\r\nb@\r\n#h\r\nc@\r\n", true, 1000000, 64,
-       {{1, "b@"}, {0, "#h"}}, false, false, 0},
-      {"the line at which the limit runs out", "a@\r\nb\r\nc\r\nd@\r\n", true, 2, 64, {{0, "a@"}, {1, "c"}}, false,
-       false, 0},
+      {"a line that begins with a rule's first byte",
+       "a\r\nb@\r\n#h\r\nc@\r\n",
+       true,
+       1000000,
+       64,
+       {{1, "b@"}, {0, "#h"}},
+       false,
+       false,
+       0},
+      {"the line at which the limit runs out",
+       "a@\r\nb\r\nc\r\nd@\r\n",
+       true,
+       2,
+       64,
+       {{0, "a@"}, {1, "c"}},
+       false,
+       false,
+       0},
       {"a limit of none", "a\r\nb@\r\n", true, 0, 64, {{0, "a"}}, false, false, 0},
       {"as many lines as asked for", "a@\r\nb@\r\nc@\r\n", true, 1000000, 2, {{0, "a@"}, {0, "b@"}}, false, false, 0},
       {"the end of the text", "a@\r\nb\r\nc\r\n", true, 1000000, 64, {{0, "a@"}}, false, true, 2},
-      {"the end of the text, in the last line", "a@\r\nb@\r\nc", true, 1000000, 64, {{0, "a@"}, {0, "b@"}, {0, "c"}},
-       true, false, 0},
+      {"the end of the text, in the last line",
+       "a@\r\nb@\r\nc",
+       true,
+       1000000,
+       64,
+       {{0, "a@"}, {0, "b@"}, {0, "c"}},
+       true,
+       false,
+       0},
       {"a byte 26", "a@\r\nb\x1a\r\nc@\r\n", true, 1000000, 64, {{0, "a@"}, {0, "b"}}, true, false, 0},
-      {"a file too small to map: its lines are taken from the buffer", "a@\r\nb@\r\n", false, 1000000, 64,
-       {{0, "a@"}, {0, "b@"}}, false, true, 0},
-      {"a line the buffer cuts", "a@\r\n" + std::string(HelpTextBufferSize - 6, 'y') + "@\r\nc@\r\n", false, 1000000,
-       64, {{0, "a@"}, {0, std::string(80, 'y')}}, true, false, 0},
-      {"a CR LF whose LF is the file's last byte", "a@\r\nb@\r\n", true, 1000000, 64, {{0, "a@"}, {0, "b@"}}, false,
-       true, 0},
+      {"a file too small to map: its lines are taken from the buffer",
+       "a@\r\nb@\r\n",
+       false,
+       1000000,
+       64,
+       {{0, "a@"}, {0, "b@"}},
+       false,
+       true,
+       0},
+      {"a line the buffer cuts",
+       "a@\r\n" + std::string(HelpTextBufferSize - 6, 'y') + "@\r\nc@\r\n",
+       false,
+       1000000,
+       64,
+       {{0, "a@"}, {0, std::string(80, 'y')}},
+       true,
+       false,
+       0},
+      {"a CR LF whose LF is the file's last byte",
+       "a@\r\nb@\r\n",
+       true,
+       1000000,
+       64,
+       {{0, "a@"}, {0, "b@"}},
+       false,
+       true,
+       0},
   };
   TempDir dir;
   const PlainLineRule rule = {{'@', '^', '~'}, {'#', '!'}, 75};
@@ -338,7 +408,8 @@ TEST(PlainLineBatch, ABatchOfLinesAfterPlainLinesEndsWhereItMust) {
       }
       EXPECT_EQ(ReadLinesAfterPlainLines(file, rule, c.limit, c.most, *batch), !c.ended);
       std::vector<std::pair<long, std::string>> got;
-      for (int i = 0; i < batch->count; i++) got.emplace_back(batch->skipped[i], std::string(batch->text[i].bytes, batch->length[i]));
+      for (int i = 0; i < batch->count; i++)
+        got.emplace_back(batch->skipped[i], std::string(batch->text[i].bytes, batch->length[i]));
       EXPECT_EQ(got, c.got);
       EXPECT_EQ(batch->lastRead, c.lastRead);
       EXPECT_EQ(batch->ended, c.ended);

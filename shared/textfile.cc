@@ -302,8 +302,11 @@ long SkipPlainLinesWithin(TextFile& file, const LineTest& test, long limit, Plai
   const TextScan& scan = ActiveTextScan();
   long skipped = 0;
   where = {{nullptr, 0}, SIZE_MAX, 0, false, false, false};
-  // Where no line may be passed, the line at pos is still searched, for its line end.
-  for (bool searched = false; (!searched || skipped < limit) && NextBytes(file); searched = true) {
+  // A search is due, however many lines may be passed, first and where one cut the line at pos:
+  // it tells that line's end.
+  bool due = true;
+  while ((due || skipped < limit) && NextBytes(file)) {
+    due = false;
     // A Linux text file's line with a byte from 128 up is read from UTF-8, not copied.
     const uint8_t eol = LineEnd(file);
     const PlainLineBytes bytes{
@@ -328,6 +331,8 @@ long SkipPlainLinesWithin(TextFile& file, const LineTest& test, long limit, Plai
     // The line at pos runs on past the search: it is searched again from its start where more of
     // it is at hand, else the caller reads it.
     if (!MoreOfLineAhead(file, w.bytes + w.size)) break;
+    where.seen = 0;  // the window may be another
+    due = true;
   }
   return skipped;
 }
