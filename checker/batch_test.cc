@@ -55,9 +55,11 @@ bool IsPlain(const RawLine& line, const PlainLineRule& rule, bool linuxText) {
 // Alternates batches of ReadLinesAfterPlainLines (random limits and sizes) and a line read through
 // name, against expected (the lines read one by one). A batch's skips pass only plain lines; they
 // stop at a plain line (early) only where they may: the text's last line, or a line that the
-// buffer or a mapping window cuts. A batch ends only where it must.
+// buffer or a mapping window cuts, which happens seldom unless the mapping is made small
+// (countEarly false). A batch ends only where it must.
 void ExpectPlainSkips(const std::string& name, const std::string& bytes, size_t bufferSize,
-                      const std::vector<std::string>& expected, const PlainLineRule& rule, std::mt19937& rng) {
+                      const std::vector<std::string>& expected, const PlainLineRule& rule, std::mt19937& rng,
+                      bool countEarly = true) {
   std::vector<uint8_t> buffer(bufferSize);
   TextFile file;
   ASSERT_FALSE(OpenTextFile(file, name, buffer.data(), buffer.size()));
@@ -99,6 +101,10 @@ void ExpectPlainSkips(const std::string& name, const std::string& bytes, size_t 
         ASSERT_LT(at, raw.size());
         ASSERT_EQ(std::string(batch->text[i].bytes, batch->length[i]), expected[at]);
         const bool last = i == batch->count - 1;
+        // A line copied byte for byte has no UTF-8 to read: the reader tells what such a line holds.
+        if (linuxText && !(last && batch->lastRead)) {
+          for (char c : raw[at].bytes) ASSERT_LT(uint8_t(c), 0x80) << "a line with a byte from 128 up is copied";
+        }
         const uint8_t first = expected[at].empty() ? 0 : uint8_t(expected[at][0]);
         const bool starts = first != 0 && (first == rule.starts[0] || first == rule.starts[1]);
         if (last) {
@@ -132,6 +138,7 @@ void ExpectPlainSkips(const std::string& name, const std::string& bytes, size_t 
   EXPECT_FALSE(ReadLinesAfterPlainLines(file, rule, 10, PlainBatchLines, *batch));
   EXPECT_EQ(batch->count, 0);
   CloseTextFile(file);
+  if (!countEarly) return;
   if (mapped) {
     EXPECT_LE(early, bytes.size() / (1 << 20) + 2) << "the skip runs over the mapping, a window at a time";
     EXPECT_GT(batched, 0u) << "the lines of the mapping are read in batches";
@@ -159,7 +166,12 @@ std::string PlainTestFile(std::mt19937& rng, bool linuxText, size_t size, bool h
         break;
       case 1: text = std::string(1, "#!"[rng() % 2]) + text; break;
       case 2:
-        if (!text.empty()) text[rng() % text.size()] = char(0x80 + rng() % 128);
+        // A character in UTF-8, or a byte from 128 up alone.
+        if (rng() % 2) {
+          text += "\xC3\xA9";
+        } else if (!text.empty()) {
+          text[rng() % text.size()] = char(0x80 + rng() % 128);
+        }
         break;
       case 3:
         if (!text.empty() && (!linuxText || bytes.size() > size_t(HelpTextBufferSize)))
@@ -282,6 +294,31 @@ TEST(PlainLineBatch, PlainSkipsRunOverTheMapping) {
       SCOPED_TRACE("round " + std::to_string(round));
       for (const PlainLineRule& rule : rules) ExpectPlainSkips(name, bytes, HelpTextBufferSize, expected, rule, rng);
     });
+  }
+}
+
+// Small mapping sizes take small files through the batches over the mapping, with many windows and
+// short searches, through small buffers too: the lines come out as they do one by one.
+TEST(PlainLineBatch, PlainSkipsRunOverSmallMappingWindows) {
+  const DefaultMapSizesAfter restore;
+  TempDir dir;
+  std::mt19937 rng(2236);
+  const PlainLineRule rules[] = {{{'@', '^', '~'}, {'#', '!'}, 75}, {{'#', '#', '#'}, {'#', '!'}, SIZE_MAX}};
+  for (int round = 0; round < 6; round++) {
+    const bool linuxText = round % 2 == 1;
+    std::string bytes = PlainTestFile(rng, linuxText, 20000 + rng() % 20000, false);
+    if (round >= 4) bytes.insert(bytes.size() - bytes.size() / 5, "\x1a");
+    const std::string name = dir.Write("s.Hlp", bytes);
+    for (size_t chunk : {size_t(1), size_t(63), size_t(300)}) {
+      SetTextMapSizes({1, 0, 0, chunk});
+      for (size_t bufferSize : {size_t(HelpTextBufferSize), size_t(64), size_t(13)}) {
+        SCOPED_TRACE(testing::Message() << "round " << round << ", chunk " << chunk << ", buffer " << bufferSize);
+        const std::vector<std::string> expected = ReadAll(name, bufferSize);
+        ForEachScanWidth([&] {
+          for (const PlainLineRule& rule : rules) ExpectPlainSkips(name, bytes, bufferSize, expected, rule, rng, false);
+        });
+      }
+    }
   }
 }
 

@@ -657,9 +657,7 @@ TEST(TextFile, LargeFilesSkipOverTheirMapping) {
 // Small mapping sizes take small files through the mapped reading, with many windows and short
 // searches: the lines come out as they do without a mapping.
 TEST(TextFile, SmallMapSizesReadSmallFilesThroughTheMappingAsWithout) {
-  struct Defaults {
-    ~Defaults() { SetTextMapSizes(DefaultTextMapSizes); }
-  } restore;
+  const DefaultMapSizesAfter restore;
   TempDir dir;
   std::mt19937 rng(1414);
   for (int round = 0; round < 4; round++) {

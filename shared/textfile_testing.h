@@ -55,6 +55,11 @@ inline void ReadEitherWay(TextFile& file, std::mt19937& rng, TextLineView& view,
   }
 }
 
+// Puts the mapping sizes back to their defaults when it goes, for a test that makes them small.
+struct DefaultMapSizesAfter {
+  ~DefaultMapSizesAfter() { SetTextMapSizes(DefaultTextMapSizes); }
+};
+
 // Runs check once with each vector width the machine has, forced in turn.
 template <typename Check>
 void ForEachScanWidth(Check check) {
