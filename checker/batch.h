@@ -36,5 +36,6 @@ struct PlainLineBatch {
 // (1 to PlainBatchLines) lines, with at most limit lines in all before the last one. It ends after a line
 // that begins with one of rule.starts, after the line at which limit runs out, when most are held, at
 // the end of the text (ended, and false), or after a line that cannot be copied from the bytes at
-// hand (lastRead: one cut by them, one read from UTF-8, one a byte 26 ends). Lines read byte for byte have no unknown characters and are not from UTF-8.
+// hand (lastRead: one cut by them, one with a byte from 128 up in a Linux text file, one a byte 26
+// ends). The lines copied have no unknown characters and are not from UTF-8.
 bool ReadLinesAfterPlainLines(TextFile& file, const PlainLineRule& rule, long limit, int most, PlainLineBatch& batch);

@@ -91,8 +91,9 @@ struct TextScan {
   // with one of starts), stopping at the first line that is not. With stops, a line that is not plain is
   // taken instead while there is room, where its line end (and the byte after it) lies before end, and
   // counts as one of the limit; the run ends after a line taken that begins with one of starts or fills
-  // the room. A line that holds a byte 26 is never taken: the run stops at it with TextEnd; nor, unless
-  // rule.highTaken, one that holds a byte from 128 up: the run stops at it.
+  // the room. A line that holds a byte 26 is never taken, nor, unless rule.highTaken, one that holds a
+  // byte from 128 up: the run stops at it with TextEnd or High (for a line that holds both, either,
+  // as they lie); without stops it may stop at such a line with Found, having looked no further.
   RunFound (*skipPlainLines)(const uint8_t* buf, size_t pos, size_t end, const PlainLineBytes& rule, size_t limit,
                              PlainStops* stops);
 
