@@ -27,6 +27,22 @@ std::vector<std::string> Held(const PageLines& page) {
   return lines;
 }
 
+// Help.Hlp written with lines, and the page read of the topic whose entry has name (when one is
+// given) and line lineNo; the file is closed with it.
+struct PageRead {
+  std::vector<uint8_t> buffer = std::vector<uint8_t>(HelpTextBufferSize);
+  TextFile file;
+  PageLines page;
+  PageRead(const std::vector<std::string>& lines, const std::string& name, int32_t lineNo) {
+    WriteCrLfFile("Help.Hlp", lines);
+    TopicEntry entry;
+    if (!name.empty()) entry.Name.Set(PadTopicName(name));
+    entry.LineNo = lineNo;
+    EXPECT_FALSE(ReadTopicLines("Help", buffer.data(), entry, file, page));
+  }
+  ~PageRead() { CloseTextFile(file); }
+};
+
 TEST(ReadTopicLines, ReadsTheBodyUpToTheTopicEnd) {
   struct Case {
     const char* what;
@@ -52,19 +68,11 @@ TEST(ReadTopicLines, ReadsTheBodyUpToTheTopicEnd) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     TempDirectory dir;
-    WriteCrLfFile("Help.Hlp", c.file);
-    std::vector<uint8_t> buffer(HelpTextBufferSize);
-    TopicEntry entry;
-    entry.Name.Set(PadTopicName("T"));
-    entry.LineNo = c.lineNo;
-    TextFile file;
-    PageLines page;
-    EXPECT_FALSE(ReadTopicLines("Help", buffer.data(), entry, file, page));
-    EXPECT_EQ(Held(page), c.expected);
-    EXPECT_FALSE(page.cut);
-    EXPECT_GE(file.fd, 0) << "the file stays open for the page view";
-    EXPECT_EQ(file.buffer, buffer.data());
-    CloseTextFile(file);
+    const PageRead read(c.file, "T", c.lineNo);
+    EXPECT_EQ(Held(read.page), c.expected);
+    EXPECT_FALSE(read.page.cut);
+    EXPECT_GE(read.file.fd, 0) << "the file stays open for the page view";
+    EXPECT_EQ(read.file.buffer, read.buffer.data());
   }
 }
 
@@ -91,17 +99,9 @@ TEST(ReadTopicLines, TellsWhetherTheEntrysLineIsItsHeader) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     TempDirectory dir;
-    WriteCrLfFile("Help.Hlp", c.file);
-    std::vector<uint8_t> buffer(HelpTextBufferSize);
-    TopicEntry entry;
-    entry.Name.Set(PadTopicName("Keys"));
-    entry.LineNo = c.lineNo;
-    TextFile file;
-    PageLines page;
-    EXPECT_FALSE(ReadTopicLines("Help", buffer.data(), entry, file, page));
-    EXPECT_EQ(page.headerMatches, c.matches);
-    EXPECT_EQ(Held(page), c.page);
-    CloseTextFile(file);
+    const PageRead read(c.file, "Keys", c.lineNo);
+    EXPECT_EQ(read.page.headerMatches, c.matches);
+    EXPECT_EQ(Held(read.page), c.page);
   }
 }
 
@@ -122,34 +122,20 @@ TEST(ReadTopicLines, ATopicLongerThanAPageIsCut) {
     TempDirectory dir;
     std::vector<std::string> lines = Join({{"##Huge"}, Numbered("row ", c.bodyLines)});
     if (c.ended) lines.insert(lines.end(), {"!#", "##Next", "n", "!#"});
-    WriteCrLfFile("Help.Hlp", lines);
-    std::vector<uint8_t> buffer(HelpTextBufferSize);
-    TopicEntry entry;
-    entry.LineNo = 1;
-    TextFile file;
-    PageLines page;
-    EXPECT_FALSE(ReadTopicLines("Help", buffer.data(), entry, file, page));
-    EXPECT_EQ(Held(page), Numbered("row ", MaxPageLines));
-    EXPECT_EQ(page.cut, c.cut);
-    CloseTextFile(file);
+    const PageRead read(lines, "", 1);
+    EXPECT_EQ(Held(read.page), Numbered("row ", MaxPageLines));
+    EXPECT_EQ(read.page.cut, c.cut);
   }
 }
 
 TEST(ReadTopicLines, AnOpenPageHoldsNoPartOfALargeFileMapped) {
   TempDirectory dir;
   // Far enough into a file large enough to be mapped that the skip runs over the mapping.
-  WriteCrLfFile("Help.Hlp", Join({Numbered("filler line ", 200000), {"##Far", "far body", "!#"}}));
-  std::vector<uint8_t> buffer(HelpTextBufferSize);
-  TopicEntry entry;
-  entry.LineNo = 200001;
-  TextFile file;
-  PageLines page;
-  EXPECT_FALSE(ReadTopicLines("Help", buffer.data(), entry, file, page));
-  EXPECT_EQ(Held(page), std::vector<std::string>{"far body"});
-  EXPECT_GT(file.mapLimit, 0u) << "the file is one that is mapped for skipping";
-  EXPECT_GE(file.fd, 0) << "the file stays open for the page view";
-  EXPECT_EQ(file.map, nullptr);
-  CloseTextFile(file);
+  const PageRead read(Join({Numbered("filler line ", 200000), {"##Far", "far body", "!#"}}), "", 200001);
+  EXPECT_EQ(Held(read.page), std::vector<std::string>{"far body"});
+  EXPECT_GT(read.file.mapLimit, 0u) << "the file is one that is mapped for skipping";
+  EXPECT_GE(read.file.fd, 0) << "the file stays open for the page view";
+  EXPECT_EQ(read.file.map, nullptr);
 }
 
 TEST(ReadTopicLines, MissingHelpFileIsFileNotFound) {

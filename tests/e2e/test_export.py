@@ -60,6 +60,22 @@ def page_text(work, stem, name):
     return p.stdout.decode("utf-8")
 
 
+
+def search_in_viewer(s, work, stem, files, text):
+    """The count and the topic names the viewer's search for text shows, in session s, with files copied from work."""
+    for name in files:
+        shutil.copy(work / name, s.work / name)
+    s.start(harness.QUENDRIX, [stem])
+    s.wait_screen(lambda x: "GENERAL HELP" in x.row(2), timeout=20, what="the menu")
+    s.send_text("/")
+    s.wait_screen(lambda x: x.text(9, 6, 5) == "Find:", what="the search window")
+    s.send_text(text)
+    s.send("Enter")
+    s.wait_screen(lambda x: "found" in x.row(6) or "No topic" in x.row(8), what="the topics found")
+    scr = s.wait_stable()
+    names = [scr.text(11, r, 30).rstrip() for r in range(8, 20)]
+    return scr.text(48, 6, 24).strip(), [n for n in names if n]
+
 class TagBalance(html.parser.HTMLParser):
     """Fails on an end tag that closes nothing open, or elements left open at the end."""
     VOID = {"meta", "link", "img", "br", "input"}
@@ -203,20 +219,7 @@ class Export(E2ECase):
         return found
 
     def search_in_viewer(self, text):
-        s = self.session()
-        for name in ("Demo.Hlp", "Demo.Hdx", "Quendrix.QX"):
-            shutil.copy(self.work / name, s.work / name)
-        s.start(harness.QUENDRIX, ["Demo"])
-        s.wait_screen(lambda x: "GENERAL HELP" in x.row(2), timeout=20, what="the menu")
-        s.send_text("/")
-        s.wait_screen(lambda x: x.text(9, 6, 5) == "Find:", what="the search window")
-        s.send_text(text)
-        s.send("Enter")
-        scr = s.wait_screen(lambda x: "found" in x.row(6) or "No topic" in x.row(8), what="the topics found")
-        scr = s.wait_stable()
-        count = scr.text(48, 6, 24).strip()
-        names = [scr.text(11, r, 30).rstrip() for r in range(8, 20)]
-        return count, [n for n in names if n]
+        return search_in_viewer(self.session(), self.work, "Demo", ("Demo.Hlp", "Demo.Hdx", "Quendrix.QX"), text)
 
     def test_the_search_field_finds_what_the_viewer_finds(self):
         for text in ("eighth", "CHAFA", "Ctrl-End", "picture directory", "zebra"):
@@ -384,19 +387,9 @@ class Letters(E2ECase):
                     b.call("Input.insertText", {"text": text})
                     found = b.evaluate("[document.getElementById('count').textContent,"
                                        " [...document.querySelectorAll('#found li')].map(a => a.textContent)]")
-                    s = self.session()
-                    for name in ("Letters.Hlp", "Letters.Hdx"):
-                        shutil.copy(work / name, s.work / name)
-                    s.start(harness.QUENDRIX, ["Letters"])
-                    s.wait_screen(lambda x: "GENERAL HELP" in x.row(2), timeout=20, what="the menu")
-                    s.send_text("/")
-                    s.wait_screen(lambda x: x.text(9, 6, 5) == "Find:", what="the search window")
-                    s.send_text(text)
-                    s.send("Enter")
-                    s.wait_screen(lambda x: "found" in x.row(6), what="the topics found")
-                    scr = s.wait_stable()
-                    names = [n for n in (scr.text(11, r, 30).rstrip() for r in range(8, 20)) if n]
-                    self.assertEqual(found, [scr.text(48, 6, 24).strip(), names])
+                    count, names = search_in_viewer(self.session(), work, "Letters", ("Letters.Hlp", "Letters.Hdx"),
+                                                    text)
+                    self.assertEqual(found, [count, names])
                     self.assertNotEqual(names, ["No topic contains this text."], "every text is found somewhere")
             self.assertEqual(b.errors(), [])
 
